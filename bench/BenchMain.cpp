@@ -1,0 +1,14 @@
+#include <QCoreApplication>
+#include <benchmark/benchmark.h>
+
+void RegisterDataSetBenchmarks();
+
+int main(int argc, char** argv) {
+  QCoreApplication App(argc, argv);
+  RegisterDataSetBenchmarks();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,147 @@
+#include "KovraADO.h"
+
+#include "Command.h"
+#include "Connection.h"
+#include "DataSet.h"
+#include "Exceptions.h"
+#include "Variant.h"
+
+namespace {
+
+// The shared command of ExecSQL and the shared data set of SelectValue live
+// to the end of the program. They follow the connection of each call: a
+// program has one, and a test may hold several.
+TCommand& SharedCommand(TConnection* Connection) {
+  static TCommand* Command = new TCommand();
+  if (Command->Connection() != Connection) Command->SetConnection(Connection);
+  return *Command;
+}
+
+TDataSet& SharedDataSet(TConnection* Connection) {
+  static TDataSet* DataSet = new TDataSet();
+  if (DataSet->Connection() != Connection) DataSet->SetConnection(Connection);
+  return *DataSet;
+}
+
+} // namespace
+
+QVariant IfThenVar(bool Condition, const QVariant& IfTrue, const QVariant& IfFalse) {
+  return Condition ? IfTrue : IfFalse;
+}
+
+bool IsEmptyValue(const QVariant& Value) {
+  const int Type = VarType(Value);
+  switch (Type) {
+  case varEmpty:
+  case varNull:
+    return true;
+  case varSmallint:
+  case varInteger:
+    return Value.toInt() == 0;
+  case varSingle:
+  case varDouble:
+    return Value.toDouble() == 0.0;
+  case varCurrency:
+    return Value.value<TCurrency>().Value == 0;
+  case varDate:
+    // Day zero of the date type: an unset date.
+    if (Value.metaType().id() == QMetaType::QTime) return Value.toTime() == QTime(0, 0);
+    return !Value.toDateTime().isValid() || Value.toDate() == QDate(1899, 12, 30);
+  case varUString:
+  case varString: {
+    const QString S = Value.toString();
+    return S.isEmpty() || (S.size() == 1 && S.at(0).unicode() == 0);
+  }
+  case varBoolean:
+    return !Value.toBool();
+  default:
+    throw EVariantError(
+        QStringLiteral("Проверка пустого значения. Переменная неопределенного типа %1.")
+            .arg(Type, 0, 16));
+  }
+}
+
+bool ExecCommandText(TCommand* Command, const QString& Text) {
+  Command->SetCommandText(Text);
+  Command->Execute();
+  return true;
+}
+
+bool ExecSQL(TConnection* Connection, const QString& Text) {
+  return ExecCommandText(&SharedCommand(Connection), Text);
+}
+
+QVariant SelectValue(TDataSet* DataSet, const QString& Text) {
+  DataSet->Close();
+  DataSet->SetCommandText(Text);
+  DataSet->Open();
+  QVariant Result;
+  if (DataSet->IsEmpty()) {
+    Result = VarNull();
+  } else if (DataSet->FieldCount() == 1) {
+    Result = DataSet->Fields(0)->Value();
+  } else {
+    QVariantList Values;
+    for (int I = 0; I < DataSet->FieldCount(); ++I)
+      Values.append(DataSet->Fields(I)->Value());
+    Result = VarArrayOf(Values);
+  }
+  DataSet->Close();
+  return Result;
+}
+
+QVariant SelectValue(TConnection* Connection, const QString& Text) {
+  return SelectValue(&SharedDataSet(Connection), Text);
+}
+
+void DeleteByKey(const QString& Table, TField* KeyField, const QString& KeyColumn) {
+  TConnection* Connection = KeyField->DataSet()->Connection();
+  const TDialect& D = Connection->Dialect();
+  const QString Column = KeyColumn == u"*" ? KeyField->FieldName() : KeyColumn;
+  TCommand& Command = SharedCommand(Connection);
+  Command.SetCommandText(QStringLiteral("DELETE FROM ") + D.QuoteName(Table) +
+                         QStringLiteral(" WHERE ") + D.QuoteName(Column) + QStringLiteral(" = :K"));
+  Command.Parameters()[0].SetValue(KeyField->AsString());
+  Command.Execute();
+}
+
+void OpenWithParams(TDataSet* DataSet, const TArgs& Args) {
+  const int First = IfThenVar(DataSet->CommandType() == cmdStoredProc, 1, 0).toInt();
+  DataSet->Close();
+  TParameters& Params = DataSet->Parameters();
+  for (int I = First; I < Params.Count(); ++I) {
+    const int A = I - First;
+    if (A >= Args.size()) {
+      Params[I].SetValue(VarNull());
+      continue;
+    }
+    const TArg& Arg = Args[A];
+    if (!Arg.Bindable())
+      throw EConvertError(
+          QStringLiteral("Неопределённый тип параметра (%1).").arg(int(Arg.Kind())));
+    if (Arg.Kind() == vtAnsiString)
+      Params[I].SetValue(QString::fromUtf8(Arg.Value().toByteArray()));
+    else
+      Params[I].SetValue(Arg.Value());
+  }
+  DataSet->Open();
+}
+
+bool HasRecords(TDataSet* DataSet) {
+  return DataSet->Active() && !DataSet->IsEmpty();
+}
+
+void SetFieldValue(TField* Field, const QVariant& Value) {
+  if (!VarIsClear(Value)) {
+    if (!VarSameValue(Field->Value(), Value)) {
+      EnsureEditing(Field->DataSet());
+      Field->SetValue(Value);
+    }
+    return;
+  }
+  Field->Clear();
+}
+
+void EnsureEditing(TDataSet* DataSet) {
+  if (DataSet->State() != dsEdit && DataSet->State() != dsInsert) DataSet->Edit();
+}

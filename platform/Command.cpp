@@ -1,0 +1,3 @@
+#include "Command.h"
+
+TCommand::TCommand(QObject* AOwner) : QObject(AOwner) {}

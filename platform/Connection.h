@@ -1,0 +1,89 @@
+#pragma once
+
+#include "Dialect.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariantList>
+
+/// One column of a table as the database declares it.
+struct TColumnInfo {
+  QString Name;
+  TFieldType DataType = ftUnknown;
+  int Size = 0;
+  bool NotNull = false;
+  bool PrimaryKey = false;
+  bool Identity = false; // the database assigns its values
+};
+
+/// The columns of one table.
+struct TTableInfo {
+  QString Name;
+  QList<TColumnInfo> Columns;
+
+  /// The column of that name, compared without regard to case; nullptr when absent.
+  const TColumnInfo* Find(const QString& Column) const;
+  /// The name of the first primary key column; empty when there is none.
+  QString PrimaryKey() const;
+};
+
+/// The program's one connection to its database: an embedded SQLite file or a
+/// PostgreSQL server. The login is the user's own (libpq's defaults); no
+/// password is stored.
+class TConnection : public QObject {
+  Q_OBJECT
+public:
+  explicit TConnection(QObject* AOwner = nullptr);
+  ~TConnection() override;
+
+  void SetEngine(TEngine Engine);
+  TEngine Engine() const { return FDialect.Engine(); }
+  /// The SQLite file, or the PostgreSQL host with an optional ":port".
+  void SetDataSource(const QString& DataSource);
+  const QString& DataSource() const { return FDataSource; }
+  /// The PostgreSQL database; "Vantorix" unless a test chooses another.
+  void SetDatabaseName(const QString& Name);
+  const QString& DatabaseName() const { return FDatabaseName; }
+  void SetConnectionTimeout(int Seconds) { FTimeout = Seconds; }
+
+  /// Opens the connection; throws EDatabaseError with the driver's text.
+  void Open();
+  void Close();
+  bool Connected() const;
+
+  QSqlDatabase Database() const;
+  const TDialect& Dialect() const { return FDialect; }
+
+  /// Runs a statement with positional "?" placeholders; throws on failure.
+  /// The query comes back positioned before its first row.
+  QSqlQuery Execute(const QString& Sql, const QVariantList& Binds = {});
+
+  void BeginTrans();
+  void CommitTrans();
+  void RollbackTrans();
+  int TransactionLevel() const { return FTransLevel; }
+
+  /// The columns of a table, read once and kept.
+  const TTableInfo& TableInfo(const QString& Table);
+  /// Drops what TableInfo remembers (after the schema changed).
+  void ForgetTableInfo() { FTables.clear(); }
+
+  /// Throws the error as EDatabaseError with the user's message.
+  [[noreturn]] void RaiseError(const QSqlError& Error) const;
+
+private:
+  void CheckConnected() const;
+  void ExecPlain(const QString& Sql);
+
+  TDialect FDialect{engSQLite};
+  QString FDataSource;
+  QString FDatabaseName = QStringLiteral("Vantorix");
+  QString FName;
+  int FTimeout = 5;
+  int FTransLevel = 0;
+  QHash<QString, TTableInfo> FTables;
+};

@@ -1,0 +1,211 @@
+#pragma once
+
+#include "Field.h"
+#include "Parameter.h"
+#include "ProcCatalogue.h"
+#include "SqlText.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TConnection;
+class TDataSource;
+class TMasterLink;
+class QSqlQuery;
+
+enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert, dsCalcFields };
+
+/// How the command text is read: SQL with ":Name" parameters (or "EXECUTE
+/// Proc :A"), a procedure name ("LoadTree;1"), or a table or view name.
+enum TCommandType { cmdText, cmdStoredProc, cmdTable };
+
+enum TLocateOption { loCaseInsensitive = 1, loPartialKey = 2 };
+using TLocateOptions = int;
+
+using TDataSetNotifyEvent = std::function<void(TDataSet*)>;
+
+/// A data set with a static cursor: on open every row is fetched into
+/// memory, with typed fields, a current record, client-side order and the
+/// browse, edit and insert states. A data set that names its update table
+/// posts its record there: an INSERT, or an UPDATE of the changed columns
+/// that fails when another user changed or deleted the row meanwhile.
+class TDataSet : public QObject {
+  Q_OBJECT
+public:
+  explicit TDataSet(QObject* AOwner = nullptr);
+  ~TDataSet() override;
+
+  // --- command
+  void SetConnection(TConnection* Connection);
+  TConnection* Connection() const { return FConnection; }
+  void SetCommandType(TCommandType Type);
+  TCommandType CommandType() const { return FCommandType; }
+  /// Setting the text makes the parameter list anew: the ":Name"s of a text,
+  /// or "@RETURN_VALUE" and the procedure's parameters.
+  void SetCommandText(const QString& Text);
+  const QString& CommandText() const { return FCommandText; }
+  TParameters& Parameters() { return FParameters; }
+  const TParameters& Parameters() const { return FParameters; }
+  /// A read-only data set refuses Edit, Insert and Append.
+  void SetReadOnly(bool Value) { FReadOnly = Value; }
+  bool ReadOnly() const { return FReadOnly; }
+  /// Where Post writes, and the key that identifies a row there.
+  void SetUpdateTable(const QString& Table, const QString& KeyField);
+  const QString& UpdateTable() const { return FUpdateTable; }
+  const QString& KeyField() const { return FKeyField; }
+  /// Master–detail: parameters named like fields of the master's current
+  /// record take their values, and the data set re-queries when that record changes.
+  void SetMasterSource(TDataSource* Source);
+  TDataSource* MasterSource() const;
+
+  // --- fields
+  /// Declares a field before opening: the declared fields give names, types
+  /// and sizes; a result column without a declaration is not shown then.
+  TField* AddField(const QString& Name, TFieldType Type, int Size = 0, TFieldKind Kind = fkData);
+  int FieldCount() const { return int(FFields.size()); }
+  TField* Fields(int Index) const { return FFields[size_t(Index)].get(); }
+  TField* FindField(const QString& Name) const;
+  /// Throws EDatabaseError when absent.
+  TField* FieldByName(const QString& Name) const;
+
+  // --- open and close
+  void Open();
+  void Close();
+  bool Active() const { return FState != dsInactive; }
+  void SetActive(bool Value) { Value ? Open() : Close(); }
+  /// Close and open with the parameters it has.
+  void Requery();
+  /// Runs a procedure or statement that returns no rows; output parameters
+  /// are read back.
+  void ExecProc();
+
+  // --- navigation
+  int RecordCount() const { return Active() ? int(FOrder.size()) : 0; }
+  bool IsEmpty() const { return RecordCount() == 0; }
+  /// The current record's number from 1; 0 when there is none.
+  int RecNo() const { return FCurrent + 1; }
+  void SetRecNo(int Value);
+  void First();
+  void Last();
+  void Next();
+  void Prior();
+  void MoveBy(int Distance);
+  bool Bof() const { return FBof; }
+  bool Eof() const { return FEof; }
+  /// Makes the first record (in the current order) whose fields hold the
+  /// values current; "A;B" with a list of values for several fields. False
+  /// and no move when none matches.
+  bool Locate(const QString& KeyFields, const QVariant& KeyValues, TLocateOptions Options = 0);
+
+  // --- client-side order
+  /// "ModlName DESC;ModlWeight;": a stable sort that keeps the current record;
+  /// the empty text restores the order of the result.
+  void SetIndexFieldNames(const QString& Names);
+  const QString& IndexFieldNames() const { return FIndexFieldNames; }
+
+  // --- editing
+  TDataSetState State() const { return FState; }
+  void Edit();
+  /// A new record before the current one.
+  void Insert();
+  /// A new record at the end.
+  void Append();
+  void Post();
+  void Cancel();
+  /// Deletes the current record (from the update table as well, when there is one).
+  void Delete();
+  /// Whether a field of the record being edited was assigned.
+  bool Modified() const;
+
+  // --- controls
+  void DisableControls();
+  void EnableControls();
+  bool ControlsDisabled() const { return FDisableCount > 0; }
+
+  // --- events; BeforePost and BeforeDelete may throw to stop the operation
+  TDataSetNotifyEvent BeforeOpen, AfterOpen, AfterClose, AfterScroll, BeforePost, AfterPost,
+      AfterCancel, BeforeDelete, AfterDelete, OnNewRecord, AfterEdit, AfterInsert;
+  /// Fills the calculated fields of the record in hand.
+  TDataSetNotifyEvent OnCalcFields;
+
+  // --- access by position, for grids (display position from 0)
+  QVariant RowValue(int Row, int FieldIndex) const;
+  QString RowDisplayText(int Row, int FieldIndex) const;
+
+  // --- used by fields and data sources
+  QVariant CurrentValue(int FieldIndex) const;
+  QVariant OriginalValue(int FieldIndex) const;
+  void SetFieldValue(TField* Field, const QVariant& Value);
+  void AddDataSource(TDataSource* Source);
+  void RemoveDataSource(TDataSource* Source);
+
+private:
+  friend class TMasterLink;
+
+  void CheckActive() const;
+  void CheckBrowseMode();
+  void CheckEditable();
+  void PrepareParams();
+  void ApplyMasterParams();
+  void FetchRows(QSqlQuery& Query, const QList<TColumnDef>& Declared);
+  void FetchRows(const TResultSet& Rows);
+  void BindFields(const QList<TColumnDef>& Columns, std::vector<int>& ColumnOfField);
+  void RunCommand(TProcContext& Context, QList<TColumnDef>& Declared);
+  void MasterChanged(TField* Field);
+  void CalcRecord(QVariant* Values);
+  QVariant* BufferRow(int BufferRow) { return FBuffer.data() + size_t(BufferRow) * FFields.size(); }
+  const QVariant* BufferRow(int BufferRow) const {
+    return FBuffer.data() + size_t(BufferRow) * FFields.size();
+  }
+  int CurrentBufferRow() const { return FCurrent >= 0 ? FOrder[size_t(FCurrent)] : -1; }
+  void BeginNewRecord(int Position);
+  void MoveTo(int Position, bool Notify = true);
+  void DataEvent(int Event, TField* Field = nullptr);
+  void SetState(TDataSetState State);
+  void ApplyOrder();
+  void PostToDatabase();
+  void CheckTextSizes();
+  void DeleteFromDatabase();
+  void NotifyBeginReset();
+  void NotifyEndReset();
+  void NotifyInsert(int Row, bool Begin);
+  void NotifyRemove(int Row, bool Begin);
+
+  TConnection* FConnection = nullptr;
+  TCommandType FCommandType = cmdText;
+  QString FCommandText;
+  QString FSql;              // the text with "?" placeholders
+  QStringList FPlaceholders; // the parameter of each "?"
+  TExecCommand FExec;        // set for an "EXECUTE Proc :A" text
+  TParameters FParameters;
+  bool FReadOnly = false;
+  QString FUpdateTable;
+  QString FKeyField;
+  std::unique_ptr<TMasterLink> FMasterLink;
+
+  std::vector<std::unique_ptr<TField>> FFields;
+  bool FDeclaredFields = false; // fields were declared before opening
+
+  std::vector<QVariant> FBuffer; // rows × fields, in the order of the result
+  std::vector<int> FOrder;       // display position → buffer row
+  int FCurrent = -1;             // display position of the current record
+  bool FBof = true;
+  bool FEof = true;
+  QString FIndexFieldNames;
+
+  TDataSetState FState = dsInactive;
+  std::vector<QVariant> FEditValues; // the record being edited or inserted
+  std::vector<char> FAssigned;       // which of its fields were assigned
+  bool FModified = false;            // assigned since editing began (OnNewRecord aside)
+  QVariant* FCalcTarget = nullptr;   // the record whose calculated fields are being filled
+
+  QList<TDataSource*> FSources;
+  int FDisableCount = 0;
+  TDataSetState FDisabledState = dsInactive; // state when controls were disabled
+};

@@ -1,0 +1,298 @@
+// Editing a data set's records and posting them to the update table.
+#include "DataSet.h"
+
+#include "Connection.h"
+#include "DataSource.h"
+#include "Exceptions.h"
+
+#include <QSqlQuery>
+
+void TDataSet::CheckBrowseMode() {
+  // Leaving a record that is being edited posts it, or drops it when
+  // nothing was assigned.
+  if (FState == dsEdit || FState == dsInsert) {
+    if (FModified)
+      Post();
+    else
+      Cancel();
+  }
+}
+
+void TDataSet::CheckEditable() {
+  CheckActive();
+  if (FReadOnly) throw EDatabaseError(QStringLiteral("Набор данных только для чтения."));
+}
+
+bool TDataSet::Modified() const {
+  return (FState == dsEdit || FState == dsInsert) && FModified;
+}
+
+void TDataSet::Edit() {
+  if (FState == dsEdit || FState == dsInsert) return;
+  CheckEditable();
+  if (FOrder.empty()) {
+    Append();
+    return;
+  }
+  const QVariant* Row = BufferRow(CurrentBufferRow());
+  FEditValues.assign(Row, Row + FFields.size());
+  FAssigned.assign(FFields.size(), 0);
+  FModified = false;
+  SetState(dsEdit);
+  DataEvent(deRecordChange);
+  if (AfterEdit) AfterEdit(this);
+}
+
+void TDataSet::BeginNewRecord(int Position) {
+  CheckEditable();
+  CheckBrowseMode();
+  Position = std::clamp(Position, 0, int(FOrder.size()));
+  NotifyInsert(Position, true);
+  const int Row = int(FBuffer.size() / std::max<size_t>(FFields.size(), 1));
+  for (const auto& F : FFields)
+    FBuffer.push_back(FieldNull(F->DataType()));
+  FOrder.insert(FOrder.begin() + Position, Row);
+  FCurrent = Position;
+  FEditValues.assign(BufferRow(Row), BufferRow(Row) + FFields.size());
+  FAssigned.assign(FFields.size(), 0);
+  FState = dsInsert;
+  FBof = FEof = false;
+  NotifyInsert(Position, false);
+  if (OnNewRecord) {
+    try {
+      OnNewRecord(this);
+    } catch (...) {
+      Cancel();
+      throw;
+    }
+  }
+  FModified = false;
+  CalcRecord(FEditValues.data());
+  DataEvent(deUpdateState);
+  DataEvent(deDataSetChange);
+  if (AfterInsert) AfterInsert(this);
+}
+
+void TDataSet::Insert() {
+  BeginNewRecord(std::max(FCurrent, 0));
+}
+
+void TDataSet::Append() {
+  BeginNewRecord(int(FOrder.size()));
+}
+
+void TDataSet::SetFieldValue(TField* Field, const QVariant& Value) {
+  const size_t I = size_t(Field->Index());
+  if (FState == dsCalcFields) {
+    if (!Field->Calculated())
+      throw EDatabaseError(
+          QStringLiteral("Поле «%1» нельзя изменить при расчёте.").arg(Field->FieldName()));
+    FCalcTarget[I] = CoerceValue(Field->DataType(), Value, Field->DisplayLabel());
+    return;
+  }
+  if (FState != dsEdit && FState != dsInsert)
+    throw EDatabaseError(QStringLiteral("Набор данных не в режиме редактирования или вставки."));
+  if (Field->ReadOnly() || Field->Calculated())
+    throw EDatabaseError(QStringLiteral("Поле «%1» нельзя изменить.").arg(Field->DisplayLabel()));
+  FEditValues[I] = CoerceValue(Field->DataType(), Value, Field->DisplayLabel());
+  FAssigned[I] = 1;
+  FModified = true;
+  CalcRecord(FEditValues.data());
+  DataEvent(deFieldChange, Field);
+}
+
+void TDataSet::Post() {
+  CheckActive();
+  if (FState != dsEdit && FState != dsInsert)
+    throw EDatabaseError(QStringLiteral("Набор данных не в режиме редактирования или вставки."));
+  DataEvent(deUpdateRecord);
+  if (BeforePost) BeforePost(this);
+  CheckTextSizes();
+  if (!FUpdateTable.isEmpty() || FCommandType == cmdTable) PostToDatabase();
+  QVariant* Row = BufferRow(CurrentBufferRow());
+  std::copy(FEditValues.begin(), FEditValues.end(), Row);
+  CalcRecord(Row);
+  FEditValues.clear();
+  FAssigned.clear();
+  FModified = false;
+  SetState(dsBrowse);
+  if (!FIndexFieldNames.isEmpty()) ApplyOrder();
+  DataEvent(deDataSetChange);
+  if (AfterPost) AfterPost(this);
+}
+
+void TDataSet::Cancel() {
+  if (FState == dsEdit) {
+    FEditValues.clear();
+    FAssigned.clear();
+    FModified = false;
+    SetState(dsBrowse);
+    DataEvent(deRecordChange);
+  } else if (FState == dsInsert) {
+    const int Position = FCurrent;
+    const int Row = FOrder[size_t(Position)];
+    NotifyRemove(Position, true);
+    FOrder.erase(FOrder.begin() + Position);
+    // The new record was the last row of the buffer: give its room back.
+    if (size_t(Row + 1) * FFields.size() == FBuffer.size())
+      FBuffer.resize(FBuffer.size() - FFields.size());
+    FEditValues.clear();
+    FAssigned.clear();
+    FModified = false;
+    FState = dsBrowse;
+    FCurrent = FOrder.empty() ? -1 : std::min(Position, int(FOrder.size()) - 1);
+    NotifyRemove(Position, false);
+    DataEvent(deUpdateState);
+    DataEvent(deDataSetChange);
+  } else {
+    return;
+  }
+  if (AfterCancel) AfterCancel(this);
+}
+
+void TDataSet::Delete() {
+  CheckEditable();
+  if (FState == dsInsert) {
+    Cancel();
+    return;
+  }
+  if (FOrder.empty()) throw EDatabaseError(QStringLiteral("Нет записи для удаления."));
+  if (FState == dsEdit) Cancel();
+  if (BeforeDelete) BeforeDelete(this);
+  if (!FUpdateTable.isEmpty() || FCommandType == cmdTable) DeleteFromDatabase();
+  const int Position = FCurrent;
+  NotifyRemove(Position, true);
+  FOrder.erase(FOrder.begin() + Position);
+  FCurrent = FOrder.empty() ? -1 : std::min(Position, int(FOrder.size()) - 1);
+  FEof = FOrder.empty();
+  NotifyRemove(Position, false);
+  DataEvent(deDataSetChange);
+  if (AfterDelete) AfterDelete(this);
+  if (AfterScroll) AfterScroll(this);
+}
+
+void TDataSet::CheckTextSizes() {
+  for (const auto& F : FFields) {
+    const size_t I = size_t(F->Index());
+    if (F->Calculated() || !FAssigned[I] || !IsTextType(F->DataType()) || F->Size() <= 0) continue;
+    const QVariant& V = FEditValues[I];
+    if (VarIsClear(V)) continue;
+    const qsizetype Length = V.toString().size();
+    if (Length > F->Size())
+      throw EDatabaseError(
+          QStringLiteral("Текст поля «%1» длиннее допустимого: %2 знаков при наибольших %3.")
+              .arg(F->DisplayLabel())
+              .arg(Length)
+              .arg(F->Size()));
+  }
+}
+
+void TDataSet::PostToDatabase() {
+  if (!FConnection) throw EDatabaseError(QStringLiteral("Набору данных не указано соединение."));
+  const QString Table = FUpdateTable.isEmpty() ? FCommandText.trimmed() : FUpdateTable;
+  const TTableInfo& Info = FConnection->TableInfo(Table);
+  const TDialect& D = FConnection->Dialect();
+  const QString KeyName = FKeyField.isEmpty() ? Info.PrimaryKey() : FKeyField;
+  TField* Key = KeyName.isEmpty() ? nullptr : FindField(KeyName);
+  if (!Key)
+    throw EDatabaseError(
+        QStringLiteral("Нельзя записать: для таблицы «%1» не определён ключ записи.").arg(Table));
+
+  // The data set's fields that are columns of the table, with the table's
+  // sizes where the data set does not know them.
+  QList<TField*> Columns;
+  QStringList Names;
+  for (const auto& F : FFields) {
+    if (F->Calculated()) continue;
+    const TColumnInfo* C = Info.Find(F->FieldName());
+    if (!C) continue;
+    if (IsTextType(C->DataType) && C->Size > 0 && FAssigned[size_t(F->Index())]) {
+      const QVariant& V = FEditValues[size_t(F->Index())];
+      if (!VarIsClear(V) && V.toString().size() > C->Size)
+        throw EDatabaseError(
+            QStringLiteral("Текст поля «%1» длиннее допустимого: %2 знаков при наибольших %3.")
+                .arg(F->DisplayLabel())
+                .arg(V.toString().size())
+                .arg(C->Size));
+    }
+    Columns.append(F.get());
+    Names.append(D.QuoteName(C->Name));
+  }
+  const QString Returning = QStringLiteral(" RETURNING ") + Names.join(QStringLiteral(", "));
+  QString Sql;
+  QVariantList Binds;
+  if (FState == dsInsert) {
+    QStringList Cols, Marks;
+    for (int I = 0; I < Columns.size(); ++I)
+      if (FAssigned[size_t(Columns[I]->Index())]) {
+        Cols.append(Names[I]);
+        Marks.append(QStringLiteral("?"));
+        Binds.append(FEditValues[size_t(Columns[I]->Index())]);
+      }
+    Sql = QStringLiteral("INSERT INTO ") + D.QuoteName(Info.Name);
+    if (Cols.isEmpty())
+      Sql += QStringLiteral(" DEFAULT VALUES");
+    else
+      Sql += QStringLiteral(" (") + Cols.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+             Marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+  } else {
+    const QVariant* Original = BufferRow(CurrentBufferRow());
+    QStringList Sets, Checks;
+    QVariantList CheckBinds;
+    for (int I = 0; I < Columns.size(); ++I) {
+      const size_t Index = size_t(Columns[I]->Index());
+      const QVariant& New = FEditValues[Index];
+      const QVariant& Old = Original[Index];
+      const bool Same = (VarIsClear(New) && VarIsClear(Old)) ||
+                        (!VarIsClear(New) && !VarIsClear(Old) && VarSameValue(New, Old));
+      if (Same) continue;
+      Sets.append(Names[I] + QStringLiteral(" = ?"));
+      Binds.append(New);
+      // Another user's change of the same column since we read the row
+      // makes the update miss, instead of overwriting it.
+      Checks.append(D.NullSafeEquals(Names[I], QStringLiteral("?"), Columns[I]->DataType()));
+      CheckBinds.append(Old);
+    }
+    if (Sets.isEmpty()) return;
+    Sql = QStringLiteral("UPDATE ") + D.QuoteName(Info.Name) + QStringLiteral(" SET ") +
+          Sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") +
+          D.QuoteName(Info.Find(Key->FieldName()) ? Info.Find(Key->FieldName())->Name
+                                                  : Key->FieldName()) +
+          QStringLiteral(" = ?");
+    Binds.append(Original[Key->Index()]);
+    for (const QString& C : Checks)
+      Sql += QStringLiteral(" AND ") + C;
+    Binds.append(CheckBinds);
+  }
+  Sql += Returning;
+  QSqlQuery Q = FConnection->Execute(Sql, Binds);
+  if (!Q.next()) {
+    if (Q.lastError().isValid()) FConnection->RaiseError(Q.lastError());
+    throw EDatabaseError(
+        QStringLiteral("Запись не сохранена: её изменил или удалил другой пользователь. "
+                       "Обновите данные и повторите изменение."));
+  }
+  // What the database stored (the key it assigned, defaults, its own
+  // corrections) becomes the record.
+  for (int I = 0; I < Columns.size(); ++I) {
+    TField* F = Columns[I];
+    FEditValues[size_t(F->Index())] = CoerceValue(F->DataType(), Q.value(I), F->FieldName());
+  }
+}
+
+void TDataSet::DeleteFromDatabase() {
+  if (!FConnection) throw EDatabaseError(QStringLiteral("Набору данных не указано соединение."));
+  const QString Table = FUpdateTable.isEmpty() ? FCommandText.trimmed() : FUpdateTable;
+  const TTableInfo& Info = FConnection->TableInfo(Table);
+  const QString KeyName = FKeyField.isEmpty() ? Info.PrimaryKey() : FKeyField;
+  TField* Key = KeyName.isEmpty() ? nullptr : FindField(KeyName);
+  if (!Key)
+    throw EDatabaseError(
+        QStringLiteral("Нельзя удалить: для таблицы «%1» не определён ключ записи.").arg(Table));
+  const TDialect& D = FConnection->Dialect();
+  const TColumnInfo* C = Info.Find(Key->FieldName());
+  FConnection->Execute(QStringLiteral("DELETE FROM ") + D.QuoteName(Info.Name) +
+                           QStringLiteral(" WHERE ") + D.QuoteName(C ? C->Name : Key->FieldName()) +
+                           QStringLiteral(" = ?"),
+                       {BufferRow(CurrentBufferRow())[Key->Index()]});
+}

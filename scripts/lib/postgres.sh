@@ -1,0 +1,57 @@
+# A throwaway PostgreSQL server for the tests: its own data directory, a free
+# port on 127.0.0.1, run as the postgres user, stopped by its data directory.
+# Sourced after common.sh.
+
+VX_PG_BIN=${VX_PG_BIN:-$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)}
+VX_PG_DIR=
+VX_PG_PORT=
+
+vx_pg_user_run() {
+  if [ "$(id -un)" = postgres ]; then "$@"
+  elif [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"
+  else sudo -u postgres "$@"; fi
+}
+
+vx_free_port() {
+  local p
+  for _ in $(seq 1 50); do
+    p=$((20000 + RANDOM % 30000))
+    (exec 3<>"/dev/tcp/127.0.0.1/$p") 2>/dev/null || { echo "$p"; return 0; }
+  done
+  return 1
+}
+
+vx_pg_start() {
+  [ -x "$VX_PG_BIN/initdb" ] || { vx_log "PostgreSQL binaries not found"; return 1; }
+  VX_PG_DIR=$(mktemp -d /tmp/vx-pg.XXXXXX)
+  chmod 755 "$VX_PG_DIR"
+  vx_as_root chown postgres "$VX_PG_DIR" 2>/dev/null || true
+  vx_pg_user_run "$VX_PG_BIN/initdb" -D "$VX_PG_DIR/data" -E UTF8 --locale=C.UTF-8 \
+    --auth=trust -U postgres >"$VX_PG_DIR/initdb.log" 2>&1 || {
+    cat "$VX_PG_DIR/initdb.log" >&2; return 1; }
+  local tries
+  for tries in 1 2 3; do
+    VX_PG_PORT=$(vx_free_port) || return 1
+    if vx_pg_user_run "$VX_PG_BIN/pg_ctl" -D "$VX_PG_DIR/data" -w -t 30 \
+      -l "$VX_PG_DIR/server.log" \
+      -o "-h 127.0.0.1 -p $VX_PG_PORT -k $VX_PG_DIR -c fsync=off" start >/dev/null; then
+      break
+    fi
+    VX_PG_PORT=
+  done
+  [ -n "$VX_PG_PORT" ] || { cat "$VX_PG_DIR/server.log" >&2; return 1; }
+  # The tests log in as the user who runs them, as the programs do.
+  local me; me=$(id -un)
+  if [ "$me" != postgres ]; then
+    vx_pg_user_run "$VX_PG_BIN/psql" -q -h 127.0.0.1 -p "$VX_PG_PORT" -U postgres -d postgres \
+      -c "CREATE ROLE \"$me\" SUPERUSER LOGIN" >/dev/null || return 1
+  fi
+  vx_log "PostgreSQL on 127.0.0.1:$VX_PG_PORT ($VX_PG_DIR)"
+}
+
+vx_pg_stop() {
+  [ -n "$VX_PG_DIR" ] && [ -d "$VX_PG_DIR/data" ] || return 0
+  vx_pg_user_run "$VX_PG_BIN/pg_ctl" -D "$VX_PG_DIR/data" -m immediate -w stop >/dev/null 2>&1 || true
+  vx_as_root rm -rf "$VX_PG_DIR" 2>/dev/null || rm -rf "$VX_PG_DIR" 2>/dev/null || true
+  VX_PG_DIR=
+}

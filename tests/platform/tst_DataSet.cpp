@@ -1,0 +1,235 @@
+// Reading through data sets on both engines: typed fields, navigation,
+// locate, client-side order, parameters, master–detail and calculated fields.
+#include "DataSource.h"
+#include "Exceptions.h"
+#include "ItemTable.h"
+
+#include <QDate>
+
+using DataSetRead = TItemTest;
+VX_INSTANTIATE_ENGINES(DataSetRead);
+
+namespace {
+const QString AllItems = QStringLiteral("SELECT * FROM \"Item\" ORDER BY \"ID\"");
+}
+
+TEST_P(DataSetRead, FieldsAreTypedAsTheColumns) {
+  auto Q = MakeQuery(Db, AllItems);
+  Q->Open();
+  ASSERT_EQ(Q->RecordCount(), 4);
+  struct {
+    const char* Name;
+    TFieldType Type;
+    int Size;
+  } Expected[] = {{"ID", ftInteger, 0},   {"Name", ftString, 30},  {"Code", ftFixedChar, 1},
+                  {"Qty", ftSmallint, 0}, {"Count", ftInteger, 0}, {"Flag", ftBoolean, 0},
+                  {"Made", ftDate, 0},    {"Seen", ftDateTime, 0}, {"Price", ftBCD, 0},
+                  {"Note", ftMemo, 0},    {"Data", ftBlob, 0}};
+  ASSERT_EQ(Q->FieldCount(), int(std::size(Expected)));
+  for (const auto& E : Expected) {
+    TField* F = Q->FieldByName(QString::fromLatin1(E.Name));
+    EXPECT_EQ(F->DataType(), E.Type) << E.Name;
+    if (E.Size) {
+      EXPECT_EQ(F->Size(), E.Size) << E.Name;
+    }
+  }
+  EXPECT_EQ(Q->FieldByName("Name")->AsString(), QStringLiteral("Монитор"));
+  EXPECT_EQ(Q->FieldByName("Code")->AsString(), QStringLiteral("H"));
+  EXPECT_EQ(Q->FieldByName("Qty")->Value().metaType().id(), QMetaType::Short);
+  EXPECT_EQ(Q->FieldByName("Flag")->Value(), QVariant(true));
+  EXPECT_EQ(Q->FieldByName("Made")->Value(), QVariant(QDate(2024, 1, 15)));
+  EXPECT_EQ(Q->FieldByName("Seen")->AsDateTime(), QDateTime(QDate(2024, 1, 15), QTime(10, 30)));
+  EXPECT_EQ(Q->FieldByName("Price")->AsCurrency().Value, 12345600);
+  EXPECT_EQ(Q->FieldByName("Data")->Value().toByteArray(), QByteArray("\x01\x02", 2));
+  Q->Next();
+  EXPECT_TRUE(Q->FieldByName("Qty")->IsNull());
+  EXPECT_TRUE(Q->FieldByName("Made")->IsNull());
+  EXPECT_EQ(Q->FieldByName("Flag")->Value(), QVariant(false));
+  EXPECT_EQ(Q->FieldByName("Price")->AsCurrency().Value, 1000);
+  EXPECT_EQ(Q->FieldByName("price")->FieldName(), QStringLiteral("Price")) << "names ignore case";
+  EXPECT_THROW(Q->FieldByName("Nothing"), EDatabaseError);
+}
+
+TEST_P(DataSetRead, NavigationAndItsEnds) {
+  auto Q = MakeQuery(Db, AllItems);
+  Q->Open();
+  EXPECT_TRUE(Q->Bof());
+  EXPECT_FALSE(Q->Eof());
+  EXPECT_EQ(Q->RecNo(), 1);
+  Q->Prior();
+  EXPECT_TRUE(Q->Bof());
+  EXPECT_EQ(Q->RecNo(), 1);
+  QStringList Names;
+  for (Q->First(); !Q->Eof(); Q->Next())
+    Names.append(Q->FieldByName("Name")->AsString());
+  EXPECT_EQ(Names, (QStringList{"Монитор", "мышь", "Клавиатура", "Accumulator"}));
+  EXPECT_EQ(Q->RecNo(), 4);
+  Q->Last();
+  EXPECT_TRUE(Q->Eof());
+  Q->MoveBy(-2);
+  EXPECT_EQ(Q->RecNo(), 2);
+  Q->SetRecNo(99);
+  EXPECT_EQ(Q->RecNo(), 4);
+
+  auto Empty = MakeQuery(Db, QStringLiteral("SELECT * FROM \"Item\" WHERE \"ID\" < 0"));
+  Empty->Open();
+  EXPECT_TRUE(Empty->Bof() && Empty->Eof());
+  EXPECT_EQ(Empty->RecNo(), 0);
+  EXPECT_TRUE(Empty->FieldByName("Name")->IsNull());
+  Empty->Next();
+  EXPECT_EQ(Empty->RecNo(), 0);
+}
+
+TEST_P(DataSetRead, LocateMatchesOrStays) {
+  auto Q = MakeQuery(Db, AllItems);
+  Q->Open();
+  EXPECT_TRUE(Q->Locate("ID", 3));
+  EXPECT_EQ(Q->FieldByName("Name")->AsString(), QStringLiteral("Клавиатура"));
+  EXPECT_TRUE(Q->Locate("ID", QStringLiteral("2")));
+  EXPECT_EQ(Q->RecNo(), 2);
+  EXPECT_FALSE(Q->Locate("ID", 42));
+  EXPECT_EQ(Q->RecNo(), 2) << "a failed locate does not move";
+  EXPECT_FALSE(Q->Locate("Name", QStringLiteral("МЫШЬ")));
+  EXPECT_TRUE(Q->Locate("Name", QStringLiteral("МЫШЬ"), loCaseInsensitive));
+  EXPECT_TRUE(Q->Locate("Name", QStringLiteral("клав"), loCaseInsensitive | loPartialKey));
+  EXPECT_EQ(Q->RecNo(), 3);
+  EXPECT_TRUE(Q->Locate("Code;Qty", VarArrayOf({QStringLiteral("H"), 2})));
+  EXPECT_EQ(Q->RecNo(), 1);
+  EXPECT_TRUE(Q->Locate("Qty", VarNull()));
+  EXPECT_EQ(Q->RecNo(), 2);
+  EXPECT_FALSE(Q->Locate("ID", QStringLiteral("not a number")));
+}
+
+TEST_P(DataSetRead, ClientOrderIsStableAndKeepsTheRecord) {
+  auto Q = MakeQuery(Db, AllItems);
+  Q->Open();
+  Q->Locate("ID", 3);
+  Q->SetIndexFieldNames(QStringLiteral("Count DESC;Name;"));
+  QStringList Names;
+  for (Q->First(); !Q->Eof(); Q->Next())
+    Names.append(Q->FieldByName("Name")->AsString());
+  // Count: 10, 5, 5, Null → descending puts Null last; equal counts by name (case ignored).
+  EXPECT_EQ(Names, (QStringList{"Монитор", "Клавиатура", "мышь", "Accumulator"}));
+
+  Q->Locate("ID", 2);
+  Q->SetIndexFieldNames(QStringLiteral("Qty"));
+  EXPECT_EQ(Q->FieldByName("ID")->AsInteger(), 2) << "the current record stays current";
+  Q->First();
+  EXPECT_TRUE(Q->FieldByName("Qty")->IsNull()) << "Null sorts first";
+
+  Q->SetIndexFieldNames(QString());
+  Q->First();
+  EXPECT_EQ(Q->FieldByName("ID")->AsInteger(), 1);
+  Q->Last();
+  EXPECT_EQ(Q->FieldByName("ID")->AsInteger(), 4);
+
+  Q->SetIndexFieldNames(QStringLiteral("Price DESC"));
+  Q->Requery();
+  Q->First();
+  EXPECT_EQ(Q->FieldByName("ID")->AsInteger(), 1) << "the order survives a re-query";
+  EXPECT_THROW(Q->SetIndexFieldNames(QStringLiteral("Missing")), EDatabaseError);
+}
+
+TEST_P(DataSetRead, ParametersBindByNameAndRepeat) {
+  auto Q = MakeQuery(Db, QStringLiteral("SELECT \"Name\" FROM \"Item\" WHERE \"Count\" = :C OR "
+                                        "\"ID\" = :ID OR \"Qty\" = :C ORDER BY \"ID\""));
+  ASSERT_EQ(Q->Parameters().Count(), 2);
+  Q->Parameters().ParamByName("C").SetValue(5);
+  Q->Parameters().ParamByName("ID").SetValue(4);
+  Q->Open();
+  EXPECT_EQ(Q->RecordCount(), 3);
+  Q->Close();
+  Q->Parameters().ParamByName("C").SetValue(VarNull());
+  Q->Open();
+  EXPECT_EQ(Q->RecordCount(), 1) << "Null matches nothing";
+  EXPECT_THROW(Q->Parameters().ParamByName("X"), EDatabaseError);
+}
+
+TEST_P(DataSetRead, TableOpenedByName) {
+  TDataSet T;
+  T.SetConnection(Db);
+  T.SetCommandType(cmdTable);
+  T.SetCommandText(QStringLiteral("Item"));
+  T.Open();
+  EXPECT_EQ(T.RecordCount(), 4);
+  EXPECT_NE(T.FindField("Price"), nullptr);
+}
+
+TEST_P(DataSetRead, DeclaredAndCalculatedFields) {
+  auto Q = MakeQuery(Db, AllItems);
+  Q->AddField("ID", ftInteger)->SetReadOnly(true);
+  Q->AddField("Name", ftString, 20);
+  TField* Hex = Q->AddField("HEXCode", ftString, 4, fkCalculated);
+  Q->OnCalcFields = [](TDataSet* D) {
+    D->FieldByName("HEXCode")->SetValue(
+        QStringLiteral("%1")
+            .arg(D->FieldByName("ID")->AsInteger() * 85, 4, 16, QLatin1Char('0'))
+            .toUpper());
+  };
+  Q->Open();
+  EXPECT_EQ(Q->FieldCount(), 3) << "only the declared fields";
+  EXPECT_EQ(Q->FieldByName("Name")->Size(), 20);
+  EXPECT_EQ(Hex->AsString(), QStringLiteral("0055"));
+  Q->Last();
+  EXPECT_EQ(Hex->AsString(), QStringLiteral("0154"));
+  EXPECT_EQ(Q->RowValue(2, Hex->Index()).toString(), QStringLiteral("00FF"));
+
+  auto Bad = MakeQuery(Db, AllItems);
+  Bad->AddField("Missing", ftInteger);
+  EXPECT_THROW(Bad->Open(), EDatabaseError);
+  EXPECT_FALSE(Bad->Active());
+}
+
+TEST_P(DataSetRead, DisplayTextFollowsTheFormat) {
+  auto Q = MakeQuery(Db, AllItems);
+  Q->Open();
+  TField* Price = Q->FieldByName("Price");
+  EXPECT_EQ(Price->DisplayText(), QStringLiteral("1234,56"));
+  Price->SetDisplayFormat(QStringLiteral("#,##0.00"));
+  EXPECT_EQ(Price->DisplayText(), QStringLiteral("1\u00A0234,56"));
+  EXPECT_EQ(Q->FieldByName("Made")->DisplayText(), QStringLiteral("15.01.2024"));
+  Q->FieldByName("Seen")->SetDisplayFormat(QStringLiteral("dd.mm.yy hh:nn"));
+  EXPECT_EQ(Q->FieldByName("Seen")->DisplayText(), QStringLiteral("15.01.24 10:30"));
+  EXPECT_EQ(Q->FieldByName("Flag")->DisplayText(), QStringLiteral("Да"));
+  Q->Next();
+  EXPECT_EQ(Q->FieldByName("Made")->DisplayText(), QString());
+}
+
+TEST_P(DataSetRead, DetailFollowsTheMastersRecord) {
+  auto Master =
+      MakeQuery(Db, QStringLiteral("SELECT \"ID\", \"Count\" FROM \"Item\" ORDER BY \"ID\""));
+  TDataSource MasterSource;
+  MasterSource.SetDataSet(Master.get());
+  auto Detail = MakeQuery(
+      Db, QStringLiteral("SELECT \"ID\", \"Name\" FROM \"Item\" WHERE \"Count\" = :Count"));
+  Detail->SetMasterSource(&MasterSource);
+  Master->Open();
+  Detail->Open();
+  EXPECT_EQ(Detail->RecordCount(), 1);
+  int Opens = 0;
+  Detail->AfterOpen = [&](TDataSet*) { ++Opens; };
+  Master->Next(); // Count 5
+  EXPECT_EQ(Detail->RecordCount(), 2);
+  Master->Next(); // Count 5 again: nothing to re-query
+  EXPECT_EQ(Opens, 1);
+  Master->Next(); // Count Null
+  EXPECT_EQ(Detail->RecordCount(), 0);
+  Master->Close();
+  EXPECT_FALSE(Detail->Active());
+  Master->Open();
+  EXPECT_TRUE(Detail->Active()) << "a detail closed by its master opens with it";
+  EXPECT_EQ(Detail->RecordCount(), 1);
+}
+
+TEST_P(DataSetRead, ErrorsCarryTheEnginesText) {
+  auto Q = MakeQuery(Db, QStringLiteral("SELECT * FROM \"NoSuchTable\""));
+  try {
+    Q->Open();
+    FAIL() << "opened a missing table";
+  } catch (const EDatabaseError& E) {
+    EXPECT_TRUE(E.Message().contains(QStringLiteral("NoSuchTable"))) << E.what();
+  }
+  EXPECT_FALSE(Q->Active());
+  auto NoRows = MakeQuery(Db, QStringLiteral("UPDATE \"Item\" SET \"Qty\" = \"Qty\""));
+  EXPECT_THROW(NoRows->Open(), EDatabaseError);
+}
