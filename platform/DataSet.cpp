@@ -7,6 +7,7 @@
 
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <limits>
 
 /// Follows the master's current record for a detail data set.
 class TMasterLink : public TDataLink {
@@ -326,13 +327,14 @@ void TDataSet::FetchRows(QSqlQuery& Query, const QList<TColumnDef>& Declared) {
     Nulls[I] = FieldNull(Types[I]);
     HasCalc = HasCalc || FFields[I]->Calculated();
   }
+  // SQLite does not tell the row count in advance; the last count is a good guess.
+  const size_t Expected = Query.size() > 0 ? size_t(Query.size()) : FOrder.size();
   FBuffer.clear();
   FOrder.clear();
-  const int Size = Query.size();
-  if (Size > 0) {
-    FBuffer.reserve(size_t(Size) * N);
-    FOrder.reserve(size_t(Size));
-  }
+  FBuffer.reserve(Expected * N);
+  FOrder.reserve(Expected);
+  const QMetaType LongLong = QMetaType::fromType<qlonglong>();
+  const QMetaType Int = QMetaType::fromType<int>();
   QVariant Coerced;
   int Row = 0;
   while (Query.next()) {
@@ -345,6 +347,20 @@ void TDataSet::FetchRows(QSqlQuery& Query, const QList<TColumnDef>& Declared) {
       QVariant V = Query.value(C);
       if (V.metaType() == Storage[I] || Types[I] == ftUnknown) {
         FBuffer.push_back(std::move(V));
+      } else if ((V.metaType() == LongLong || V.metaType() == Int) &&
+                 (Types[I] == ftInteger || Types[I] == ftSmallint) && !V.isNull()) {
+        // SQLite hands every integer over as 64 bits, PostgreSQL a smallint as
+        // 32: the common cases, kept short.
+        const qlonglong X = V.metaType() == Int ? *static_cast<const int*>(V.constData())
+                                                : *static_cast<const qlonglong*>(V.constData());
+        if (Types[I] == ftInteger && X >= std::numeric_limits<int>::min() &&
+            X <= std::numeric_limits<int>::max())
+          FBuffer.emplace_back(int(X));
+        else if (Types[I] == ftSmallint && X >= std::numeric_limits<short>::min() &&
+                 X <= std::numeric_limits<short>::max())
+          FBuffer.emplace_back(QVariant::fromValue(short(X)));
+        else
+          FBuffer.push_back(CoerceValue(Types[I], V, FFields[I]->FieldName()));
       } else if (V.isNull()) {
         FBuffer.push_back(Nulls[I]);
       } else if (TryCoerceValue(Types[I], V, Coerced)) {
