@@ -166,6 +166,18 @@ QSqlQuery TConnection::Execute(const QString& Sql, const QVariantList& Binds) {
   return Q;
 }
 
+QString TConnection::UserName() {
+  if (!FUserName.isEmpty()) return FUserName;
+  if (FDialect.IsPostgreSQL() && Connected()) {
+    QSqlQuery Q = Execute(QStringLiteral("SELECT current_user"));
+    if (Q.next()) FUserName = Q.value(0).toString();
+  } else {
+    FUserName = qEnvironmentVariable("USER", qEnvironmentVariable("USERNAME"));
+    if (FUserName.isEmpty()) FUserName = QStringLiteral("user");
+  }
+  return FUserName;
+}
+
 void TConnection::BeginTrans() {
   CheckConnected();
   if (FTransLevel == 0)
@@ -204,9 +216,14 @@ const TTableInfo& TConnection::TableInfo(const QString& Table) {
   Info.Name = Table;
   QSqlQuery Q;
   if (FDialect.IsSQLite()) {
-    Q = Execute(QStringLiteral("PRAGMA table_info(%1)").arg(FDialect.QuoteName(Table)));
+    Q = Execute(QStringLiteral("PRAGMA table_xinfo(%1)").arg(FDialect.QuoteName(Table)));
     while (Q.next()) {
       TColumnInfo C;
+      // Hidden 2 and 3 are generated columns (virtual, stored); 1 is a hidden column of a virtual
+      // table.
+      const int Hidden = Q.value(6).toInt();
+      if (Hidden == 1) continue;
+      C.Generated = Hidden == 2 || Hidden == 3;
       C.Name = Q.value(1).toString();
       C.DataType = TDialect::TypeFromDeclared(Q.value(2).toString(), C.Size);
       C.NotNull = Q.value(3).toInt() != 0;
@@ -232,6 +249,7 @@ const TTableInfo& TConnection::TableInfo(const QString& Table) {
       C.NotNull = Q.value(2).toBool();
       C.PrimaryKey = Q.value(3).toBool();
       C.Identity = Q.value(4).toBool();
+      C.Generated = Q.value(5).toBool();
       Info.Columns.append(C);
     }
   }

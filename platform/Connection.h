@@ -17,7 +17,8 @@ struct TColumnInfo {
   int Size = 0;
   bool NotNull = false;
   bool PrimaryKey = false;
-  bool Identity = false; // the database assigns its values
+  bool Identity = false;  // the database assigns its values
+  bool Generated = false; // computed by the database, never written
 };
 
 /// The columns of one table.
@@ -72,6 +73,10 @@ public:
   /// Drops what TableInfo remembers (after the schema changed).
   void ForgetTableInfo() { FTables.clear(); }
 
+  /// The account the database knows the user by: the login on PostgreSQL,
+  /// the operating system's user on an embedded SQLite file.
+  QString UserName();
+
   /// Throws the error as EDatabaseError with the user's message.
   [[noreturn]] void RaiseError(const QSqlError& Error) const;
 
@@ -86,4 +91,5 @@ private:
   int FTimeout = 5;
   int FTransLevel = 0;
   QHash<QString, TTableInfo> FTables;
+  QString FUserName;
 };

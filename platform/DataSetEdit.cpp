@@ -218,13 +218,15 @@ void TDataSet::PostToDatabase() {
     Columns.append(F.get());
     Names.append(D.QuoteName(C->Name));
   }
-  const QString Returning = QStringLiteral(" RETURNING ") + Names.join(QStringLiteral(", "));
+  const TColumnInfo* KeyColumn = Info.Find(Key->FieldName());
+  const QString KeySql = D.QuoteName(KeyColumn ? KeyColumn->Name : Key->FieldName());
   QString Sql;
   QVariantList Binds;
   if (FState == dsInsert) {
     QStringList Cols, Marks;
     for (int I = 0; I < Columns.size(); ++I)
-      if (FAssigned[size_t(Columns[I]->Index())]) {
+      if (FAssigned[size_t(Columns[I]->Index())] &&
+          !Info.Find(Columns[I]->FieldName())->Generated) {
         Cols.append(Names[I]);
         Marks.append(QStringLiteral("?"));
         Binds.append(FEditValues[size_t(Columns[I]->Index())]);
@@ -245,7 +247,7 @@ void TDataSet::PostToDatabase() {
       const QVariant& Old = Original[Index];
       const bool Same = (VarIsClear(New) && VarIsClear(Old)) ||
                         (!VarIsClear(New) && !VarIsClear(Old) && VarSameValue(New, Old));
-      if (Same) continue;
+      if (Same || Info.Find(Columns[I]->FieldName())->Generated) continue;
       Sets.append(Names[I] + QStringLiteral(" = ?"));
       Binds.append(New);
       // Another user's change of the same column since we read the row
@@ -255,25 +257,32 @@ void TDataSet::PostToDatabase() {
     }
     if (Sets.isEmpty()) return;
     Sql = QStringLiteral("UPDATE ") + D.QuoteName(Info.Name) + QStringLiteral(" SET ") +
-          Sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") +
-          D.QuoteName(Info.Find(Key->FieldName()) ? Info.Find(Key->FieldName())->Name
-                                                  : Key->FieldName()) +
+          Sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + KeySql +
           QStringLiteral(" = ?");
     Binds.append(Original[Key->Index()]);
     for (const QString& C : Checks)
       Sql += QStringLiteral(" AND ") + C;
     Binds.append(CheckBinds);
   }
-  Sql += Returning;
-  QSqlQuery Q = FConnection->Execute(Sql, Binds);
-  if (!Q.next()) {
-    if (Q.lastError().isValid()) FConnection->RaiseError(Q.lastError());
-    throw EDatabaseError(
-        QStringLiteral("Запись не сохранена: её изменил или удалил другой пользователь. "
-                       "Обновите данные и повторите изменение."));
+  Sql += QStringLiteral(" RETURNING ") + KeySql;
+  QVariant KeyValue;
+  {
+    QSqlQuery Q = FConnection->Execute(Sql, Binds);
+    if (!Q.next()) {
+      if (Q.lastError().isValid()) FConnection->RaiseError(Q.lastError());
+      throw EDatabaseError(
+          QStringLiteral("Запись не сохранена: её изменил или удалил другой пользователь. "
+                         "Обновите данные и повторите изменение."));
+    }
+    KeyValue = Q.value(0);
   }
-  // What the database stored (the key it assigned, defaults, its own
-  // corrections) becomes the record.
+  // What the database stored (the key it assigned, defaults, values its
+  // triggers keep) becomes the record.
+  QSqlQuery Q = FConnection->Execute(
+      QStringLiteral("SELECT ") + Names.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+          D.QuoteName(Info.Name) + QStringLiteral(" WHERE ") + KeySql + QStringLiteral(" = ?"),
+      {KeyValue});
+  if (!Q.next()) return;
   for (int I = 0; I < Columns.size(); ++I) {
     TField* F = Columns[I];
     FEditValues[size_t(F->Index())] = CoerceValue(F->DataType(), Q.value(I), F->FieldName());

@@ -277,6 +277,8 @@ QString TDialect::ErrorMessage(const QSqlError& Error) const {
       Kind = Unique;
     else if (Native.contains(u"NOT NULL constraint failed"))
       Kind = NotNull;
+    else if (Native.contains(u"CHECK constraint failed: length("))
+      Kind = TooLong;
     else if (Native.contains(u"CHECK constraint failed"))
       Kind = Check;
   }

@@ -1,0 +1,525 @@
+// The demo organisation: a mid-sized plant with its offices, their people and
+// their equipment. Random choices come from a fixed seed, so every run
+// builds the same register.
+#include "DemoData.h"
+
+#include "Connection.h"
+#include "Exceptions.h"
+#include "Transaction.h"
+#include "Variant.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QSqlQuery>
+#include <random>
+
+namespace {
+
+class TRandom {
+public:
+  int Int(int Low, int High) { return std::uniform_int_distribution<int>(Low, High)(FEngine); }
+  bool Chance(int Percent) { return Int(1, 100) <= Percent; }
+
+private:
+  std::mt19937 FEngine{20261215};
+};
+
+/// Inserts one row and returns the key the database gave it.
+int Insert(TConnection& Db, const char* Table, const char* Key, const QStringList& Columns,
+           const QVariantList& Values) {
+  const TDialect& D = Db.Dialect();
+  QStringList Names, Marks;
+  for (const QString& C : Columns) {
+    Names.append(D.QuoteName(C));
+    Marks.append(QStringLiteral("?"));
+  }
+  QSqlQuery Q =
+      Db.Execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
+                     .arg(D.QuoteName(QLatin1String(Table)), Names.join(QStringLiteral(", ")),
+                          Marks.join(QStringLiteral(", ")), D.QuoteName(QLatin1String(Key))),
+                 Values);
+  Q.next();
+  return Q.value(0).toInt();
+}
+
+QString S(const char* Utf8) {
+  return QString::fromUtf8(Utf8);
+}
+
+struct TKindDef {
+  char Type;
+  const char* Name;
+  const char* Short;
+};
+
+const TKindDef Kinds[] = {
+    {'D', "Системный блок", "ПК"},
+    {'D', "Ноутбук", "Ноутбук"},
+    {'D', "Монитор", "Монитор"},
+    {'D', "Принтер", "Принтер"},
+    {'D', "Многофункциональное устройство", "МФУ"},
+    {'D', "Источник питания (ИБП)", "ИБП"},
+    {'D', "IP-телефон", "Телефон"},
+    {'D', "Сервер", "Сервер"},
+    {'D', "Коммутатор", "Коммутатор"},
+    {'H', "Процессор", "Процессор"},
+    {'H', "Материнская плата", "Мат. плата"},
+    {'H', "Оперативная память", "ОЗУ"},
+    {'H', "Твердотельный накопитель", "SSD"},
+    {'H', "Жёсткий диск", "HDD"},
+    {'H', "Видеокарта", "Видеокарта"},
+    {'H', "Блок питания", "БП"},
+    {'H', "Клавиатура", "Клавиатура"},
+    {'H', "Мышь", "Мышь"},
+    {'M', "Картридж лазерный", "Картридж"},
+    {'M', "Фотобарабан", "Барабан"},
+    {'M', "Аккумуляторная батарея", "Батарея"},
+    {'S', "Операционная система", "ОС"},
+    {'S', "Офисный пакет", "Офис"},
+    {'S', "Антивирус", "Антивирус"},
+    {'S', "Бухгалтерская программа", "1С"},
+    {'S', "Система проектирования", "САПР"},
+};
+
+struct TFirmDef {
+  const char* Trademark; // nullptr: a supplier without a trademark
+  const char* FullName;
+};
+
+const TFirmDef Firms[] = {
+    {"Intel", "Intel Corporation"},
+    {"AMD", "Advanced Micro Devices, Inc."},
+    {"ASUS", "ASUSTeK Computer Inc."},
+    {"Kingston", "Kingston Technology Company, Inc."},
+    {"Samsung", "ООО «Самсунг Электроникс Рус Компани»"},
+    {"WD", "Western Digital Corporation"},
+    {"HP", "ООО «ЭйчПи Инк»"},
+    {"Kyocera", "ООО «Киосера Документ Солюшенс Рус»"},
+    {"Logitech", "Logitech International S.A."},
+    {"APC", "ООО «Шнейдер Электрик»"},
+    {"Lenovo", "ООО «Леново (Восток)»"},
+    {"Cisco", "ООО «Сиско Солюшенз»"},
+    {"Microsoft", "ООО «Майкрософт Рус»"},
+    {"Kaspersky", "АО «Лаборатория Касперского»"},
+    {"1С", "ООО «1С-Софт»"},
+    {"Аскон", "ООО «Аскон-Системы проектирования»"},
+    {nullptr, "ООО «Компьютерный мир»"},
+    {nullptr, "АО «Техносервис»"},
+    {nullptr, "ООО «Офисные решения»"},
+    {nullptr, "ИП Петров Алексей Викторович"},
+    {nullptr, "ООО «СофтЛайн Трейд»"},
+};
+
+struct TModelDef {
+  const char* Kind;
+  const char* Producer;
+  const char* Number;
+  const char* Parameters;
+  const char* Note;
+  int Price; // roubles
+};
+
+const TModelDef Models[] = {
+    {"Системный блок", "Lenovo", "ThinkCentre M70s", "Intel Core i5, 16 ГБ, SSD 512 ГБ", nullptr,
+     68000},
+    {"Системный блок", "HP", "ProDesk 400 G7", "Intel Core i3, 8 ГБ, SSD 256 ГБ", nullptr, 52000},
+    {"Системный блок", nullptr, "Сборка ОИТ-2023", "AMD Ryzen 5, 16 ГБ, SSD 500 ГБ", "собран в ОИТ",
+     48000},
+    {"Ноутбук", "Lenovo", "ThinkPad E15", "15,6\", Intel Core i5, 16 ГБ", nullptr, 85000},
+    {"Ноутбук", "HP", "ProBook 450 G8", "15,6\", Intel Core i5, 8 ГБ", nullptr, 79000},
+    {"Монитор", "Samsung", "S24R350", "23,8\", IPS, 1920×1080", nullptr, 11500},
+    {"Монитор", "HP", "P24 G4", "23,8\", IPS, 1920×1080", nullptr, 14200},
+    {"Монитор", "Lenovo", "ThinkVision T27i", "27\", IPS, 1920×1080", nullptr, 19800},
+    {"Принтер", "HP", "LaserJet Pro M404dn", "A4, лазерный, дуплекс", nullptr, 27000},
+    {"Принтер", "Kyocera", "ECOSYS P2040dn", "A4, лазерный, 40 стр/мин", nullptr, 24500},
+    {"Многофункциональное устройство", "Kyocera", "ECOSYS M2540dn", "A4, печать, копия, скан",
+     nullptr, 38000},
+    {"Многофункциональное устройство", "HP", "LaserJet Pro MFP M428fdn", "A4, факс", nullptr,
+     46000},
+    {"Источник питания (ИБП)", "APC", "Back-UPS BX950MI", "950 ВА", nullptr, 9800},
+    {"Источник питания (ИБП)", "APC", "Smart-UPS SMT1500I", "1500 ВА, стойка", "для серверной",
+     61000},
+    {"IP-телефон", "Cisco", "IP Phone 7821", "2 линии, PoE", nullptr, 9400},
+    {"Сервер", "Lenovo", "ThinkSystem SR250", "Xeon E-2224, 32 ГБ, 2×1 ТБ", nullptr, 240000},
+    {"Коммутатор", "Cisco", "Catalyst 2960-X", "48 портов, PoE", nullptr, 156000},
+    {"Процессор", "Intel", "Core i5-10400", "6 ядер, 2,9 ГГц", nullptr, 13500},
+    {"Процессор", "Intel", "Core i3-10100", "4 ядра, 3,6 ГГц", nullptr, 8900},
+    {"Процессор", "AMD", "Ryzen 5 5600G", "6 ядер, 3,9 ГГц", nullptr, 12800},
+    {"Материнская плата", "ASUS", "PRIME H510M-K", "LGA1200, mATX", nullptr, 7200},
+    {"Материнская плата", "ASUS", "PRIME B450M-A II", "AM4, mATX", nullptr, 7900},
+    {"Оперативная память", "Kingston", "KVR26N19S8/8", "DDR4 8 ГБ 2666 МГц", nullptr, 2300},
+    {"Оперативная память", "Kingston", "KVR32N22D8/16", "DDR4 16 ГБ 3200 МГц", nullptr, 4100},
+    {"Твердотельный накопитель", "Samsung", "870 EVO MZ-77E500", "500 ГБ, SATA", nullptr, 5600},
+    {"Твердотельный накопитель", "Kingston", "NV2 SNV2S/500G", "500 ГБ, NVMe", nullptr, 3900},
+    {"Жёсткий диск", "WD", "WD10EZEX", "1 ТБ, 7200 об/мин", nullptr, 4300},
+    {"Видеокарта", "ASUS", "GT 1030", "2 ГБ", "для САПР не годится", 8600},
+    {"Блок питания", nullptr, "FSP ATX-450PNR", "450 Вт", nullptr, 2900},
+    {"Клавиатура", "Logitech", "K120", "USB", nullptr, 900},
+    {"Мышь", "Logitech", "B100", "USB, оптическая", nullptr, 450},
+    {"Картридж лазерный", "HP", "CF259A", "3000 стр.", nullptr, 8300},
+    {"Картридж лазерный", "Kyocera", "TK-1170", "7200 стр.", nullptr, 5400},
+    {"Фотобарабан", "Kyocera", "DK-1150", "100000 стр.", nullptr, 6900},
+    {"Аккумуляторная батарея", "APC", "RBC17", "12 В, 9 А·ч", nullptr, 4200},
+    {"Операционная система", "Microsoft", "Windows 10 Pro", "64-разрядная, OEM", nullptr, 14500},
+    {"Операционная система", nullptr, "Astra Linux SE 1.7", "релиз «Смоленск»", nullptr, 19000},
+    {"Офисный пакет", "Microsoft", "Office 2019 Standard", "бессрочная", nullptr, 29000},
+    {"Офисный пакет", nullptr, "Р7-Офис Профессиональный", "годовая подписка", nullptr, 5600},
+    {"Антивирус", "Kaspersky", "Endpoint Security для бизнеса", "1 год", nullptr, 2800},
+    {"Бухгалтерская программа", "1С", "1С:Бухгалтерия 8 КОРП", "клиентская лицензия", nullptr,
+     25000},
+    {"Система проектирования", "Аскон", "КОМПАС-3D v21", "сетевая лицензия", nullptr, 138000},
+};
+
+struct TDepartmentDef {
+  const char* Name;
+  const char* Synonym;
+  int Parent; // index in Departments, -1 for the top
+  QList<const char*> Workplaces;
+};
+
+const QList<TDepartmentDef>& Departments() {
+  static const QList<TDepartmentDef> List{
+      {"Администрация",
+       "руководство, дирекция",
+       -1,
+       {"Генеральный директор", "Заместитель директора"}},
+      {"Приёмная", "секретариат", 0, {"Секретарь", "Делопроизводитель"}},
+      {"Юридический отдел", "юристы", 0, {"Начальник юридического отдела", "Юрисконсульт"}},
+      {"Бухгалтерия",
+       "финансы",
+       -1,
+       {"Главный бухгалтер", "Бухгалтер по материалам", "Кассир",
+        "Бухгалтер по основным средствам"}},
+      {"Расчётная группа", "зарплата", 3, {"Бухгалтер-расчётчик", "Бухгалтер по налогам"}},
+      {"Отдел кадров",
+       "кадры, персонал",
+       -1,
+       {"Начальник отдела кадров", "Специалист по кадрам", "Табельщик",
+        "Специалист по охране труда"}},
+      {"Отдел информационных технологий", "ОИТ, ИТ, АСУ", -1, {"Начальник ОИТ", "Серверная"}},
+      {"Группа сопровождения", "техподдержка", 6, {"Инженер-программист", "Техник", "Мастерская"}},
+      {"Группа сетевого администрирования", "сеть", 6, {"Сетевой администратор", "Инженер связи"}},
+      {"Планово-экономический отдел",
+       "ПЭО, экономисты",
+       -1,
+       {"Начальник ПЭО", "Экономист", "Экономист по труду"}},
+      {"Отдел снабжения",
+       "закупки, ОМТС",
+       -1,
+       {"Начальник отдела снабжения", "Менеджер по закупкам", "Кладовщик"}},
+      {"Склад", "материальный склад", 10, {"Заведующий складом", "Приёмка"}},
+      {"Производственный отдел",
+       "производство, ПО",
+       -1,
+       {"Начальник производства", "Диспетчер", "Технолог", "Конструктор", "Инженер по качеству"}},
+      {"Цех № 1",
+       "механический цех",
+       12,
+       {"Начальник цеха № 1", "Мастер участка", "Кладовая цеха", "Технолог цеха № 1"}},
+      {"Цех № 2",
+       "сборочный цех",
+       12,
+       {"Начальник цеха № 2", "Мастер сборки", "Контролёр ОТК", "Технолог цеха № 2"}},
+      {"Отдел продаж",
+       "сбыт, коммерческий отдел",
+       -1,
+       {"Начальник отдела продаж", "Менеджер по продажам", "Менеджер по работе с клиентами",
+        "Логист"}},
+      {"Служба безопасности",
+       "охрана, СБ",
+       -1,
+       {"Начальник службы безопасности", "Пост охраны", "Бюро пропусков", "Видеонаблюдение"}},
+      {"Архив", "документы, хранение", -1, {"Архивариус", "Читальный зал"}},
+      {"Отдел главного механика",
+       "ОГМ, ремонт",
+       -1,
+       {"Главный механик", "Инженер-механик", "Энергетик"}},
+      {"Лаборатория",
+       "ОТК, испытания",
+       -1,
+       {"Заведующий лабораторией", "Лаборант", "Инженер-лаборант"}},
+  };
+  return List;
+}
+
+const char* const Surnames[] = {
+    "Иванов",  "Смирнов", "Кузнецов", "Попов",    "Васильев", "Петров",   "Соколов", "Михайлов",
+    "Новиков", "Фёдоров", "Морозов",  "Волков",   "Алексеев", "Лебедев",  "Семёнов", "Егоров",
+    "Павлов",  "Козлов",  "Степанов", "Николаев", "Орлов",    "Андреев",  "Макаров", "Никитин",
+    "Захаров", "Зайцев",  "Соловьёв", "Борисов",  "Яковлев",  "Григорьев"};
+const char* const SurnameLogins[] = {
+    "ivanov",   "smirnov", "kuznetsov", "popov",    "vasilev",  "petrov",  "sokolov", "mikhailov",
+    "novikov",  "fedorov", "morozov",   "volkov",   "alekseev", "lebedev", "semenov", "egorov",
+    "pavlov",   "kozlov",  "stepanov",  "nikolaev", "orlov",    "andreev", "makarov", "nikitin",
+    "zakharov", "zaitsev", "solovev",   "borisov",  "yakovlev", "grigorev"};
+const char* const MaleNames[] = {"Александр", "Сергей",  "Дмитрий", "Андрей",   "Алексей",
+                                 "Максим",    "Евгений", "Игорь",   "Владимир", "Николай"};
+const char* const FemaleNames[] = {"Елена",    "Ольга", "Наталья", "Татьяна", "Ирина",
+                                   "Светлана", "Анна",  "Мария",   "Юлия",    "Марина"};
+const char* const MaleInitials[] = {"a", "s", "d", "a", "a", "m", "e", "i", "v", "n"};
+const char* const FemaleInitials[] = {"e", "o", "n", "t", "i", "s", "a", "m", "y", "m"};
+
+QString Password(TRandom& R, int Length) {
+  static const QString Alphabet =
+      QStringLiteral("abcdefghjkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789");
+  QString P;
+  for (int I = 0; I < Length; ++I)
+    P += Alphabet.at(R.Int(0, int(Alphabet.size()) - 1));
+  return P;
+}
+
+class TDemoBuilder {
+public:
+  explicit TDemoBuilder(TConnection& Db) : FDb(Db) {}
+
+  void Build() {
+    BuildKinds();
+    BuildFirms();
+    BuildModels();
+    BuildDocuments();
+    BuildPlaces();
+    FDb.Execute(
+        QStringLiteral("INSERT INTO \"DomainController\" (\"Domain\", \"Controller\") VALUES "
+                       "('SMZ', 'dc1.smz.local'), ('SMZ-LAB', 'dc-lab.smz.local')"));
+  }
+
+private:
+  void BuildKinds() {
+    for (const TKindDef& K : Kinds)
+      FKinds.insert(S(K.Name), Insert(FDb, "Kind", "IdKind",
+                                      {"KindType", "KindName", "ShortName", "KindImage"},
+                                      {QString(QLatin1Char(K.Type)), S(K.Name), S(K.Short), 0}));
+  }
+
+  void BuildFirms() {
+    for (const TFirmDef& F : Firms) {
+      QVariant Trademark;
+      if (F.Trademark) {
+        const int T = Insert(FDb, "Trademark", "ID", {"Name"}, {S(F.Trademark)});
+        Trademark = T;
+        FProducers.insert(S(F.Trademark), 0);
+      }
+      const int Id =
+          Insert(FDb, "Client", "IdClient", {"ClntNameFull", "Trademark", "ClntNameShort"},
+                 {S(F.FullName), Trademark, QStringLiteral("temp befor delete")});
+      if (F.Trademark)
+        FProducers[S(F.Trademark)] = Id;
+      else
+        FSuppliers.append(Id);
+    }
+  }
+
+  void BuildModels() {
+    for (const TModelDef& M : Models) {
+      const QString Number = S(M.Number);
+      const QVariant Producer = M.Producer ? QVariant(FProducers.value(S(M.Producer))) : QVariant();
+      const QString Name =
+          M.Producer ? (S(M.Producer) + QLatin1Char(' ') + Number).left(60) : Number;
+      const int Id = Insert(FDb, "Model", "IdModel",
+                            {"ModlKind", "ModlIdProducer", "ModlNumber", "ModlName", "ModlNameOnly",
+                             "ModlParametersValue", "ModlNote"},
+                            {FKinds.value(S(M.Kind)), Producer, Number, Name, !M.Producer,
+                             S(M.Parameters), M.Note ? QVariant(S(M.Note)) : QVariant()});
+      FModels[S(M.Kind)].append({Id, M.Price});
+    }
+  }
+
+  void BuildDocuments() {
+    const char* const Kinds[] = {"N", "N", "N", "A", "S"};
+    QDate Date(2022, 2, 14);
+    for (int I = 0; I < 14; ++I) {
+      Date = Date.addDays(FRandom.Int(35, 80));
+      FDocuments.append(Insert(
+          FDb, "Document", "IdDocument", {"DocKind", "DocNumber", "DocDate", "DocClient", "Note"},
+          {S(Kinds[I % 5]), QStringLiteral("%1-%2").arg(Date.year() % 100).arg(100 + I * 17),
+           Date.startOfDay(), FSuppliers[I % FSuppliers.size()],
+           I % 4 == 0 ? QVariant(S("оплачен по счёту, оригинал в бухгалтерии")) : QVariant()}));
+      FPositions.append(0);
+    }
+  }
+
+  QString NextUserName(bool& Female, int& Index) {
+    Index = FUserCount++;
+    Female = Index % 3 == 1;
+    QString Surname = S(Surnames[Index % 30]);
+    if (Female) Surname += Surname.endsWith(u'й') ? QString() : QStringLiteral("а");
+    return Surname + QLatin1Char(' ') +
+           S(Female ? FemaleNames[(Index / 3) % 10] : MaleNames[(Index / 2) % 10]);
+  }
+
+  int BuildUser() {
+    bool Female = false;
+    int Index = 0;
+    const QString Name = NextUserName(Female, Index);
+    const QString Login =
+        S(SurnameLogins[Index % 30]) + (Female ? QStringLiteral("a") : QString()) +
+        QLatin1Char('.') +
+        S(Female ? FemaleInitials[(Index / 3) % 10] : MaleInitials[(Index / 2) % 10]);
+    QString Digits;
+    while (Digits.size() < 4) {
+      const QChar C = QChar(u'0' + FRandom.Int(2, 9));
+      if (!Digits.contains(C)) Digits += C;
+    }
+    return Insert(
+        FDb, "User", "ID",
+        {"Login", "Domain", "DomainSource", "Name", "Pass", "EMail", "MailPass", "EMailGroup"},
+        {Login, QStringLiteral("SMZ"), true, Name, Digits, Login + QStringLiteral("@smz.ru"),
+         Password(FRandom, 8),
+         Index % 4 == 0 ? QVariant(S("Руководители")) : QVariant(S("Сотрудники"))});
+  }
+
+  void BuildPlaces() {
+    QList<int> DepartmentIds;
+    int Room = 101;
+    int Phone = 201;
+    for (const TDepartmentDef& D : Departments()) {
+      const QVariant Parent = D.Parent < 0 ? QVariant() : QVariant(DepartmentIds[D.Parent]);
+      const int Dep =
+          Insert(FDb, "Department", "IdDepartment", {"DprtIdHigher", "DprtName", "Synonym"},
+                 {Parent, S(D.Name), S(D.Synonym)});
+      DepartmentIds.append(Dep);
+      const bool It = QByteArray(D.Name).contains("информационных") || D.Parent == 6;
+      for (const char* W : D.Workplaces) {
+        const bool ServerRoom = QByteArray(W) == "Серверная" || QByteArray(W) == "Мастерская";
+        const QVariant User = ServerRoom ? QVariant() : QVariant(BuildUser());
+        const int Place = Insert(
+            FDb, "Workplace", "IdWorkplace",
+            {"WrkpIdDepartment", "WrkpName", "Phone", "Synonym", "User"},
+            {Dep, S(W),
+             QStringLiteral("%1-%2").arg(Phone / 100 + 3).arg(Phone % 100, 2, 10, QLatin1Char('0')),
+             QStringLiteral("каб. %1").arg(Room), User});
+        Room += FRandom.Int(1, 3);
+        Phone += FRandom.Int(1, 4);
+        BuildDevices(Place, S(W), ServerRoom, It);
+      }
+    }
+  }
+
+  int Model(const char* Kind) {
+    const QList<QPair<int, int>>& L = FModels[S(Kind)];
+    const auto& M = L[FRandom.Int(0, int(L.size()) - 1)];
+    FLastPrice = M.second;
+    return M.first;
+  }
+
+  int Device(int Place, const char* Kind, const QString& Name, const QVariant& Domain) {
+    ++FDeviceCount;
+    const bool Prevention = FRandom.Chance(15);
+    return Insert(
+        FDb, "DeviceUnit", "IdDevice",
+        {"DevcIdWorkplace", "DevcIdKind", "DevcName", "DevcNumber", "Domain", "Used",
+         "PreventionNeed", "Prevention", "PreventionExpress", "DevcDescription"},
+        {Place, FKinds.value(S(Kind)), Name, QStringLiteral("%1").arg(10400 + FDeviceCount * 7),
+         Domain, FRandom.Chance(92) ? 1 : 2, Prevention,
+         Prevention ? QVariant(QDate(2025, 1, 1).addDays(FRandom.Int(0, 300)).startOfDay())
+                    : QVariant(),
+         Prevention && FRandom.Chance(30),
+         FRandom.Chance(10) ? QVariant(S("Инвентарная карточка в бухгалтерии.")) : QVariant()});
+  }
+
+  void Component(int Device, const char* Kind, bool Serial = true) {
+    const int ModelId = Model(Kind);
+    const int Doc = FRandom.Int(0, int(FDocuments.size()) - 1);
+    const QDate Made = QDate(2021, 1, 1).addDays(FRandom.Int(0, 1200));
+    Insert(
+        FDb, "CompleteSet", "IdComponent",
+        {"CmplIdDevice", "ModelKind", "CmplIdModel", "NumberManufact", "DateManufact", "Warranty",
+         "CmplDateSet", "DocumentId", "DocumentPosition", "Price"},
+        {Device, FKinds.value(S(Kind)), ModelId,
+         Serial ? QVariant(QStringLiteral("SN%1").arg(FRandom.Int(1000000, 9999999))) : QVariant(),
+         Made.startOfDay(), FRandom.Chance(70) ? 12 : 36,
+         Made.addDays(FRandom.Int(30, 200)).startOfDay(), FDocuments[Doc], ++FPositions[Doc],
+         QVariant::fromValue(TCurrency::FromRaw(qint64(FLastPrice) * 10000))});
+  }
+
+  void Computer(int Place, const QString& Host, bool Laptop, bool Accounting, bool Design) {
+    const int Pc = Device(Place, Laptop ? "Ноутбук" : "Системный блок",
+                          Laptop ? S("рабочий ноутбук") : S("рабочая станция"), Host);
+    if (!Laptop) {
+      Component(Pc, "Процессор");
+      Component(Pc, "Материнская плата");
+      Component(Pc, "Оперативная память");
+      Component(Pc, FRandom.Chance(70) ? "Твердотельный накопитель" : "Жёсткий диск");
+      if (Design) Component(Pc, "Видеокарта");
+      Component(Pc, "Блок питания", false);
+      Component(Pc, "Клавиатура", false);
+      Component(Pc, "Мышь", false);
+    }
+    Component(Pc, "Операционная система", false);
+    Component(Pc, "Офисный пакет", false);
+    Component(Pc, "Антивирус", false);
+    if (Accounting) Component(Pc, "Бухгалтерская программа", false);
+    if (Design) Component(Pc, "Система проектирования", false);
+  }
+
+  void BuildDevices(int Place, const QString& Workplace, bool ServerRoom, bool It) {
+    if (ServerRoom && Workplace == u"Серверная") {
+      for (int I = 1; I <= 2; ++I) {
+        const int Srv = Device(Place, "Сервер", QStringLiteral("сервер %1").arg(I),
+                               QStringLiteral("SRV-%1").arg(I, 2, 10, QLatin1Char('0')));
+        Component(Srv, "Операционная система", false);
+        Component(Srv, "Антивирус", false);
+      }
+      Device(Place, "Коммутатор", S("ядро сети"), QVariant());
+      const int Ups = Device(Place, "Источник питания (ИБП)", S("ИБП стойки"), QVariant());
+      Component(Ups, "Аккумуляторная батарея");
+      return;
+    }
+    if (ServerRoom) {
+      Device(Place, "Системный блок", S("стенд диагностики"), QStringLiteral("PC-STAND"));
+      return;
+    }
+    ++FHostCount;
+    const QString Host = QStringLiteral("PC-%1").arg(FHostCount, 3, 10, QLatin1Char('0'));
+    const bool Laptop = FRandom.Chance(12) || It;
+    const bool Accounting =
+        Workplace.contains(QStringLiteral("ухгалтер")) || Workplace == u"Кассир";
+    const bool Design = Workplace == u"Конструктор" || Workplace == u"Технолог";
+    Computer(Place, Host, Laptop, Accounting, Design);
+    Device(Place, "Монитор", FRandom.Chance(50) ? S("основной") : S("рабочий"), QVariant());
+    if (FRandom.Chance(30)) {
+      const bool Mfu = FRandom.Chance(50);
+      const int Printer = Device(Place, Mfu ? "Многофункциональное устройство" : "Принтер",
+                                 Mfu ? S("МФУ кабинета") : S("принтер кабинета"), QVariant());
+      Component(Printer, "Картридж лазерный", false);
+      if (FRandom.Chance(40)) Component(Printer, "Фотобарабан", false);
+    }
+    if (FRandom.Chance(25)) {
+      const int Ups = Device(Place, "Источник питания (ИБП)", S("ИБП рабочего места"), QVariant());
+      Component(Ups, "Аккумуляторная батарея", false);
+    }
+    if (FRandom.Chance(20)) Device(Place, "IP-телефон", S("телефон"), QVariant());
+  }
+
+  TConnection& FDb;
+  TRandom FRandom;
+  QHash<QString, int> FKinds;
+  QHash<QString, int> FProducers;
+  QList<int> FSuppliers;
+  QHash<QString, QList<QPair<int, int>>> FModels;
+  QList<int> FDocuments;
+  QList<int> FPositions;
+  int FLastPrice = 0;
+  int FUserCount = 0;
+  int FDeviceCount = 0;
+  int FHostCount = 0;
+};
+
+} // namespace
+
+bool DemoData::IsEmpty(TConnection& Db) {
+  QSqlQuery Q =
+      Db.Execute(QStringLiteral("SELECT (SELECT COUNT(*) FROM \"Department\") + (SELECT COUNT(*) "
+                                "FROM \"Kind\") + (SELECT COUNT(*) FROM \"Client\")"));
+  return Q.next() && Q.value(0).toInt() == 0;
+}
+
+void DemoData::Fill(TConnection& Db) {
+  if (!IsEmpty(Db))
+    throw EDatabaseError(
+        QStringLiteral("Демонстрационные данные заносятся только в пустую базу данных."));
+  TTransaction T(Db);
+  TDemoBuilder(Db).Build();
+  T.Commit();
+}

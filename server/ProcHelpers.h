@@ -1,0 +1,58 @@
+#pragma once
+
+// Shorthands for declaring the database's procedures.
+
+#include "Connection.h"
+#include "Exceptions.h"
+#include "ProcCatalogue.h"
+#include "Variant.h"
+
+#include <QSqlQuery>
+
+inline TParameter In(const char* Name, TFieldType Type, int Size = 0) {
+  return TParameter(QString::fromLatin1(Name), Type, pdInput, Size);
+}
+
+inline TParameter Out(const char* Name, TFieldType Type, int Size = 0) {
+  return TParameter(QString::fromLatin1(Name), Type, pdOutput, Size);
+}
+
+inline TParameter InOut(const char* Name, TFieldType Type, int Size = 0) {
+  return TParameter(QString::fromLatin1(Name), Type, pdInputOutput, Size);
+}
+
+inline TColumnDef Col(const char* Name, TFieldType Type, int Size = 0) {
+  return TColumnDef{QString::fromLatin1(Name), Type, Size};
+}
+
+inline void Define(const char* Name, QList<TParameter> Params, QList<TColumnDef> Columns,
+                   bool Writes, std::function<void(TProcContext&)> Body) {
+  TProcCatalogue::Instance().Register(TProcDef{QString::fromLatin1(Name), std::move(Params),
+                                               std::move(Columns), Writes, std::move(Body)});
+}
+
+/// A refusal of the database in the user's words.
+[[noreturn]] inline void Refuse(const QString& Message) {
+  throw EDatabaseError(Message);
+}
+
+/// The first value of the first row, or an invalid QVariant without rows.
+inline QVariant FirstValue(TProcContext& X, const QString& Sql, const QVariantList& Binds = {}) {
+  QSqlQuery Q = X.Exec(Sql, Binds);
+  return Q.next() ? Q.value(0) : QVariant();
+}
+
+/// The search text of the find procedures, or empty when there is nothing to
+/// search for: blank, or the hint text that the find dialogs show when empty.
+QString SearchText(TProcContext& X, const char* Hint);
+
+/// A LIKE pattern that finds the text anywhere, its wildcards taken literally.
+QString ContainsPattern(const QString& Text);
+
+// Register the procedures of one area.
+void RegisterTreeProcedures();
+void RegisterFavoriteProcedures();
+void RegisterFindProcedures();
+void RegisterLookupProcedures();
+void RegisterChainProcedures();
+void RegisterVersionProcedures();

@@ -1,0 +1,129 @@
+// A large, regular register for benchmarks: N departments, each with W
+// workplaces, each with D devices, each with C components. Rows go in by
+// batches of literal values, with their order values given, so that filling a
+// hundred thousand devices takes seconds on both engines.
+#include "DemoData.h"
+
+#include "Connection.h"
+#include "Exceptions.h"
+#include "Transaction.h"
+
+#include <QHash>
+#include <QSqlQuery>
+
+namespace {
+
+const int Batch = 500;
+
+/// Runs "INSERT ... VALUES" for the rows in batches.
+void InsertRows(TConnection& Db, const QString& Head, const QStringList& Rows) {
+  for (qsizetype I = 0; I < Rows.size(); I += Batch)
+    Db.Execute(Head + Rows.mid(I, Batch).join(QLatin1Char(',')));
+}
+
+/// Key of each row by its (unique) name.
+QHash<QString, int> Keys(TConnection& Db, const QString& Sql) {
+  QHash<QString, int> R;
+  QSqlQuery Q = Db.Execute(Sql);
+  while (Q.next())
+    R.insert(Q.value(1).toString(), Q.value(0).toInt());
+  return R;
+}
+
+QString Number(int Value, int Width) {
+  return QStringLiteral("%1").arg(Value, Width, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+void DemoData::FillScale(TConnection& Db, const TScale& Scale) {
+  if (!IsEmpty(Db))
+    throw EDatabaseError(
+        QStringLiteral("Данные для замеров заносятся только в пустую базу данных."));
+  TTransaction T(Db);
+  Db.Execute(QStringLiteral(
+      "INSERT INTO \"Kind\" (\"KindType\", \"KindName\", \"ShortName\", \"KindOrder\") "
+      "VALUES ('D', 'Системный блок', 'ПК', 1)"));
+  const int DeviceKind = Keys(Db, QStringLiteral("SELECT \"IdKind\", \"KindName\" FROM \"Kind\""))
+                             .value(QStringLiteral("Системный блок"));
+  Db.Execute(QStringLiteral(
+      "INSERT INTO \"Kind\" (\"KindType\", \"KindName\", \"ShortName\", \"KindOrder\") "
+      "VALUES ('H', 'Оперативная память', 'ОЗУ', 1)"));
+  const int PartKind = Keys(Db, QStringLiteral("SELECT \"IdKind\", \"KindName\" FROM \"Kind\""))
+                           .value(QStringLiteral("Оперативная память"));
+  Db.Execute(
+      QStringLiteral(
+          "INSERT INTO \"Model\" (\"ModlKind\", \"ModlWeight\", \"ModlNumber\", \"ModlName\", "
+          "\"ModlNameOnly\", \"ModlParametersValue\") VALUES (%1, 1, 'DDR4-8', 'DDR4-8', %2, '8 "
+          "ГБ')")
+          .arg(PartKind)
+          .arg(Db.Dialect().BooleanLiteral(true)));
+  const int PartModel = Keys(Db, QStringLiteral("SELECT \"IdModel\", \"ModlName\" FROM \"Model\""))
+                            .value(QStringLiteral("DDR4-8"));
+
+  QStringList Rows;
+  for (int D = 1; D <= Scale.Departments; ++D)
+    Rows.append(QStringLiteral("('Подразделение %1', %2)").arg(Number(D, 4)).arg(D));
+  InsertRows(Db, QStringLiteral("INSERT INTO \"Department\" (\"DprtName\", \"DprtOrder\") VALUES "),
+             Rows);
+  const QHash<QString, int> Departments =
+      Keys(Db, QStringLiteral("SELECT \"IdDepartment\", \"DprtName\" FROM \"Department\""));
+
+  Rows.clear();
+  for (int D = 1; D <= Scale.Departments; ++D) {
+    const int Dep = Departments.value(QStringLiteral("Подразделение %1").arg(Number(D, 4)));
+    for (int W = 1; W <= Scale.Workplaces; ++W)
+      Rows.append(QStringLiteral("(%1, 'Рабочее место %2-%3', %4, '%5')")
+                      .arg(Dep)
+                      .arg(Number(D, 4), Number(W, 2))
+                      .arg(W)
+                      .arg(Number(D * 100 + W, 6)));
+  }
+  InsertRows(Db,
+             QStringLiteral(
+                 "INSERT INTO \"Workplace\" (\"WrkpIdDepartment\", \"WrkpName\", \"WrkpOrder\", "
+                 "\"Phone\") VALUES "),
+             Rows);
+  const QHash<QString, int> Workplaces =
+      Keys(Db, QStringLiteral("SELECT \"IdWorkplace\", \"WrkpName\" FROM \"Workplace\""));
+
+  Rows.clear();
+  for (int D = 1; D <= Scale.Departments; ++D)
+    for (int W = 1; W <= Scale.Workplaces; ++W) {
+      const int Place =
+          Workplaces.value(QStringLiteral("Рабочее место %1-%2").arg(Number(D, 4), Number(W, 2)));
+      for (int V = 1; V <= Scale.Devices; ++V)
+        Rows.append(QStringLiteral("(%1, %2, 'Устройство %3-%4-%5')")
+                        .arg(Place)
+                        .arg(DeviceKind)
+                        .arg(Number(D, 4), Number(W, 2), Number(V, 2)));
+    }
+  InsertRows(
+      Db,
+      QStringLiteral(
+          "INSERT INTO \"DeviceUnit\" (\"DevcIdWorkplace\", \"DevcIdKind\", \"DevcName\") VALUES "),
+      Rows);
+
+  if (Scale.Components > 0) {
+    Rows.clear();
+    QSqlQuery Q =
+        Db.Execute(QStringLiteral("SELECT \"IdDevice\" FROM \"DeviceUnit\" ORDER BY \"IdDevice\""));
+    QList<int> Devices;
+    while (Q.next())
+      Devices.append(Q.value(0).toInt());
+    for (int Device : std::as_const(Devices))
+      for (int C = 1; C <= Scale.Components; ++C)
+        Rows.append(QStringLiteral("(%1, %2, %3, 'SN-%4-%5')")
+                        .arg(Device)
+                        .arg(PartKind)
+                        .arg(PartModel)
+                        .arg(Device)
+                        .arg(C));
+    InsertRows(Db,
+               QStringLiteral(
+                   "INSERT INTO \"CompleteSet\" (\"CmplIdDevice\", \"ModelKind\", \"CmplIdModel\", "
+                   "\"NumberManufact\") VALUES "),
+               Rows);
+  }
+  T.Commit();
+}

@@ -1,0 +1,62 @@
+#include "Schema.h"
+
+#include "Connection.h"
+#include "Exceptions.h"
+#include "Transaction.h"
+
+#include <QSqlQuery>
+#include <QStringList>
+#include <functional>
+
+namespace {
+
+using TMigration = std::function<QStringList(TConnection&)>;
+
+// Migration N brings a database of version N-1 to version N.
+const QList<TMigration>& Migrations() {
+  static const QList<TMigration> List{&SchemaV1};
+  return List;
+}
+
+bool HasVersionTable(TConnection& Db) {
+  QSqlQuery Q = Db.Dialect().IsSQLite()
+                    ? Db.Execute(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' "
+                                                "AND name = 'SchemaVersion'"))
+                    : Db.Execute(QStringLiteral("SELECT 1 WHERE to_regclass('\"SchemaVersion\"') "
+                                                "IS NOT NULL"));
+  return Q.next();
+}
+
+} // namespace
+
+int Schema::LatestVersion() {
+  return int(Migrations().size());
+}
+
+int Schema::Version(TConnection& Db) {
+  if (!HasVersionTable(Db)) return 0;
+  QSqlQuery Q = Db.Execute(QStringLiteral("SELECT MAX(\"Version\") FROM \"SchemaVersion\""));
+  return Q.next() ? Q.value(0).toInt() : 0;
+}
+
+void Schema::Migrate(TConnection& Db) {
+  const int Current = Version(Db);
+  if (Current > LatestVersion())
+    throw EDatabaseError(
+        QStringLiteral("База данных создана более новой версией программы (версия схемы %1, "
+                       "эта программа знает версии до %2). Обновите программу; база данных "
+                       "не изменена.")
+            .arg(Current)
+            .arg(LatestVersion()));
+  for (int V = Current + 1; V <= LatestVersion(); ++V) {
+    TTransaction T(Db);
+    if (V == 1)
+      Db.Execute(QStringLiteral("CREATE TABLE \"SchemaVersion\" (\"Version\" INTEGER NOT NULL)"));
+    for (const QString& Statement : Migrations()[V - 1](Db))
+      Db.Execute(Statement);
+    Db.Execute(QStringLiteral("DELETE FROM \"SchemaVersion\""));
+    Db.Execute(QStringLiteral("INSERT INTO \"SchemaVersion\" (\"Version\") VALUES (%1)").arg(V));
+    T.Commit();
+  }
+  Db.ForgetTableInfo();
+}
