@@ -1,0 +1,160 @@
+// The schema: migrations, the counts the database keeps, display names,
+// order values and the limits of texts.
+#include "Exceptions.h"
+#include "Schema.h"
+#include "ServerFixture.h"
+
+using Schema_ = TServerTest;
+VX_INSTANTIATE_ENGINES(Schema_);
+
+TEST_P(Schema_, MigratesOnceAndRefusesANewerDatabase) {
+  EXPECT_EQ(Schema::Version(*Db), Schema::LatestVersion());
+  Schema::Migrate(*Db);
+  EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM \"SchemaVersion\"")).toInt(), 1);
+  EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM \"DocKind\"")).toInt(), 4)
+      << "defaults once";
+
+  const int Newer = Schema::LatestVersion() + 1;
+  Db->Execute(QStringLiteral("UPDATE \"SchemaVersion\" SET \"Version\" = ?"), {Newer});
+  Department(QStringLiteral("Бухгалтерия"));
+  try {
+    Schema::Migrate(*Db);
+    FAIL() << "migrated a newer database";
+  } catch (const EDatabaseError& E) {
+    EXPECT_TRUE(E.Message().contains(QStringLiteral("Обновите программу"))) << E.what();
+  }
+  EXPECT_EQ(Schema::Version(*Db), Newer) << "left as it was";
+  EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM \"Department\"")).toInt(), 1);
+}
+
+TEST_P(Schema_, CountsFollowInsertsUpdatesAndDeletes) {
+  const int Printers = Kind(QStringLiteral("Принтер"));
+  const int Monitors = Kind(QStringLiteral("Монитор"));
+  const int Hp = Add("Trademark", "ID", {"Name"}, {QStringLiteral("HP")});
+  const int Firm =
+      Add("Client", "IdClient", {"ClntNameFull", "Trademark"}, {QStringLiteral("ООО «ЭйчПи»"), Hp});
+  const int Other =
+      Add("Client", "IdClient", {"ClntNameFull"}, {QStringLiteral("АО «Техносервис»")});
+  const int Place = Workplace(Department(QStringLiteral("Склад")), QStringLiteral("Кладовщик"));
+
+  auto Counts = [&] {
+    return QList<int>{
+        Value(QStringLiteral("SELECT \"UsesModel\" FROM \"Kind\" WHERE \"IdKind\" = ?"), {Printers})
+            .toInt(),
+        Value(QStringLiteral("SELECT \"UsesDevice\" FROM \"Kind\" WHERE \"IdKind\" = ?"),
+              {Printers})
+            .toInt(),
+        Value(QStringLiteral("SELECT \"UsesModel\" FROM \"Kind\" WHERE \"IdKind\" = ?"), {Monitors})
+            .toInt(),
+        Value(QStringLiteral("SELECT \"Ranking\" FROM \"Trademark\" WHERE \"ID\" = ?"), {Hp})
+            .toInt(),
+        Value(QStringLiteral("SELECT \"CountModel\" FROM \"Client\" WHERE \"IdClient\" = ?"),
+              {Firm})
+            .toInt(),
+        Value(QStringLiteral("SELECT \"CountDoc\" FROM \"Client\" WHERE \"IdClient\" = ?"), {Other})
+            .toInt(),
+        Value(QStringLiteral("SELECT \"Uses\" FROM \"DocKind\" WHERE \"ID\" = 'A'")).toInt()};
+  };
+  EXPECT_EQ(Counts(), (QList<int>{0, 0, 0, 1, 0, 0, 0}));
+  const int M1 = Model(Printers, QStringLiteral("LaserJet"), Firm);
+  const int M2 = Model(Printers, QStringLiteral("DeskJet"), Firm);
+  Device(Place, Printers, QStringLiteral("принтер"));
+  const int Doc =
+      Add("Document", "IdDocument", {"DocKind", "DocClient"}, {QStringLiteral("A"), Other});
+  EXPECT_EQ(Counts(), (QList<int>{2, 1, 0, 1, 2, 1, 1}));
+
+  Db->Execute(
+      QStringLiteral(
+          "UPDATE \"Model\" SET \"ModlKind\" = ?, \"ModlIdProducer\" = NULL WHERE \"IdModel\" = ?"),
+      {Monitors, M2});
+  Db->Execute(QStringLiteral("UPDATE \"Client\" SET \"Trademark\" = NULL WHERE \"IdClient\" = ?"),
+              {Firm});
+  Db->Execute(QStringLiteral("UPDATE \"Document\" SET \"DocKind\" = 'N' WHERE \"IdDocument\" = ?"),
+              {Doc});
+  EXPECT_EQ(Counts(), (QList<int>{1, 1, 1, 0, 1, 1, 0}));
+  Db->Execute(QStringLiteral("UPDATE \"Model\" SET \"ModlNote\" = 'x' WHERE \"IdModel\" = ?"),
+              {M1});
+  EXPECT_EQ(Counts(), (QList<int>{1, 1, 1, 0, 1, 1, 0})) << "other columns leave counts alone";
+
+  Db->Execute(QStringLiteral("DELETE FROM \"Model\" WHERE \"IdModel\" IN (?, ?)"), {M1, M2});
+  Db->Execute(QStringLiteral("DELETE FROM \"DeviceUnit\""));
+  Db->Execute(QStringLiteral("DELETE FROM \"Document\""));
+  EXPECT_EQ(Counts(), (QList<int>{0, 0, 0, 0, 0, 0, 0}));
+}
+
+TEST_P(Schema_, NamesAndOrderValuesAreTheDatabases) {
+  const int Tm = Add("Trademark", "ID", {"Name"}, {QStringLiteral("Kyocera")});
+  const int Firm = Add("Client", "IdClient", {"ClntNameFull", "Trademark"},
+                       {QStringLiteral("ООО «Киосера»"), Tm});
+  const auto DisplayName = [&] {
+    return Value(QStringLiteral("SELECT \"DisplayName\" FROM \"Client\" WHERE \"IdClient\" = ?"),
+                 {Firm})
+        .toString();
+  };
+  EXPECT_EQ(DisplayName(), QStringLiteral("ООО «Киосера» (Kyocera)"));
+  Db->Execute(QStringLiteral("UPDATE \"Trademark\" SET \"Name\" = 'KYOCERA' WHERE \"ID\" = ?"),
+              {Tm});
+  EXPECT_EQ(DisplayName(), QStringLiteral("ООО «Киосера» (KYOCERA)"));
+  Db->Execute(QStringLiteral("UPDATE \"Client\" SET \"Trademark\" = NULL WHERE \"IdClient\" = ?"),
+              {Firm});
+  EXPECT_EQ(DisplayName(), QStringLiteral("ООО «Киосера»"));
+
+  const int A = Department(QStringLiteral("А")), B = Department(QStringLiteral("Б"));
+  const int W1 = Workplace(A, QStringLiteral("1")), W2 = Workplace(A, QStringLiteral("2")),
+            W3 = Workplace(B, QStringLiteral("3"));
+  const auto Order = [&](int W) {
+    return Value(
+               QStringLiteral("SELECT \"WrkpOrder\" FROM \"Workplace\" WHERE \"IdWorkplace\" = ?"),
+               {W})
+        .toInt();
+  };
+  EXPECT_EQ(QList<int>({Order(W1), Order(W2), Order(W3)}), QList<int>({1, 2, 1}));
+  Db->Execute(
+      QStringLiteral("UPDATE \"Workplace\" SET \"WrkpIdDepartment\" = ? WHERE \"IdWorkplace\" = ?"),
+      {B, W1});
+  EXPECT_EQ(Order(W1), 2) << "a workplace moved to another department goes to its end";
+  const int K1 = Kind(QStringLiteral("Сканер"), "D"), K2 = Kind(QStringLiteral("Мышь"), "H"),
+            K3 = Kind(QStringLiteral("Плоттер"), "D");
+  EXPECT_EQ(Value(QStringLiteral("SELECT \"KindOrder\" FROM \"Kind\" WHERE \"IdKind\" = ?"), {K3})
+                .toInt(),
+            2);
+  (void)K1;
+  (void)K2;
+  const int M1 = Model(K2, QStringLiteral("B100")), M2 = Model(K2, QStringLiteral("M90"));
+  (void)M1;
+  EXPECT_EQ(
+      Value(QStringLiteral("SELECT \"ModlWeight\" FROM \"Model\" WHERE \"IdModel\" = ?"), {M2})
+          .toInt(),
+      2);
+  Db->Execute(QStringLiteral("UPDATE \"Model\" SET \"ModlParametersValue\" = 'USB', \"ModlNote\" = "
+                             "'чёрная' WHERE \"IdModel\" = ?"),
+              {M2});
+  EXPECT_EQ(
+      Value(QStringLiteral("SELECT \"DisplayParameters\" FROM \"Model\" WHERE \"IdModel\" = ?"),
+            {M2})
+          .toString(),
+      QStringLiteral("USB (чёрная)"));
+}
+
+TEST_P(Schema_, TextLimitsAndReferencesHoldOnBothEngines) {
+  try {
+    Add("Kind", "IdKind", {"KindType", "KindName"},
+        {QStringLiteral("D"), QString(31, QChar(u'я'))});
+    FAIL() << "stored a 31-letter kind name";
+  } catch (const EDatabaseError& E) {
+    EXPECT_TRUE(E.Message().startsWith(QStringLiteral("Текст длиннее"))) << E.what();
+  }
+  EXPECT_NO_THROW(Add("Kind", "IdKind", {"KindType", "KindName"},
+                      {QStringLiteral("D"), QString(30, QChar(u'я'))}));
+  try {
+    Workplace(999, QStringLiteral("нигде"));
+    FAIL() << "a workplace of a missing department";
+  } catch (const EDatabaseError& E) {
+    EXPECT_TRUE(E.Message().startsWith(QStringLiteral("Действие отклонено"))) << E.what();
+  }
+  const int K = Kind(QStringLiteral("Монитор"));
+  Model(K, QStringLiteral("S24"));
+  EXPECT_THROW(Db->Execute(QStringLiteral("DELETE FROM \"Kind\" WHERE \"IdKind\" = ?"), {K}),
+               EDatabaseError)
+      << "a kind in use stays";
+}
