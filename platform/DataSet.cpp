@@ -380,28 +380,47 @@ void TDataSet::FetchRows(QSqlQuery& Query, const QList<TColumnDef>& Declared) {
       CalcRecord(BufferRow(R));
 }
 
-void TDataSet::FetchRows(const TResultSet& Rows) {
+void TDataSet::FetchRows(TResultSet& Rows) {
   std::vector<int> ColumnOfField;
   BindFields(Rows.Columns, ColumnOfField);
   const size_t N = FFields.size();
-  FBuffer.clear();
-  FOrder.clear();
-  FBuffer.reserve(size_t(Rows.Rows.size()) * N);
+  const size_t Width = size_t(Rows.Columns.size());
+  const int Count = Rows.RowCount();
   bool HasCalc = false;
-  for (size_t I = 0; I < N; ++I)
+  bool Same = N == Width; // fields are the columns, in their order
+  for (size_t I = 0; I < N; ++I) {
     HasCalc = HasCalc || FFields[I]->Calculated();
-  int Row = 0;
-  for (const QVariantList& Values : Rows.Rows) {
-    for (size_t I = 0; I < N; ++I) {
-      const int C = ColumnOfField[I];
-      TField* F = FFields[I].get();
-      FBuffer.push_back(C < 0 ? FieldNull(F->DataType())
-                              : CoerceValue(F->DataType(), Values.value(C), F->FieldName()));
+    Same = Same && ColumnOfField[I] == int(I);
+  }
+  FOrder.resize(size_t(Count));
+  for (int R = 0; R < Count; ++R)
+    FOrder[size_t(R)] = R;
+  if (Same) {
+    // The procedure's values become the rows; only values of another type are converted.
+    FBuffer = std::move(Rows.Values);
+    std::vector<QMetaType> Storage(N);
+    for (size_t I = 0; I < N; ++I)
+      Storage[I] = FieldStorageType(FFields[I]->DataType());
+    for (size_t V = 0; V < FBuffer.size(); ++V) {
+      const size_t I = V % N;
+      if (FBuffer[V].metaType() != Storage[I])
+        FBuffer[V] = CoerceValue(FFields[I]->DataType(), FBuffer[V], FFields[I]->FieldName());
     }
-    FOrder.push_back(Row++);
+  } else {
+    FBuffer.clear();
+    FBuffer.reserve(size_t(Count) * N);
+    for (int R = 0; R < Count; ++R)
+      for (size_t I = 0; I < N; ++I) {
+        const int C = ColumnOfField[I];
+        TField* F = FFields[I].get();
+        FBuffer.push_back(C < 0 ? FieldNull(F->DataType())
+                                : CoerceValue(F->DataType(),
+                                              Rows.Values[size_t(R) * Width + size_t(C)],
+                                              F->FieldName()));
+      }
   }
   if (HasCalc)
-    for (int R = 0; R < Row; ++R)
+    for (int R = 0; R < Count; ++R)
       CalcRecord(BufferRow(R));
 }
 

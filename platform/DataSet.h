@@ -154,7 +154,7 @@ private:
   void PrepareParams();
   void ApplyMasterParams();
   void FetchRows(QSqlQuery& Query, const QList<TColumnDef>& Declared);
-  void FetchRows(const TResultSet& Rows);
+  void FetchRows(TResultSet& Rows);
   void BindFields(const QList<TColumnDef>& Columns, std::vector<int>& ColumnOfField);
   void RunCommand(TProcContext& Context, QList<TColumnDef>& Declared);
   void MasterChanged(TField* Field);

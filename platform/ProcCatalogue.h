@@ -10,6 +10,7 @@
 #include <QVariantList>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class TConnection;
 
@@ -20,10 +21,17 @@ struct TColumnDef {
   int Size = 0;
 };
 
-/// Rows a procedure builds in memory instead of handing over a query.
+/// Rows a procedure builds in memory instead of handing over a query: one
+/// flat run of values, row after row, which a data set takes over without
+/// copying when its fields are the columns.
 struct TResultSet {
   QList<TColumnDef> Columns;
-  QList<QVariantList> Rows;
+  std::vector<QVariant> Values;
+
+  void AddRow(std::initializer_list<QVariant> Row) { Values.insert(Values.end(), Row); }
+  int RowCount() const {
+    return Columns.isEmpty() ? 0 : int(Values.size() / size_t(Columns.size()));
+  }
 };
 
 /// What a running procedure sees: its connection, its parameters and the

@@ -10,12 +10,35 @@
 namespace {
 
 struct TNodeRow {
-  int Id;
-  int Higher;
+  int Id = 0;
+  int Higher = 0;
   QString Caption;
-  int Image;
-  QString SortName; // devices: the name they are ordered by
+  int Image = 0;
+  QString Name = {}; // devices: the name they are ordered by
 };
+
+// An integer column as the drivers hand it over (64 or 32 bits), without
+// QVariant's general conversion.
+int IntOf(const QVariant& V) {
+  if (V.metaType().id() == QMetaType::LongLong)
+    return int(*static_cast<const qlonglong*>(V.constData()));
+  if (V.metaType().id() == QMetaType::Int) return *static_cast<const int*>(V.constData());
+  return V.toInt();
+}
+
+// Rows of one query grouped by a key that the query orders by: the range of
+// each key's rows in the list.
+using TRanges = QHash<int, QPair<int, int>>;
+
+void Group(const QList<TNodeRow>& Rows, TRanges& Ranges) {
+  for (int I = 0; I < Rows.size();) {
+    int J = I;
+    while (J < Rows.size() && Rows[J].Higher == Rows[I].Higher)
+      ++J;
+    Ranges.insert(Rows[I].Higher, {I, J});
+    I = J;
+  }
+}
 
 // LoadTree: every department, workplace and device, each parent before its
 // children. Departments of one parent by their order, then their workplaces by
@@ -25,78 +48,88 @@ struct TNodeRow {
 // both engines, and departments caught in a loop of higher departments (which
 // no root reaches) are still listed, after the rest.
 void LoadTree(TProcContext& X) {
-  QHash<int, QList<TNodeRow>> SubDepartments; // by higher department, 0 for the top
-  QHash<int, QList<TNodeRow>> Workplaces;     // by department
-  QHash<int, QList<TNodeRow>> Devices;        // by workplace
-  QList<TNodeRow> AllDepartments;
+  QList<TNodeRow> Departments;
   {
-    QSqlQuery Q = X.Exec(QStringLiteral(
-        "SELECT \"IdDepartment\", \"DprtIdHigher\", \"DprtName\" FROM \"Department\" "
-        "ORDER BY COALESCE(\"DprtOrder\", 0), \"IdDepartment\""));
+    QSqlQuery Q = X.Exec(QStringLiteral("SELECT \"IdDepartment\", \"DprtIdHigher\", "
+                                        "substr(\"DprtName\", 1, 100) FROM \"Department\" "
+                                        "ORDER BY COALESCE(\"DprtOrder\", 0), \"IdDepartment\""));
     while (Q.next())
-      AllDepartments.append({Q.value(0).toInt(), Q.value(1).toInt(), Q.value(2).toString(), 0, {}});
+      Departments.append({IntOf(Q.value(0)), IntOf(Q.value(1)), Q.value(2).toString()});
   }
-  QSet<int> Known;
-  for (const TNodeRow& D : std::as_const(AllDepartments))
-    Known.insert(D.Id);
-  for (const TNodeRow& D : std::as_const(AllDepartments)) {
-    const bool Root = D.Higher == 0 || D.Higher == D.Id || !Known.contains(D.Higher);
-    SubDepartments[Root ? 0 : D.Higher].append(D);
-  }
+  QHash<int, QList<int>>
+      SubDepartments; // positions in Departments by higher department, 0 at the top
   {
-    QSqlQuery Q = X.Exec(QStringLiteral(
-        "SELECT \"IdWorkplace\", \"WrkpIdDepartment\", \"WrkpName\" FROM \"Workplace\" "
-        "ORDER BY \"WrkpIdDepartment\", COALESCE(\"WrkpOrder\", 0), \"IdWorkplace\""));
-    while (Q.next())
-      Workplaces[Q.value(1).toInt()].append(
-          {Q.value(0).toInt(), Q.value(1).toInt(), Q.value(2).toString(), 1, {}});
-  }
-  {
-    QSqlQuery Q = X.Exec(QStringLiteral("SELECT v.\"IdDevice\", v.\"DevcIdWorkplace\", "
-                                        "v.\"DevcName\", k.\"ShortName\", k.\"KindName\", "
-                                        "k.\"KindImage\" FROM \"DeviceUnit\" v LEFT JOIN \"Kind\" "
-                                        "k ON k.\"IdKind\" = v.\"DevcIdKind\""));
-    while (Q.next()) {
-      // The caption leads with the kind, so that "Монитор Samsung" reads as it looks.
-      QString Kind = Q.value(3).toString();
-      if (Kind.isEmpty()) Kind = Q.value(4).toString();
-      const QString Name = Q.value(2).toString();
-      QString Caption = Kind.isEmpty()   ? Name
-                        : Name.isEmpty() ? Kind
-                                         : Kind + QLatin1Char(' ') + Name;
-      const int Image = Q.value(5).isNull() ? 2 : Q.value(5).toInt();
-      Devices[Q.value(1).toInt()].append(
-          {Q.value(0).toInt(), Q.value(1).toInt(), Caption.left(100), Image, Name});
+    QSet<int> Known;
+    for (const TNodeRow& D : std::as_const(Departments))
+      Known.insert(D.Id);
+    for (int I = 0; I < Departments.size(); ++I) {
+      const TNodeRow& D = Departments[I];
+      const bool Root = D.Higher == 0 || D.Higher == D.Id || !Known.contains(D.Higher);
+      SubDepartments[Root ? 0 : D.Higher].append(I);
     }
   }
-  for (auto& List : Devices)
-    std::sort(List.begin(), List.end(), [](const TNodeRow& A, const TNodeRow& B) {
-      const int C = A.SortName.compare(B.SortName, Qt::CaseInsensitive);
-      return C != 0 ? C < 0 : A.Id < B.Id;
-    });
+  QList<TNodeRow> Workplaces;
+  TRanges WorkplacesOf;
+  {
+    QSqlQuery Q = X.Exec(QStringLiteral(
+        "SELECT \"IdWorkplace\", \"WrkpIdDepartment\", substr(\"WrkpName\", 1, 100) FROM "
+        "\"Workplace\" "
+        "ORDER BY \"WrkpIdDepartment\", COALESCE(\"WrkpOrder\", 0), \"IdWorkplace\""));
+    while (Q.next())
+      Workplaces.append({IntOf(Q.value(0)), IntOf(Q.value(1)), Q.value(2).toString()});
+    Group(Workplaces, WorkplacesOf);
+  }
+  QList<TNodeRow> Devices;
+  TRanges DevicesOf;
+  {
+    // The caption leads with the kind, so that "Монитор Samsung" reads as it looks.
+    QSqlQuery Q = X.Exec(QStringLiteral(
+        "SELECT v.\"IdDevice\", v.\"DevcIdWorkplace\", v.\"DevcName\", substr(CASE WHEN "
+        "k.\"IdKind\" IS "
+        "NULL THEN COALESCE(v.\"DevcName\", '') ELSE COALESCE(k.\"ShortName\", k.\"KindName\") || "
+        "COALESCE(' ' || v.\"DevcName\", '') END, 1, 100), COALESCE(k.\"KindImage\", 2) "
+        "FROM \"DeviceUnit\" v LEFT JOIN \"Kind\" k ON k.\"IdKind\" = v.\"DevcIdKind\" "
+        "ORDER BY v.\"DevcIdWorkplace\""));
+    while (Q.next())
+      Devices.append({IntOf(Q.value(0)), IntOf(Q.value(1)), Q.value(3).toString(),
+                      IntOf(Q.value(4)), Q.value(2).toString()});
+    Group(Devices, DevicesOf);
+    for (const auto& Range : std::as_const(DevicesOf))
+      std::sort(Devices.begin() + Range.first, Devices.begin() + Range.second,
+                [](const TNodeRow& A, const TNodeRow& B) {
+                  const int C = A.Name.compare(B.Name, Qt::CaseInsensitive);
+                  return C != 0 ? C < 0 : A.Id < B.Id;
+                });
+  }
 
   TResultSet R;
   R.Columns = {Col("Caption", ftString, 100), Col("ID", ftInteger), Col("Higher", ftInteger),
                Col("Kind", ftFixedChar, 1), Col("ImageType", ftInteger)};
-  R.Rows.reserve(AllDepartments.size());
-  const QString D = QStringLiteral("D"), W = QStringLiteral("W"), V = QStringLiteral("V");
-  QSet<int> Visited;
-  std::function<void(const TNodeRow&)> Walk = [&](const TNodeRow& Dep) {
-    if (Visited.contains(Dep.Id)) return;
-    Visited.insert(Dep.Id);
-    R.Rows.append({Dep.Caption.left(100), Dep.Id, Dep.Higher == Dep.Id ? 0 : Dep.Higher, D, 0});
-    for (const TNodeRow& Sub : SubDepartments.value(Dep.Id))
+  R.Values.reserve(size_t(Departments.size() + Workplaces.size() + Devices.size()) * 5);
+  const QVariant D = QStringLiteral("D"), W = QStringLiteral("W"), V = QStringLiteral("V");
+  std::vector<char> Visited(size_t(Departments.size()), 0);
+  std::function<void(int)> Walk = [&](int Position) {
+    if (Visited[size_t(Position)]) return;
+    Visited[size_t(Position)] = 1;
+    const TNodeRow& Dep = Departments[Position];
+    R.AddRow({Dep.Caption, Dep.Id, Dep.Higher == Dep.Id ? 0 : Dep.Higher, D, 0});
+    for (int Sub : SubDepartments.value(Dep.Id))
       Walk(Sub);
-    for (const TNodeRow& Wp : Workplaces.value(Dep.Id)) {
-      R.Rows.append({Wp.Caption.left(100), Wp.Id, Dep.Id, W, 1});
-      for (const TNodeRow& Dev : Devices.value(Wp.Id))
-        R.Rows.append({Dev.Caption, Dev.Id, Wp.Id, V, Dev.Image});
+    const auto Places = WorkplacesOf.constFind(Dep.Id);
+    if (Places == WorkplacesOf.constEnd()) return;
+    for (int P = Places->first; P < Places->second; ++P) {
+      const TNodeRow& Wp = Workplaces[P];
+      R.AddRow({Wp.Caption, Wp.Id, Dep.Id, W, 1});
+      const auto Units = DevicesOf.constFind(Wp.Id);
+      if (Units != DevicesOf.constEnd())
+        for (int U = Units->first; U < Units->second; ++U)
+          R.AddRow({Devices[U].Caption, Devices[U].Id, Wp.Id, V, Devices[U].Image});
     }
   };
-  for (const TNodeRow& Top : SubDepartments.value(0))
+  for (int Top : SubDepartments.value(0))
     Walk(Top);
-  for (const TNodeRow& Rest : std::as_const(AllDepartments))
-    Walk(Rest);
+  for (int I = 0; I < Departments.size(); ++I)
+    Walk(I);
   X.SetResult(std::move(R));
 }
 

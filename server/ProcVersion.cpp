@@ -29,7 +29,7 @@ void CheckVersionMax(TProcContext& X) {
   }
   TResultSet R;
   R.Columns = {Col("MaxVersion", ftString, 50)};
-  if (!Best.isEmpty()) R.Rows.append({Best});
+  if (!Best.isEmpty()) R.AddRow({Best});
   X.SetResult(std::move(R));
 }
 

@@ -23,7 +23,7 @@ void RegisterHelperProcedures() {
                   R.Columns = {{QStringLiteral("DV"), ftInteger, 0},
                                {QStringLiteral("KD"), ftString, 10},
                                {QStringLiteral("X"), ftString, 40}};
-                  R.Rows.append({X.Param("@DV"), X.Param("@KD"), X.Param("@X")});
+                  R.AddRow({X.Param("@DV"), X.Param("@KD"), X.Param("@X")});
                   X.SetResult(std::move(R));
                 }});
     return true;

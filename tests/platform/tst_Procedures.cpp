@@ -55,7 +55,7 @@ void RegisterTestProcedures() {
                   R.Columns = {{QStringLiteral("Letter"), ftFixedChar, 1},
                                {QStringLiteral("Position"), ftSmallint, 0}};
                   for (int I = 0; I < 4; ++I)
-                    R.Rows.append({QString(QLatin1Char("DHMS"[I])), I});
+                    R.AddRow({QString(QLatin1Char("DHMS"[I])), I});
                   X.SetResult(std::move(R));
                 }});
     return true;
