@@ -20,3 +20,4 @@ void Migrate(TConnection& Db);
 
 /// The statements of the first schema version for the connection's engine.
 QStringList SchemaV1(TConnection& Db);
+QStringList SchemaV2(TConnection& Db);

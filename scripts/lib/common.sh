@@ -8,7 +8,7 @@ VX_BUILD_PACKAGES=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libqt6sql6-sqlite libqt6sql6-psql libsqlite3-dev
-  fonts-dejavu-core
+  fonts-dejavu-core libssl-dev
 )
 # What the test command needs beside them.
 VX_TEST_PACKAGES=(
@@ -33,8 +33,8 @@ vx_install_missing() {
   vx_as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
+# Configures and builds; arguments go to cmake's configure step.
 vx_build() {
-  local type=${1:-RelWithDebInfo}
-  cmake -S "$VX_ROOT" -B "$VX_BUILD" -DCMAKE_BUILD_TYPE="$type" >/dev/null
+  cmake -S "$VX_ROOT" -B "$VX_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
   cmake --build "$VX_BUILD" -j"$(nproc)"
 }

@@ -1,0 +1,41 @@
+#include "InstallSettings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QSettings>
+#include <QStandardPaths>
+
+bool TInstallSettings::ParseEngine(const QString& Text, TEngine& Engine) {
+  const QString T = Text.trimmed().toLower();
+  if (T == u"sqlite") {
+    Engine = engSQLite;
+    return true;
+  }
+  if (T == u"postgres" || T == u"postgresql") {
+    Engine = engPostgreSQL;
+    return true;
+  }
+  return false;
+}
+
+QString TInstallSettings::DefaultFileName() {
+  return QCoreApplication::applicationDirPath() + QStringLiteral("/Vantorix.ini");
+}
+
+QString TInstallSettings::DefaultDatabase() {
+  const QString Dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+  QDir().mkpath(Dir);
+  return Dir + QStringLiteral("/Vantorix.db");
+}
+
+TInstallSettings TInstallSettings::Load(const QString& FileName) {
+  TInstallSettings R;
+  QSettings S(FileName, QSettings::IniFormat);
+  ParseEngine(S.value(QStringLiteral("Database/Engine"), QStringLiteral("sqlite")).toString(), R.Engine);
+  R.DataSource = S.value(QStringLiteral("Database/DataSource")).toString().trimmed();
+  R.ReportHostInternal = S.value(QStringLiteral("Reports/InternalHost")).toString().trimmed();
+  R.ReportHostExternal = S.value(QStringLiteral("Reports/ExternalHost")).toString().trimmed();
+  R.Workstation = S.value(QStringLiteral("Reports/Workstation")).toString().trimmed();
+  R.UpdatePublicKey = S.value(QStringLiteral("Update/PublicKey")).toString().trimmed();
+  return R;
+}

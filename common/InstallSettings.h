@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Dialect.h"
+
+#include <QString>
+
+/// The installation's settings: the file "Vantorix.ini" beside the program
+/// (group [Database]: Engine, DataSource; [Reports]: InternalHost,
+/// ExternalHost, Workstation; [Update]: PublicKey), which the command line
+/// overrides. Nothing secret is kept here: the database login is the user's
+/// own and the update key is a public one.
+struct TInstallSettings {
+  TEngine Engine = engSQLite;
+  /// The SQLite file, or the PostgreSQL host with an optional ":port".
+  QString DataSource;
+  QString ReportHostInternal;
+  QString ReportHostExternal;
+  QString Workstation;
+  /// The Ed25519 public key (base64) that programs fetched from the database must be signed with.
+  QString UpdatePublicKey;
+
+  /// Reads the file; a missing file or value leaves the default. An empty
+  /// SQLite data source becomes DefaultDatabase().
+  static TInstallSettings Load(const QString& FileName);
+  /// "Vantorix.ini" in the program's folder.
+  static QString DefaultFileName();
+  /// The embedded database of the user when nothing else is set.
+  static QString DefaultDatabase();
+  /// "sqlite" or "postgres" (any case); false for anything else.
+  static bool ParseEngine(const QString& Text, TEngine& Engine);
+};

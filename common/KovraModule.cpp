@@ -1,0 +1,19 @@
+#include "KovraModule.h"
+
+namespace {
+TKovraModule* GInstance = nullptr;
+}
+
+TKovraModule::TKovraModule(TConnection* Connection, const TInstallSettings& Settings)
+    : FConnection(Connection), FSettings(Settings) {
+  GInstance = this;
+}
+
+TKovraModule::~TKovraModule() {
+  if (GInstance == this)
+    GInstance = nullptr;
+}
+
+TKovraModule* TKovraModule::Instance() { return GInstance; }
+
+TConnection* GeneralConnection() { return GInstance ? GInstance->cnGeneral() : nullptr; }

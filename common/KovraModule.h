@@ -1,0 +1,29 @@
+#pragma once
+
+#include "InstallSettings.h"
+
+class TConnection;
+
+/// What every form of the program shares through its main data module: the
+/// one database connection and the installation's settings. The program
+/// sets it up at start; tests set up their own.
+class TKovraModule {
+public:
+  virtual ~TKovraModule();
+
+  /// The module in use; nullptr before the program (or a test) made one.
+  static TKovraModule* Instance();
+
+  TConnection* cnGeneral() const { return FConnection; }
+  const TInstallSettings& Settings() const { return FSettings; }
+
+protected:
+  /// Makes this module the one in use.
+  TKovraModule(TConnection* Connection, const TInstallSettings& Settings);
+
+  TConnection* FConnection;
+  TInstallSettings FSettings;
+};
+
+/// The connection of the module in use.
+TConnection* GeneralConnection();

@@ -1,0 +1,58 @@
+#include "dmKovraData.h"
+
+#include "Connection.h"
+#include "DemoData.h"
+#include "Exceptions.h"
+#include "KovraDialog.h"
+#include "KovraLog.h"
+#include "KovraSystem.h"
+#include "Schema.h"
+#include "ServerProcs.h"
+
+TdmKovra* dmKovra = nullptr;
+
+TdmKovra::TdmKovra(const TInstallSettings& Settings, bool FillDemo, QObject* AOwner)
+    : QObject(AOwner), TKovraModule(nullptr, Settings), FOwnConnection(std::make_unique<TConnection>(this)) {
+  dmKovra = this;
+  FConnection = FOwnConnection.get();
+  FConnection->setObjectName(QStringLiteral("cnGeneral"));
+  FConnection->SetEngine(Settings.Engine);
+  FConnection->SetDataSource(Settings.DataSource);
+  FConnection->SetConnectionTimeout(5);
+  RegisterServerProcedures();
+  try {
+    FConnection->Open();
+  } catch (const Exception& E) {
+    Failed(QStringLiteral("Сервер данных недоступен."), E.Message());
+    return;
+  }
+  try {
+    Schema::Migrate(*FConnection);
+    if (FillDemo && DemoData::IsEmpty(*FConnection))
+      DemoData::Fill(*FConnection);
+  } catch (const Exception& E) {
+    // A database the program cannot work with (a newer schema) ends it like
+    // an unreachable one, with the reason in the box.
+    FConnection->Close();
+    Failed(E.Message(), E.Message());
+  }
+}
+
+TdmKovra::~TdmKovra() {
+  if (dmKovra == this)
+    dmKovra = nullptr;
+}
+
+bool TdmKovra::Connected() const { return FConnection && FConnection->Connected(); }
+
+void TdmKovra::Failed(const QString& Shown, const QString& Logged) {
+  ShowError(Shown);
+  try {
+    WriteAppLog(Logged);
+  } catch (const Exception& E) {
+    // Without a log the program goes on, without a connection.
+    ShowException(E);
+    return;
+  }
+  KillProcessesByName(QStringLiteral("Vantorix"));
+}

@@ -1,0 +1,213 @@
+#include "fmMain.h"
+
+#include "Connection.h"
+#include "DBMemo.h"
+#include "DataSet.h"
+#include "DataSource.h"
+#include "Exceptions.h"
+#include "KovraADO.h"
+#include "KovraDialog.h"
+#include "KovraImages.h"
+#include "KovraModule.h"
+#include "KovraRegistry.h"
+#include "KovraUpdate.h"
+#include "KovraVersionInfo.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QSaveFile>
+#include <QScreen>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+TMainFM* MainFM = nullptr;
+
+namespace {
+
+struct TTabInfo {
+  const char* Name;
+  const char* Caption;
+  int Icon;
+};
+
+const TTabInfo Tabs[TMainFM::TabCount] = {
+    {"tsLayout", "Размещение техники", 62}, {"tsModel", "Модель", 63},
+    {"tsDocument", "Документ", 61},        {"tsChage", "Расходные материалы", 4},
+    {"tsNet", "Сеть компьютеров", 66},     {"tsUser", "Пользователи", 64},
+    {"tsSearch", "Поиск", 68},             {"tsVersioan", "Версия", 8},
+};
+
+TDataSet* ProcedureSet(QObject* Owner, const char* Name, const char* Procedure) {
+  auto* D = new TDataSet(Owner);
+  D->setObjectName(QLatin1String(Name));
+  D->SetConnection(GeneralConnection());
+  D->SetCommandType(cmdStoredProc);
+  D->SetCommandText(QLatin1String(Procedure) + QStringLiteral(";1"));
+  D->SetReadOnly(true);
+  return D;
+}
+
+} // namespace
+
+TMainFM::TMainFM(QWidget* Parent) : QWidget(Parent), pcMain(new QTabWidget(this)) {
+  MainFM = this;
+  setObjectName(QStringLiteral("MainFM"));
+  setWindowTitle(QStringLiteral("Вычислительная техника"));
+  setWindowIcon(ToolBarIcon(Img::PlacementTab));
+  resize(1107, 695);
+  QFont F(QStringLiteral("Tahoma"));
+  F.setPointSize(9);
+  setFont(F);
+
+  auto* Layout = new QVBoxLayout(this);
+  Layout->setContentsMargins(3, 3, 3, 3);
+  Layout->addWidget(pcMain);
+  pcMain->setObjectName(QStringLiteral("pcMain"));
+  for (int I = 0; I < TabCount; ++I) {
+    auto* Sheet = new QWidget;
+    Sheet->setObjectName(QLatin1String(Tabs[I].Name));
+    auto* SheetLayout = new QVBoxLayout(Sheet);
+    SheetLayout->setContentsMargins(0, 0, 0, 0);
+    FSheets[I] = Sheet;
+    pcMain->addTab(Sheet, ToolBarIcon(Tabs[I].Icon), QString::fromUtf8(Tabs[I].Caption));
+  }
+
+  // The version tab.
+  QWidget* Version = FSheets[tsVersioan];
+  laFile = new QLabel(QStringLiteral("Изменения в программе:"), Version);
+  laVersion = new QLabel(Version);
+  laVersion->setObjectName(QStringLiteral("laVersion"));
+  laVersion->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  mmChange = new TDBMemo(Version);
+  mmChange->setObjectName(QStringLiteral("mmChange"));
+  mmChange->setReadOnly(true);
+  auto* Top = new QHBoxLayout;
+  Top->addWidget(laFile);
+  Top->addStretch();
+  Top->addWidget(laVersion);
+  auto* VersionLayout = static_cast<QVBoxLayout*>(Version->layout());
+  VersionLayout->setContentsMargins(4, 4, 4, 4);
+  VersionLayout->addLayout(Top);
+  VersionLayout->addWidget(mmChange);
+
+  taVersionMax = ProcedureSet(this, "taVersionMax", "CheckVersionMax");
+  taVersionProg = ProcedureSet(this, "taVersionProg", "CheckVersionProg");
+  taVersionChange = ProcedureSet(this, "taVersionChange", "CheckVersionChange");
+  dsVersionChange = new TDataSource(this);
+  dsVersionChange->SetDataSet(taVersionChange);
+  mmChange->SetDataSource(dsVersionChange);
+  mmChange->SetDataField(QStringLiteral("Change"));
+
+  stMain.Add(QStringLiteral("Height"), [this] { return height(); }, [this](const QVariant& V) { resize(width(), V.toInt()); });
+  stMain.Add(QStringLiteral("Left"), [this] { return x(); }, [this](const QVariant& V) { move(V.toInt(), y()); });
+  stMain.Add(QStringLiteral("PixelsPerInch"), [this] { return logicalDpiY(); }, [](const QVariant&) {});
+  stMain.Add(QStringLiteral("Top"), [this] { return y(); }, [this](const QVariant& V) { move(x(), V.toInt()); });
+  stMain.Add(QStringLiteral("Width"), [this] { return width(); }, [this](const QVariant& V) { resize(V.toInt(), height()); });
+
+  StartProgram = [](const QString& Program) { return QProcess::startDetached(Program, {}); };
+  RequestQuit = [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); };
+
+  // In the stored design the version tab is the active page while the window is made.
+  pcMain->setCurrentIndex(tsVersioan);
+  connect(pcMain, &QTabWidget::currentChanged, this, [this](int Index) { Guard([&] { TabShown(Index); }); });
+
+  laVersion->setText(VersionWithDate(QStringLiteral("Версия "), true));
+  CheckProgramVersion();
+}
+
+TMainFM::~TMainFM() {
+  stMain.SaveIfNeeded();
+  if (MainFM == this)
+    MainFM = nullptr;
+}
+
+QString TMainFM::VersionLabel() const { return laVersion->text(); }
+
+QString TMainFM::ChangeNotes() const { return mmChange->toPlainText(); }
+
+void TMainFM::SetTabForm(TTab Tab, const TTabForm& Form) { FTabForms[Tab] = Form; }
+
+void TMainFM::ShowTab(TTab Tab) {
+  if (pcMain->currentIndex() == Tab)
+    TabShown(Tab);
+  else
+    pcMain->setCurrentIndex(Tab);
+}
+
+void TMainFM::TabShown(int Index) {
+  if (Index < 0 || Index >= tsVersioan || FForms[Index])
+    return;
+  const TTabForm& Def = FTabForms[Index];
+  if (!Def.Create)
+    return; // the tab's form is not part of this program yet
+  QWidget* Form = Def.Create(FSheets[Index]);
+  FForms[Index] = Form;
+  FSheets[Index]->layout()->addWidget(Form);
+  Form->show();
+  if (Def.FirstCall)
+    Def.FirstCall(Form);
+}
+
+void TMainFM::showEvent(QShowEvent* Event) {
+  if (!FShownOnce) {
+    FShownOnce = true;
+    stMain.Restore();
+  }
+  QWidget::showEvent(Event);
+  pcMain->setCurrentIndex(tsLayout);
+  Guard([&] { TabShown(tsLayout); });
+}
+
+void TMainFM::closeEvent(QCloseEvent* Event) {
+  stMain.Save();
+  QWidget::closeEvent(Event);
+}
+
+void TMainFM::CheckProgramVersion() {
+  // An error ends the check at its step; the program goes on without it.
+  Guard([&] {
+    const QString Updater = QCoreApplication::applicationDirPath() + QStringLiteral("/update");
+    if (QFile::exists(Updater))
+      QFile::remove(Updater);
+
+    OpenWithParams(taVersionMax);
+    const QString MaxVersion = taVersionMax->IsEmpty() ? QString() : taVersionMax->FieldByName("MaxVersion")->AsString();
+    taVersionMax->Close();
+
+    // With no program stored there is nothing to update to.
+    if (!MaxVersion.isEmpty() && MaxVersion != GetFileVersionKey(QStringLiteral("*"))) {
+      OpenWithParams(taVersionProg, {QStringLiteral("update")});
+      const QByteArray Program = taVersionProg->IsEmpty() ? QByteArray()
+                                                          : taVersionProg->FieldByName("Programm")->Value().toByteArray();
+      const QByteArray Signature = taVersionProg->IsEmpty()
+                                       ? QByteArray()
+                                       : taVersionProg->FieldByName("Signature")->Value().toByteArray();
+      taVersionProg->Close();
+      if (Program.isEmpty())
+        throw Exception(QStringLiteral("Есть версия программы %1, но в базе данных нет программы обновления.")
+                            .arg(MaxVersion));
+      QString Why;
+      const QString Key = TKovraModule::Instance() ? TKovraModule::Instance()->Settings().UpdatePublicKey : QString();
+      if (!VerifyProgramSignature(Program, Signature, Key, Why))
+        throw Exception(QStringLiteral("Есть версия программы %1, но программа обновления не запущена: %2.")
+                            .arg(MaxVersion, Why));
+      QSaveFile File(Updater);
+      if (!File.open(QIODevice::WriteOnly) || File.write(Program) != Program.size() || !File.commit())
+        throw Exception(QStringLiteral("Не удаётся записать программу обновления «%1»: %2.")
+                            .arg(Updater, File.errorString()));
+      QFile::setPermissions(Updater, QFile::permissions(Updater) | QFile::ExeOwner | QFile::ExeGroup |
+                                         QFile::ExeOther);
+      StartProgram(Updater);
+      RequestQuit();
+    }
+
+    OpenWithParams(taVersionChange, {QVariant(MaxVersion)});
+
+    const QVariant Registered = GetUninstallValue(1);
+    if (!Registered.isValid() || Registered.toString() != GetFileVersionText(false))
+      RegisterUninstallInfo();
+  });
+}

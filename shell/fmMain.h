@@ -1,0 +1,77 @@
+#pragma once
+
+#include "PropStorage.h"
+
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+class QTabWidget;
+class TDataSet;
+class TDataSource;
+class TDBMemo;
+
+/// A tab of the main window: how its form is made the first time the tab is
+/// shown, and the call that follows its creation.
+struct TTabForm {
+  std::function<QWidget*(QWidget* Parent)> Create;
+  std::function<void(QWidget* Form)> FirstCall;
+};
+
+/// The main window: a page control whose tabs hold the program's forms,
+/// each made the first time its tab is shown, and the "Версия" tab with the
+/// change notes of the newest stored version.
+class TMainFM : public QWidget {
+  Q_OBJECT
+public:
+  enum TTab { tsLayout, tsModel, tsDocument, tsChage, tsNet, tsUser, tsSearch, tsVersioan, TabCount };
+
+  /// Builds the window; the version label is set and the version check runs.
+  explicit TMainFM(QWidget* Parent = nullptr);
+  ~TMainFM() override;
+
+  /// Gives a tab its form (before the tab is first shown).
+  void SetTabForm(TTab Tab, const TTabForm& Form);
+  /// The tab's form, nullptr until its tab was shown.
+  QWidget* TabForm(TTab Tab) const { return FForms[Tab]; }
+  /// Makes a tab the active page, which creates its form the first time.
+  void ShowTab(TTab Tab);
+  QTabWidget* PageControl() const { return pcMain; }
+
+  /// Compares the running program with the newest stored version: fetches
+  /// and starts the updater when they differ, shows the change notes and
+  /// keeps the installed-programs entry.
+  void CheckProgramVersion();
+
+  // Seams for the tests: how the updater is started and how the program is
+  // asked to end (both real by default).
+  std::function<bool(const QString& Program)> StartProgram;
+  std::function<void()> RequestQuit;
+
+  QString VersionLabel() const;
+  QString ChangeNotes() const;
+
+protected:
+  void showEvent(QShowEvent* Event) override;
+  void closeEvent(QCloseEvent* Event) override;
+
+private:
+  void TabShown(int Index);
+
+  QTabWidget* pcMain;
+  QLabel* laFile;
+  QLabel* laVersion;
+  TDBMemo* mmChange;
+  TDataSet* taVersionMax;
+  TDataSet* taVersionChange;
+  TDataSet* taVersionProg;
+  TDataSource* dsVersionChange;
+  TPropStorage stMain{QStringLiteral("Main.Form")};
+  TTabForm FTabForms[TabCount];
+  QWidget* FForms[TabCount] = {};
+  QWidget* FSheets[TabCount] = {};
+  bool FShownOnce = false;
+};
+
+/// The main window the program created at start (nullptr before).
+extern TMainFM* MainFM;
