@@ -31,7 +31,8 @@ QString TInstallSettings::DefaultDatabase() {
 TInstallSettings TInstallSettings::Load(const QString& FileName) {
   TInstallSettings R;
   QSettings S(FileName, QSettings::IniFormat);
-  ParseEngine(S.value(QStringLiteral("Database/Engine"), QStringLiteral("sqlite")).toString(), R.Engine);
+  ParseEngine(S.value(QStringLiteral("Database/Engine"), QStringLiteral("sqlite")).toString(),
+              R.Engine);
   R.DataSource = S.value(QStringLiteral("Database/DataSource")).toString().trimmed();
   R.ReportHostInternal = S.value(QStringLiteral("Reports/InternalHost")).toString().trimmed();
   R.ReportHostExternal = S.value(QStringLiteral("Reports/ExternalHost")).toString().trimmed();

@@ -16,8 +16,7 @@ bool AutoAnswer(const TMessage& M) {
 }
 
 bool RealBox(const TMessage& M) {
-  if (qEnvironmentVariable("VANTORIX_AUTOANSWER") == u"1")
-    return AutoAnswer(M);
+  if (qEnvironmentVariable("VANTORIX_AUTOANSWER") == u"1") return AutoAnswer(M);
   QMessageBox Box(M.Confirmation ? QMessageBox::Warning : QMessageBox::Critical, M.Title, M.Text,
                   M.Confirmation ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok,
                   QApplication::activeWindow());
@@ -47,7 +46,9 @@ TMessageHandler SetMessageHandler(TMessageHandler NewHandler) {
   return Old;
 }
 
-bool ConfirmWarning(const QString& Text) { return Show(WarningTitle, Text, true); }
+bool ConfirmWarning(const QString& Text) {
+  return Show(WarningTitle, Text, true);
+}
 
 bool ConfirmWarningFmt(const QString& Format, const TArgs& Args) {
   return Show(WarningTitle, FormatText(Format, Args), true);
@@ -57,7 +58,9 @@ bool ConfirmDelete(const QString& Name) {
   return ConfirmWarningFmt(QStringLiteral("Удалить «%s»?"), {Name});
 }
 
-bool ShowError(const QString& Text) { return Show(ErrorTitle, Text, false); }
+bool ShowError(const QString& Text) {
+  return Show(ErrorTitle, Text, false);
+}
 
 bool ShowErrorFmt(const QString& Format, const TArgs& Args) {
   return Show(ErrorTitle, FormatText(Format, Args), false);
@@ -121,33 +124,31 @@ QString FormatText(const QString& Format, const TArgs& Args) {
     switch (Type.unicode()) {
     case 'd':
       Piece = QString::number(V.toLongLong());
-      if (Precision > 0)
-        Piece = Piece.rightJustified(Precision, u'0');
+      if (Precision > 0) Piece = Piece.rightJustified(Precision, u'0');
       break;
     case 'x':
       Piece = QString::number(V.toLongLong(), 16).toUpper();
-      if (Precision > 0)
-        Piece = Piece.rightJustified(Precision, u'0');
+      if (Precision > 0) Piece = Piece.rightJustified(Precision, u'0');
       break;
     case 's':
       Piece = V.toString();
-      if (Precision >= 0)
-        Piece = Piece.left(Precision);
+      if (Precision >= 0) Piece = Piece.left(Precision);
       break;
     case 'f':
     case 'n': {
-      const double D = V.metaType() == QMetaType::fromType<TCurrency>() ? V.value<TCurrency>().ToDouble()
-                                                                         : V.toDouble();
+      const double D = V.metaType() == QMetaType::fromType<TCurrency>()
+                           ? V.value<TCurrency>().ToDouble()
+                           : V.toDouble();
       const int Digits = Precision >= 0 ? Precision : 2;
       QString Pattern = Type == u'n' ? QStringLiteral("#,##0") : QStringLiteral("0");
-      if (Digits > 0)
-        Pattern += QLatin1Char('.') + QString(Digits, QLatin1Char('0'));
+      if (Digits > 0) Pattern += QLatin1Char('.') + QString(Digits, QLatin1Char('0'));
       Piece = FormatSettings::FormatFloat(Pattern, D);
       break;
     }
     case 'm': {
-      const double D = V.metaType() == QMetaType::fromType<TCurrency>() ? V.value<TCurrency>().ToDouble()
-                                                                         : V.toDouble();
+      const double D = V.metaType() == QMetaType::fromType<TCurrency>()
+                           ? V.value<TCurrency>().ToDouble()
+                           : V.toDouble();
       Piece = FormatSettings::FormatFloat(QStringLiteral("#,##0.00"), D) + QStringLiteral(" ₽");
       break;
     }

@@ -74,14 +74,17 @@ const QHash<int, const char*>& Pictures() {
 
 } // namespace
 
-int ToolBarIconCount() { return 70; }
+int ToolBarIconCount() {
+  return 70;
+}
 
 const QIcon& ToolBarIcon(int Index) {
   static QList<QIcon> Icons;
   if (Icons.isEmpty()) {
     for (int I = 0; I < ToolBarIconCount(); ++I) {
       const char* Name = Pictures().value(I);
-      Icons.append(Name ? QIcon(QStringLiteral(":/vantorix/icons/%1.png").arg(QLatin1String(Name))) : QIcon());
+      Icons.append(Name ? QIcon(QStringLiteral(":/vantorix/icons/%1.png").arg(QLatin1String(Name)))
+                        : QIcon());
     }
   }
   static const QIcon None;

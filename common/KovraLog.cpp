@@ -20,15 +20,17 @@ QString LogFileName() {
   QString& Name = StoredName();
   if (Name.isEmpty()) {
     const QFileInfo Program(QCoreApplication::applicationFilePath());
-    const QString Stem = Program.suffix().isEmpty()
-                             ? Program.absoluteFilePath()
-                             : Program.absolutePath() + QLatin1Char('/') + Program.completeBaseName();
+    const QString Stem = Program.suffix().isEmpty() ? Program.absoluteFilePath()
+                                                    : Program.absolutePath() + QLatin1Char('/') +
+                                                          Program.completeBaseName();
     Name = Stem + QDate::currentDate().toString(QStringLiteral("yyMMdd")) + QStringLiteral(".log");
   }
   return Name;
 }
 
-void SetLogFileName(const QString& FileName) { StoredName() = FileName; }
+void SetLogFileName(const QString& FileName) {
+  StoredName() = FileName;
+}
 
 void WriteAppLog(const QString& Text) {
   const QString Name = LogFileName();

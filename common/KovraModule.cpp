@@ -10,10 +10,13 @@ TKovraModule::TKovraModule(TConnection* Connection, const TInstallSettings& Sett
 }
 
 TKovraModule::~TKovraModule() {
-  if (GInstance == this)
-    GInstance = nullptr;
+  if (GInstance == this) GInstance = nullptr;
 }
 
-TKovraModule* TKovraModule::Instance() { return GInstance; }
+TKovraModule* TKovraModule::Instance() {
+  return GInstance;
+}
 
-TConnection* GeneralConnection() { return GInstance ? GInstance->cnGeneral() : nullptr; }
+TConnection* GeneralConnection() {
+  return GInstance ? GInstance->cnGeneral() : nullptr;
+}

@@ -12,8 +12,7 @@ namespace {
 std::unique_ptr<QSettings> OpenEntry() {
   auto S = std::make_unique<QSettings>(QSettings::SystemScope, QStringLiteral("Quillon Studio"),
                                        QStringLiteral("Vantorix"));
-  if (!S->isWritable())
-    return nullptr;
+  if (!S->isWritable()) return nullptr;
   S->beginGroup(QStringLiteral("Uninstall"));
   return S;
 }
@@ -22,25 +21,26 @@ std::unique_ptr<QSettings> OpenEntry() {
 
 QVariant GetUninstallValue(quint8 Which) {
   auto S = OpenEntry();
-  if (!S || Which > 1)
-    return QVariant();
-  return S->value(Which == 0 ? QStringLiteral("InstallDate") : QStringLiteral("DisplayVersion"), QString())
+  if (!S || Which > 1) return QVariant();
+  return S
+      ->value(Which == 0 ? QStringLiteral("InstallDate") : QStringLiteral("DisplayVersion"),
+              QString())
       .toString();
 }
 
 void RegisterUninstallInfo() {
   auto S = OpenEntry();
-  if (!S)
-    return;
+  if (!S) return;
   const QString Stored = S->value(QStringLiteral("DisplayVersion"), QString()).toString();
   const QString Key = GetFileVersionText(true);
-  if (QString::compare(Stored, Key, Qt::CaseSensitive) >= 0)
-    return;
-  const QString Title = QCoreApplication::applicationName().isEmpty() ? QStringLiteral("Vantorix")
-                                                                      : QCoreApplication::applicationName();
+  if (QString::compare(Stored, Key, Qt::CaseSensitive) >= 0) return;
+  const QString Title = QCoreApplication::applicationName().isEmpty()
+                            ? QStringLiteral("Vantorix")
+                            : QCoreApplication::applicationName();
   S->setValue(QStringLiteral("Publisher"), QStringLiteral("Quillon Studio"));
   S->setValue(QStringLiteral("DisplayName"), Title);
   S->setValue(QStringLiteral("DisplayVersion"), Key);
-  S->setValue(QStringLiteral("InstallDate"), QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
+  S->setValue(QStringLiteral("InstallDate"),
+              QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
   S->sync();
 }

@@ -17,11 +17,11 @@ QString GetComputerNameText() {
 void KillProcessesByName(const QString& Name) {
   const QString Wanted = Name.toUpper();
   QList<qint64> Pids;
-  for (const QString& Entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+  for (const QString& Entry :
+       QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
     bool Ok = false;
     const qint64 Pid = Entry.toLongLong(&Ok);
-    if (Ok)
-      Pids.append(Pid);
+    if (Ok) Pids.append(Pid);
   }
   std::sort(Pids.begin(), Pids.end());
   const uid_t Me = getuid();
@@ -29,14 +29,11 @@ void KillProcessesByName(const QString& Name) {
     const QByteArray Dir = "/proc/" + QByteArray::number(Pid);
     struct stat Info;
     // Only the user's own processes are ours to end.
-    if (stat(Dir.constData(), &Info) != 0 || Info.st_uid != Me)
-      continue;
+    if (stat(Dir.constData(), &Info) != 0 || Info.st_uid != Me) continue;
     QString Target = QFile::symLinkTarget(QString::fromLatin1(Dir + "/exe"));
-    if (Target.isEmpty())
-      continue;
+    if (Target.isEmpty()) continue;
     Target.remove(QStringLiteral(" (deleted)"));
-    if (QFileInfo(Target).fileName().toUpper() != Wanted)
-      continue;
+    if (QFileInfo(Target).fileName().toUpper() != Wanted) continue;
     if (Pid == qint64(getpid())) {
       std::fflush(nullptr);
       _exit(0);

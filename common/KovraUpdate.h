@@ -14,5 +14,7 @@ bool VerifyProgramSignature(const QByteArray& Program, const QByteArray& Signatu
 /// The signature of Program by a private key (PEM). Throws Exception when
 /// the key cannot be used.
 QByteArray SignProgram(const QByteArray& Program, const QByteArray& PrivateKeyPem);
+/// A new private signing key (PEM), for the administrator.
+QByteArray GeneratePrivateKey();
 /// The base64 public key of a private key (PEM), for the installation's settings.
 QString PublicKeyOf(const QByteArray& PrivateKeyPem);

@@ -44,7 +44,9 @@ QString GetFileVersionText(bool AsKey) {
   return AsKey ? FormatVersionKey(Text) : Text;
 }
 
-QString GetFileVersionKey(const QString& FileName) { return FormatVersionKey(VersionText(FileName)); }
+QString GetFileVersionKey(const QString& FileName) {
+  return FormatVersionKey(VersionText(FileName));
+}
 
 QDateTime GetBuildDate(const QString& FileName) {
   const QString Path = Resolve(FileName);
@@ -54,8 +56,7 @@ QDateTime GetBuildDate(const QString& FileName) {
 
 QString VersionWithDate(const QString& Prefix, bool AsKey) {
   const QString Version = GetFileVersionText(AsKey);
-  if (Version.startsWith(QLatin1Char('0')))
-    return Prefix;
+  if (Version.startsWith(QLatin1Char('0'))) return Prefix;
   return Prefix + Version + QStringLiteral(" от ") +
          GetBuildDate(QStringLiteral("*")).toString(QStringLiteral("dd.MM.yyyy"));
 }

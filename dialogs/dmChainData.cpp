@@ -2,9 +2,10 @@
 
 TdmChain* dmChain = nullptr;
 
-TdmChain::TdmChain(QObject* AOwner) : QObject(AOwner) { dmChain = this; }
+TdmChain::TdmChain(QObject* AOwner) : QObject(AOwner) {
+  dmChain = this;
+}
 
 TdmChain::~TdmChain() {
-  if (dmChain == this)
-    dmChain = nullptr;
+  if (dmChain == this) dmChain = nullptr;
 }

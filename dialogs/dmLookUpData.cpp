@@ -2,9 +2,10 @@
 
 TdmLookUp* dmLookUp = nullptr;
 
-TdmLookUp::TdmLookUp(QObject* AOwner) : QObject(AOwner) { dmLookUp = this; }
+TdmLookUp::TdmLookUp(QObject* AOwner) : QObject(AOwner) {
+  dmLookUp = this;
+}
 
 TdmLookUp::~TdmLookUp() {
-  if (dmLookUp == this)
-    dmLookUp = nullptr;
+  if (dmLookUp == this) dmLookUp = nullptr;
 }

@@ -3,7 +3,9 @@
 #include "DataSet.h"
 #include "DataSource.h"
 
-TDataSet* TFieldDataLink::DataSet() const { return DataSource() ? DataSource()->DataSet() : nullptr; }
+TDataSet* TFieldDataLink::DataSet() const {
+  return DataSource() ? DataSource()->DataSet() : nullptr;
+}
 
 void TFieldDataLink::SetFieldName(const QString& Name) {
   FFieldName = Name;
@@ -17,16 +19,13 @@ void TFieldDataLink::Resolve() {
 }
 
 void TFieldDataLink::Changed() {
-  if (OnDataChange)
-    OnDataChange();
+  if (OnDataChange) OnDataChange();
 }
 
 bool TFieldDataLink::Edit() {
   TDataSet* D = DataSet();
-  if (!D || !D->Active() || D->ReadOnly() || !FField || FField->ReadOnly())
-    return false;
-  if (D->State() != dsEdit && D->State() != dsInsert)
-    D->Edit();
+  if (!D || !D->Active() || D->ReadOnly() || !FField || FField->ReadOnly()) return false;
+  if (D->State() != dsEdit && D->State() != dsInsert) D->Edit();
   return true;
 }
 
@@ -40,21 +39,22 @@ void TFieldDataLink::DataSetChanged() {
   Changed();
 }
 
-void TFieldDataLink::DataSetScrolled() { Changed(); }
+void TFieldDataLink::DataSetScrolled() {
+  Changed();
+}
 
 void TFieldDataLink::RecordChanged(TField* Field) {
-  if (!Field || Field == FField)
-    Changed();
+  if (!Field || Field == FField) Changed();
 }
 
 void TFieldDataLink::EditingChanged() {
-  if (OnEditingChange)
-    OnEditingChange();
+  if (OnEditingChange) OnEditingChange();
 }
 
 void TFieldDataLink::UpdateData() {
-  if (OnUpdateData)
-    OnUpdateData();
+  if (OnUpdateData) OnUpdateData();
 }
 
-void TFieldDataLink::EndReset() { Resolve(); }
+void TFieldDataLink::EndReset() {
+  Resolve();
+}

@@ -7,15 +7,13 @@
 namespace {
 
 template <typename T> std::optional<T> Read(const QByteArray& Data, qint64 Offset) {
-  if (Offset < 0 || Offset + qint64(sizeof(T)) > Data.size())
-    return std::nullopt;
+  if (Offset < 0 || Offset + qint64(sizeof(T)) > Data.size()) return std::nullopt;
   return qFromLittleEndian<T>(Data.constData() + Offset);
 }
 
 QByteArray Slurp(const QString& FileName) {
   QFile F(FileName);
-  if (!F.open(QIODevice::ReadOnly))
-    return QByteArray();
+  if (!F.open(QIODevice::ReadOnly)) return QByteArray();
   return F.readAll();
 }
 
@@ -23,20 +21,25 @@ QByteArray Slurp(const QString& FileName) {
 
 // The contents of the note's description in ".note.vantorix", or nothing.
 std::optional<QByteArray> ElfNote(const QByteArray& D) {
-  if (D.size() < 64 || !D.startsWith("\x7f" "ELF") || D[5] != 1 /* little-endian */)
+  if (D.size() < 64 ||
+      !D.startsWith("\x7f"
+                    "ELF") ||
+      D[5] != 1 /* little-endian */)
     return std::nullopt;
   const bool Is64 = D[4] == 2;
-  const qint64 ShOff = Is64 ? qint64(Read<quint64>(D, 0x28).value_or(0)) : Read<quint32>(D, 0x20).value_or(0);
+  const qint64 ShOff =
+      Is64 ? qint64(Read<quint64>(D, 0x28).value_or(0)) : Read<quint32>(D, 0x20).value_or(0);
   const quint16 ShEntSize = Read<quint16>(D, Is64 ? 0x3A : 0x2E).value_or(0);
   const quint16 ShNum = Read<quint16>(D, Is64 ? 0x3C : 0x30).value_or(0);
   const quint16 ShStrNdx = Read<quint16>(D, Is64 ? 0x3E : 0x32).value_or(0);
-  if (ShOff <= 0 || ShEntSize == 0 || ShStrNdx >= ShNum)
-    return std::nullopt;
+  if (ShOff <= 0 || ShEntSize == 0 || ShStrNdx >= ShNum) return std::nullopt;
   auto Section = [&](int Index, qint64& Offset, qint64& Size, quint32& Name) {
     const qint64 H = ShOff + qint64(Index) * ShEntSize;
     Name = Read<quint32>(D, H).value_or(0);
-    Offset = Is64 ? qint64(Read<quint64>(D, H + 0x18).value_or(0)) : Read<quint32>(D, H + 0x10).value_or(0);
-    Size = Is64 ? qint64(Read<quint64>(D, H + 0x20).value_or(0)) : Read<quint32>(D, H + 0x14).value_or(0);
+    Offset = Is64 ? qint64(Read<quint64>(D, H + 0x18).value_or(0))
+                  : Read<quint32>(D, H + 0x10).value_or(0);
+    Size = Is64 ? qint64(Read<quint64>(D, H + 0x20).value_or(0))
+                : Read<quint32>(D, H + 0x14).value_or(0);
   };
   qint64 StrOff = 0, StrSize = 0;
   quint32 Ignored = 0;
@@ -45,17 +48,13 @@ std::optional<QByteArray> ElfNote(const QByteArray& D) {
     qint64 Offset = 0, Size = 0;
     quint32 Name = 0;
     Section(I, Offset, Size, Name);
-    if (StrOff + Name >= D.size())
-      continue;
-    if (qstrcmp(D.constData() + StrOff + Name, ".note.vantorix") != 0)
-      continue;
-    if (Offset < 0 || Offset + Size > D.size() || Size < 12)
-      return std::nullopt;
+    if (StrOff + Name >= D.size()) continue;
+    if (qstrcmp(D.constData() + StrOff + Name, ".note.vantorix") != 0) continue;
+    if (Offset < 0 || Offset + Size > D.size() || Size < 12) return std::nullopt;
     const quint32 NameSize = Read<quint32>(D, Offset).value_or(0);
     const quint32 DescSize = Read<quint32>(D, Offset + 4).value_or(0);
     const qint64 Desc = Offset + 12 + ((qint64(NameSize) + 3) & ~qint64(3));
-    if (Desc + DescSize > Offset + Size)
-      return std::nullopt;
+    if (Desc + DescSize > Offset + Size) return std::nullopt;
     return D.mid(Desc, DescSize);
   }
   return std::nullopt;
@@ -81,11 +80,9 @@ struct TPeSection {
 
 // The section table; the resource section (".rsrc", else the last header read).
 bool PeSections(const QByteArray& D, QList<TPeSection>& Sections, int& Resource) {
-  if (D.size() < 64 || !D.startsWith("MZ"))
-    return false;
+  if (D.size() < 64 || !D.startsWith("MZ")) return false;
   const qint64 Pe = Read<quint32>(D, 60).value_or(0);
-  if (Pe <= 0 || D.mid(Pe, 4) != QByteArray("PE\0\0", 4))
-    return false;
+  if (Pe <= 0 || D.mid(Pe, 4) != QByteArray("PE\0\0", 4)) return false;
   const quint16 Count = Read<quint16>(D, Pe + 4 + 2).value_or(0);
   const quint16 OptionalSize = Read<quint16>(D, Pe + 4 + 16).value_or(224);
   qint64 H = Pe + 4 + 20 + OptionalSize;
@@ -98,8 +95,7 @@ bool PeSections(const QByteArray& D, QList<TPeSection>& Sections, int& Resource)
     S.RawOffset = Read<quint32>(D, H + 20).value_or(0);
     Sections.append(S);
     Resource = I;
-    if (S.Name == QByteArray(".rsrc\0\0\0", 8))
-      break;
+    if (S.Name == QByteArray(".rsrc\0\0\0", 8)) break;
   }
   return Resource >= 0;
 }
@@ -120,10 +116,8 @@ std::optional<quint32> ResourceEntry(const QByteArray& D, qint64 Base, qint64 Di
     const qint64 E = Base + Directory + 16 + qint64(I) * 8;
     const auto Name = Read<quint32>(D, E);
     const auto Target = Read<quint32>(D, E + 4);
-    if (!Name || !Target)
-      return std::nullopt;
-    if (Id < 0 || (!(*Name & 0x80000000u) && int(*Name) == Id))
-      return *Target;
+    if (!Name || !Target) return std::nullopt;
+    if (Id < 0 || (!(*Name & 0x80000000u) && int(*Name) == Id)) return *Target;
   }
   return std::nullopt;
 }
@@ -135,15 +129,13 @@ QString VersionString(const QByteArray& D, qint64 Start, qint64 End, const QStri
     const quint16 Length = Read<quint16>(D, P).value_or(0);
     const quint16 ValueLength = Read<quint16>(D, P + 2).value_or(0);
     const quint16 Type = Read<quint16>(D, P + 4).value_or(0);
-    if (Length < 6 || P + Length > End)
-      return QString();
+    if (Length < 6 || P + Length > End) return QString();
     QString Key;
     qint64 K = P + 6;
     while (K + 2 <= P + Length) {
       const quint16 C = Read<quint16>(D, K).value_or(0);
       K += 2;
-      if (C == 0)
-        break;
+      if (C == 0) break;
       Key += QChar(C);
     }
     const qint64 Value = (K + 3) & ~qint64(3);
@@ -153,8 +145,7 @@ QString VersionString(const QByteArray& D, qint64 Start, qint64 End, const QStri
         QString Text;
         for (qint64 V = Value; V + 2 <= std::min(Value + ValueBytes, P + qint64(Length)); V += 2) {
           const quint16 C = Read<quint16>(D, V).value_or(0);
-          if (C == 0)
-            break;
+          if (C == 0) break;
           Text += QChar(C);
         }
         return Text;
@@ -170,23 +161,18 @@ QString VersionString(const QByteArray& D, qint64 Start, qint64 End, const QStri
 QString PeFileVersion(const QByteArray& D) {
   QList<TPeSection> Sections;
   int Resource = -1;
-  if (!PeSections(D, Sections, Resource))
-    return QString();
+  if (!PeSections(D, Sections, Resource)) return QString();
   const qint64 Base = Sections[Resource].RawOffset;
   const auto Type = ResourceEntry(D, Base, 0, 16 /* RT_VERSION */);
-  if (!Type || !(*Type & 0x80000000u))
-    return QString();
+  if (!Type || !(*Type & 0x80000000u)) return QString();
   const auto Name = ResourceEntry(D, Base, *Type & 0x7fffffffu, -1);
-  if (!Name || !(*Name & 0x80000000u))
-    return QString();
+  if (!Name || !(*Name & 0x80000000u)) return QString();
   const auto Language = ResourceEntry(D, Base, *Name & 0x7fffffffu, -1);
-  if (!Language || (*Language & 0x80000000u))
-    return QString();
+  if (!Language || (*Language & 0x80000000u)) return QString();
   const quint32 Rva = Read<quint32>(D, Base + *Language).value_or(0);
   const quint32 Size = Read<quint32>(D, Base + *Language + 4).value_or(0);
   const qint64 Offset = RvaToOffset(Sections, Rva);
-  if (Offset < 0 || Offset + Size > D.size())
-    return QString();
+  if (Offset < 0 || Offset + Size > D.size()) return QString();
   // The root block VS_VERSION_INFO, its fixed part, then its children.
   return VersionString(D, Offset, Offset + Size,
                        {QStringLiteral("VS_VERSION_INFO"), QStringLiteral("StringFileInfo"),
@@ -194,20 +180,17 @@ QString PeFileVersion(const QByteArray& D) {
 }
 
 QDateTime DosDateTime(quint32 Stamp) {
-  if (Stamp == 0)
-    return QDateTime();
+  if (Stamp == 0) return QDateTime();
   const QDate Date(int(Stamp >> 25) + 1980, int((Stamp >> 21) & 0xF), int((Stamp >> 16) & 0x1F));
   const QTime Time(int((Stamp >> 11) & 0x1F), int((Stamp >> 5) & 0x3F), int(Stamp & 0x1F) * 2);
-  if (!Date.isValid() || !Time.isValid())
-    return QDateTime();
+  if (!Date.isValid() || !Time.isValid()) return QDateTime();
   return QDateTime(Date, Time);
 }
 
 QDateTime PeBuildStamp(const QByteArray& D) {
   QList<TPeSection> Sections;
   int Resource = -1;
-  if (!PeSections(D, Sections, Resource))
-    return QDateTime();
+  if (!PeSections(D, Sections, Resource)) return QDateTime();
   return DosDateTime(Read<quint32>(D, qint64(Sections[Resource].RawOffset) + 4).value_or(0));
 }
 
@@ -215,8 +198,7 @@ QDateTime PeBuildStamp(const QByteArray& D) {
 
 QString ProgramFile::FileVersion(const QString& FileName) {
   const QByteArray D = Slurp(FileName);
-  if (const auto Note = ElfNote(D))
-    return NoteValue(*Note, "FileVersion");
+  if (const auto Note = ElfNote(D)) return NoteValue(*Note, "FileVersion");
   return PeFileVersion(D);
 }
 
@@ -228,6 +210,6 @@ QDateTime ProgramFile::BuildStamp(const QString& FileName) {
 }
 
 QByteArray ProgramFile::NoteText(const QString& FileVersion, const QDateTime& BuildDate) {
-  return "FileVersion=" + FileVersion.toUtf8() + "\nBuildDate=" +
-         BuildDate.toString(Qt::ISODate).toUtf8() + "\n";
+  return "FileVersion=" + FileVersion.toUtf8() +
+         "\nBuildDate=" + BuildDate.toString(Qt::ISODate).toUtf8() + "\n";
 }

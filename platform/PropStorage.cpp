@@ -11,8 +11,7 @@ void TPropStorage::Restore() {
   QSettings S(QStringLiteral("Quillon Studio"), QStringLiteral("Vantorix"));
   S.beginGroup(FSection);
   for (const TProperty& P : std::as_const(FProperties))
-    if (S.contains(P.Name))
-      P.Set(S.value(P.Name));
+    if (S.contains(P.Name)) P.Set(S.value(P.Name));
   FRestored = true;
   FSaved = false;
 }
@@ -26,6 +25,5 @@ void TPropStorage::Save() {
 }
 
 void TPropStorage::SaveIfNeeded() {
-  if (FRestored && !FSaved)
-    Save();
+  if (FRestored && !FSaved) Save();
 }

@@ -15,7 +15,8 @@ public:
   const QString& Section() const { return FSection; }
   void SetSection(const QString& Section) { FSection = Section; }
   /// A value: how to read it from the form and how to give it back.
-  void Add(const QString& Name, std::function<QVariant()> Get, std::function<void(const QVariant&)> Set);
+  void Add(const QString& Name, std::function<QVariant()> Get,
+           std::function<void(const QVariant&)> Set);
 
   /// Gives the stored values back; values never stored are left alone.
   void Restore();

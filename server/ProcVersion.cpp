@@ -35,7 +35,8 @@ void CheckVersionMax(TProcContext& X) {
 
 void CheckVersionProg(TProcContext& X) {
   X.SetResult(
-      X.Exec(QStringLiteral("SELECT \"Programm\", \"Signature\" FROM \"VXProgramm\" WHERE \"Version\" = ?"),
+      X.Exec(QStringLiteral(
+                 "SELECT \"Programm\", \"Signature\" FROM \"VXProgramm\" WHERE \"Version\" = ?"),
              {X.Param(QStringLiteral("@VR"))}));
 }
 
@@ -48,8 +49,8 @@ void CheckVersionChange(TProcContext& X) {
 
 void RegisterVersionProcedures() {
   Define("CheckVersionMax", {}, {Col("MaxVersion", ftString, 50)}, false, &CheckVersionMax);
-  Define("CheckVersionProg", {In("@VR", ftString, 50)}, {Col("Programm", ftBlob), Col("Signature", ftBlob)}, false,
-         &CheckVersionProg);
+  Define("CheckVersionProg", {In("@VR", ftString, 50)},
+         {Col("Programm", ftBlob), Col("Signature", ftBlob)}, false, &CheckVersionProg);
   Define("CheckVersionChange", {In("@VR", ftString, 50)}, {Col("Change", ftMemo)}, false,
          &CheckVersionChange);
 }

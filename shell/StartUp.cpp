@@ -16,15 +16,18 @@ bool ParseStartOptions(const QStringList& Arguments, TStartOptions& Options, int
   Parser.setApplicationDescription(QStringLiteral("Vantorix — учёт вычислительной техники."));
   const QCommandLineOption Help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
                                 QStringLiteral("Показать эту справку."));
-  const QCommandLineOption Settings(QStringLiteral("settings"),
-                                    QStringLiteral("Файл настроек установки (по умолчанию Vantorix.ini рядом с программой)."),
-                                    QStringLiteral("file"));
-  const QCommandLineOption Engine(QStringLiteral("engine"),
-                                  QStringLiteral("Сервер базы данных: sqlite (встроенная база) или postgres."),
-                                  QStringLiteral("engine"));
-  const QCommandLineOption Source(QStringLiteral("data-source"),
-                                  QStringLiteral("Файл базы SQLite или сервер PostgreSQL (host или host:port)."),
-                                  QStringLiteral("source"));
+  const QCommandLineOption Settings(
+      QStringLiteral("settings"),
+      QStringLiteral("Файл настроек установки (по умолчанию Vantorix.ini рядом с программой)."),
+      QStringLiteral("file"));
+  const QCommandLineOption Engine(
+      QStringLiteral("engine"),
+      QStringLiteral("Сервер базы данных: sqlite (встроенная база) или postgres."),
+      QStringLiteral("engine"));
+  const QCommandLineOption Source(
+      QStringLiteral("data-source"),
+      QStringLiteral("Файл базы SQLite или сервер PostgreSQL (host или host:port)."),
+      QStringLiteral("source"));
   const QCommandLineOption Demo(QStringLiteral("demo"),
                                 QStringLiteral("Заполнить пустую базу демонстрационными данными."));
   Parser.addOptions({Help, Settings, Engine, Source, Demo});
@@ -38,20 +41,22 @@ bool ParseStartOptions(const QStringList& Arguments, TStartOptions& Options, int
     ExitCode = 0;
     return false;
   }
-  Options.Settings = TInstallSettings::Load(Parser.isSet(Settings) ? Parser.value(Settings)
-                                                                    : TInstallSettings::DefaultFileName());
-  if (Parser.isSet(Engine) && !TInstallSettings::ParseEngine(Parser.value(Engine), Options.Settings.Engine)) {
+  Options.Settings = TInstallSettings::Load(
+      Parser.isSet(Settings) ? Parser.value(Settings) : TInstallSettings::DefaultFileName());
+  if (Parser.isSet(Engine) &&
+      !TInstallSettings::ParseEngine(Parser.value(Engine), Options.Settings.Engine)) {
     std::fprintf(stderr, "Неизвестный сервер базы данных «%s»: укажите sqlite или postgres.\n",
                  Parser.value(Engine).toUtf8().constData());
     ExitCode = 2;
     return false;
   }
-  if (Parser.isSet(Source))
-    Options.Settings.DataSource = Parser.value(Source).trimmed();
+  if (Parser.isSet(Source)) Options.Settings.DataSource = Parser.value(Source).trimmed();
   if (Options.Settings.Engine == engSQLite && Options.Settings.DataSource.isEmpty())
     Options.Settings.DataSource = TInstallSettings::DefaultDatabase();
   if (Options.Settings.Engine == engPostgreSQL && Options.Settings.DataSource.isEmpty()) {
-    std::fprintf(stderr, "Не указан сервер PostgreSQL: задайте DataSource в настройках или --data-source.\n");
+    std::fprintf(
+        stderr,
+        "Не указан сервер PostgreSQL: задайте DataSource в настройках или --data-source.\n");
     ExitCode = 2;
     return false;
   }

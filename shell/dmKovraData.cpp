@@ -12,7 +12,8 @@
 TdmKovra* dmKovra = nullptr;
 
 TdmKovra::TdmKovra(const TInstallSettings& Settings, bool FillDemo, QObject* AOwner)
-    : QObject(AOwner), TKovraModule(nullptr, Settings), FOwnConnection(std::make_unique<TConnection>(this)) {
+    : QObject(AOwner), TKovraModule(nullptr, Settings),
+      FOwnConnection(std::make_unique<TConnection>(this)) {
   dmKovra = this;
   FConnection = FOwnConnection.get();
   FConnection->setObjectName(QStringLiteral("cnGeneral"));
@@ -28,8 +29,7 @@ TdmKovra::TdmKovra(const TInstallSettings& Settings, bool FillDemo, QObject* AOw
   }
   try {
     Schema::Migrate(*FConnection);
-    if (FillDemo && DemoData::IsEmpty(*FConnection))
-      DemoData::Fill(*FConnection);
+    if (FillDemo && DemoData::IsEmpty(*FConnection)) DemoData::Fill(*FConnection);
   } catch (const Exception& E) {
     // A database the program cannot work with (a newer schema) ends it like
     // an unreachable one, with the reason in the box.
@@ -39,11 +39,12 @@ TdmKovra::TdmKovra(const TInstallSettings& Settings, bool FillDemo, QObject* AOw
 }
 
 TdmKovra::~TdmKovra() {
-  if (dmKovra == this)
-    dmKovra = nullptr;
+  if (dmKovra == this) dmKovra = nullptr;
 }
 
-bool TdmKovra::Connected() const { return FConnection && FConnection->Connected(); }
+bool TdmKovra::Connected() const {
+  return FConnection && FConnection->Connected();
+}
 
 void TdmKovra::Failed(const QString& Shown, const QString& Logged) {
   ShowError(Shown);

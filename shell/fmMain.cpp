@@ -34,10 +34,14 @@ struct TTabInfo {
 };
 
 const TTabInfo Tabs[TMainFM::TabCount] = {
-    {"tsLayout", "Размещение техники", 62}, {"tsModel", "Модель", 63},
-    {"tsDocument", "Документ", 61},        {"tsChage", "Расходные материалы", 4},
-    {"tsNet", "Сеть компьютеров", 66},     {"tsUser", "Пользователи", 64},
-    {"tsSearch", "Поиск", 68},             {"tsVersioan", "Версия", 8},
+    {"tsLayout", "Размещение техники", 62},
+    {"tsModel", "Модель", 63},
+    {"tsDocument", "Документ", 61},
+    {"tsChage", "Расходные материалы", 4},
+    {"tsNet", "Сеть компьютеров", 66},
+    {"tsUser", "Пользователи", 64},
+    {"tsSearch", "Поиск", 68},
+    {"tsVersioan", "Версия", 8},
 };
 
 TDataSet* ProcedureSet(QObject* Owner, const char* Name, const char* Procedure) {
@@ -101,18 +105,30 @@ TMainFM::TMainFM(QWidget* Parent) : QWidget(Parent), pcMain(new QTabWidget(this)
   mmChange->SetDataSource(dsVersionChange);
   mmChange->SetDataField(QStringLiteral("Change"));
 
-  stMain.Add(QStringLiteral("Height"), [this] { return height(); }, [this](const QVariant& V) { resize(width(), V.toInt()); });
-  stMain.Add(QStringLiteral("Left"), [this] { return x(); }, [this](const QVariant& V) { move(V.toInt(), y()); });
-  stMain.Add(QStringLiteral("PixelsPerInch"), [this] { return logicalDpiY(); }, [](const QVariant&) {});
-  stMain.Add(QStringLiteral("Top"), [this] { return y(); }, [this](const QVariant& V) { move(x(), V.toInt()); });
-  stMain.Add(QStringLiteral("Width"), [this] { return width(); }, [this](const QVariant& V) { resize(V.toInt(), height()); });
+  stMain.Add(
+      QStringLiteral("Height"), [this] { return height(); },
+      [this](const QVariant& V) { resize(width(), V.toInt()); });
+  stMain.Add(
+      QStringLiteral("Left"), [this] { return x(); },
+      [this](const QVariant& V) { move(V.toInt(), y()); });
+  stMain.Add(
+      QStringLiteral("PixelsPerInch"), [this] { return logicalDpiY(); }, [](const QVariant&) {});
+  stMain.Add(
+      QStringLiteral("Top"), [this] { return y(); },
+      [this](const QVariant& V) { move(x(), V.toInt()); });
+  stMain.Add(
+      QStringLiteral("Width"), [this] { return width(); },
+      [this](const QVariant& V) { resize(V.toInt(), height()); });
 
   StartProgram = [](const QString& Program) { return QProcess::startDetached(Program, {}); };
-  RequestQuit = [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); };
+  RequestQuit = [] {
+    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+  };
 
   // In the stored design the version tab is the active page while the window is made.
   pcMain->setCurrentIndex(tsVersioan);
-  connect(pcMain, &QTabWidget::currentChanged, this, [this](int Index) { Guard([&] { TabShown(Index); }); });
+  connect(pcMain, &QTabWidget::currentChanged, this,
+          [this](int Index) { Guard([&] { TabShown(Index); }); });
 
   laVersion->setText(VersionWithDate(QStringLiteral("Версия "), true));
   CheckProgramVersion();
@@ -120,15 +136,20 @@ TMainFM::TMainFM(QWidget* Parent) : QWidget(Parent), pcMain(new QTabWidget(this)
 
 TMainFM::~TMainFM() {
   stMain.SaveIfNeeded();
-  if (MainFM == this)
-    MainFM = nullptr;
+  if (MainFM == this) MainFM = nullptr;
 }
 
-QString TMainFM::VersionLabel() const { return laVersion->text(); }
+QString TMainFM::VersionLabel() const {
+  return laVersion->text();
+}
 
-QString TMainFM::ChangeNotes() const { return mmChange->toPlainText(); }
+QString TMainFM::ChangeNotes() const {
+  return mmChange->toPlainText();
+}
 
-void TMainFM::SetTabForm(TTab Tab, const TTabForm& Form) { FTabForms[Tab] = Form; }
+void TMainFM::SetTabForm(TTab Tab, const TTabForm& Form) {
+  FTabForms[Tab] = Form;
+}
 
 void TMainFM::ShowTab(TTab Tab) {
   if (pcMain->currentIndex() == Tab)
@@ -138,17 +159,14 @@ void TMainFM::ShowTab(TTab Tab) {
 }
 
 void TMainFM::TabShown(int Index) {
-  if (Index < 0 || Index >= tsVersioan || FForms[Index])
-    return;
+  if (Index < 0 || Index >= tsVersioan || FForms[Index]) return;
   const TTabForm& Def = FTabForms[Index];
-  if (!Def.Create)
-    return; // the tab's form is not part of this program yet
+  if (!Def.Create) return; // the tab's form is not part of this program yet
   QWidget* Form = Def.Create(FSheets[Index]);
   FForms[Index] = Form;
   FSheets[Index]->layout()->addWidget(Form);
   Form->show();
-  if (Def.FirstCall)
-    Def.FirstCall(Form);
+  if (Def.FirstCall) Def.FirstCall(Form);
 }
 
 void TMainFM::showEvent(QShowEvent* Event) {
@@ -170,36 +188,42 @@ void TMainFM::CheckProgramVersion() {
   // An error ends the check at its step; the program goes on without it.
   Guard([&] {
     const QString Updater = QCoreApplication::applicationDirPath() + QStringLiteral("/update");
-    if (QFile::exists(Updater))
-      QFile::remove(Updater);
+    if (QFile::exists(Updater)) QFile::remove(Updater);
 
     OpenWithParams(taVersionMax);
-    const QString MaxVersion = taVersionMax->IsEmpty() ? QString() : taVersionMax->FieldByName("MaxVersion")->AsString();
+    const QString MaxVersion =
+        taVersionMax->IsEmpty() ? QString() : taVersionMax->FieldByName("MaxVersion")->AsString();
     taVersionMax->Close();
 
     // With no program stored there is nothing to update to.
     if (!MaxVersion.isEmpty() && MaxVersion != GetFileVersionKey(QStringLiteral("*"))) {
       OpenWithParams(taVersionProg, {QStringLiteral("update")});
-      const QByteArray Program = taVersionProg->IsEmpty() ? QByteArray()
-                                                          : taVersionProg->FieldByName("Programm")->Value().toByteArray();
-      const QByteArray Signature = taVersionProg->IsEmpty()
-                                       ? QByteArray()
-                                       : taVersionProg->FieldByName("Signature")->Value().toByteArray();
+      const QByteArray Program =
+          taVersionProg->IsEmpty() ? QByteArray()
+                                   : taVersionProg->FieldByName("Programm")->Value().toByteArray();
+      const QByteArray Signature =
+          taVersionProg->IsEmpty() ? QByteArray()
+                                   : taVersionProg->FieldByName("Signature")->Value().toByteArray();
       taVersionProg->Close();
       if (Program.isEmpty())
-        throw Exception(QStringLiteral("Есть версия программы %1, но в базе данных нет программы обновления.")
-                            .arg(MaxVersion));
+        throw Exception(
+            QStringLiteral("Есть версия программы %1, но в базе данных нет программы обновления.")
+                .arg(MaxVersion));
       QString Why;
-      const QString Key = TKovraModule::Instance() ? TKovraModule::Instance()->Settings().UpdatePublicKey : QString();
+      const QString Key = TKovraModule::Instance()
+                              ? TKovraModule::Instance()->Settings().UpdatePublicKey
+                              : QString();
       if (!VerifyProgramSignature(Program, Signature, Key, Why))
-        throw Exception(QStringLiteral("Есть версия программы %1, но программа обновления не запущена: %2.")
-                            .arg(MaxVersion, Why));
+        throw Exception(
+            QStringLiteral("Есть версия программы %1, но программа обновления не запущена: %2.")
+                .arg(MaxVersion, Why));
       QSaveFile File(Updater);
-      if (!File.open(QIODevice::WriteOnly) || File.write(Program) != Program.size() || !File.commit())
+      if (!File.open(QIODevice::WriteOnly) || File.write(Program) != Program.size() ||
+          !File.commit())
         throw Exception(QStringLiteral("Не удаётся записать программу обновления «%1»: %2.")
                             .arg(Updater, File.errorString()));
-      QFile::setPermissions(Updater, QFile::permissions(Updater) | QFile::ExeOwner | QFile::ExeGroup |
-                                         QFile::ExeOther);
+      QFile::setPermissions(Updater, QFile::permissions(Updater) | QFile::ExeOwner |
+                                         QFile::ExeGroup | QFile::ExeOther);
       StartProgram(Updater);
       RequestQuit();
     }

@@ -24,7 +24,17 @@ struct TTabForm {
 class TMainFM : public QWidget {
   Q_OBJECT
 public:
-  enum TTab { tsLayout, tsModel, tsDocument, tsChage, tsNet, tsUser, tsSearch, tsVersioan, TabCount };
+  enum TTab {
+    tsLayout,
+    tsModel,
+    tsDocument,
+    tsChage,
+    tsNet,
+    tsUser,
+    tsSearch,
+    tsVersioan,
+    TabCount
+  };
 
   /// Builds the window; the version label is set and the version check runs.
   explicit TMainFM(QWidget* Parent = nullptr);

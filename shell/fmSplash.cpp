@@ -35,11 +35,12 @@ TSplashFM::TSplashFM(QWidget* Parent)
   laVersion->setGeometry(16, 370 - 28, 480, 18);
   laVersion->setObjectName(QStringLiteral("laVersion"));
 
-  if (const QScreen* S = screen())
-    move(S->geometry().center() - rect().center());
+  if (const QScreen* S = screen()) move(S->geometry().center() - rect().center());
 }
 
-QString TSplashFM::VersionText() const { return laVersion->text(); }
+QString TSplashFM::VersionText() const {
+  return laVersion->text();
+}
 
 void TSplashFM::showEvent(QShowEvent* Event) {
   laVersion->setText(VersionWithDate(QStringLiteral("Версия "), true));

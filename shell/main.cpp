@@ -30,8 +30,9 @@ int main(int argc, char** argv) {
     for (int I = 1; I < argc; ++I)
       Help = Help || qstrcmp(argv[I], "--help") == 0 || qstrcmp(argv[I], "-h") == 0;
     if (!Help) {
-      std::fprintf(stderr, "Vantorix — программа с окнами, а графического дисплея нет (не задан DISPLAY "
-                           "или WAYLAND_DISPLAY). Запустите её в графическом сеансе.\n");
+      std::fprintf(stderr,
+                   "Vantorix — программа с окнами, а графического дисплея нет (не задан DISPLAY "
+                   "или WAYLAND_DISPLAY). Запустите её в графическом сеансе.\n");
       return 1;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -41,7 +42,6 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Vantorix"));
   TStartOptions Options;
   int ExitCode = 0;
-  if (!ParseStartOptions(QApplication::arguments(), Options, ExitCode))
-    return ExitCode;
+  if (!ParseStartOptions(QApplication::arguments(), Options, ExitCode)) return ExitCode;
   return RunVantorix(App, Options);
 }

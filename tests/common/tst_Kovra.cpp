@@ -1,0 +1,309 @@
+// The in-house units without a database: messages, log, version keys,
+// program files, the installed-programs entry and update signatures.
+#include "KovraDialog.h"
+#include "KovraLog.h"
+#include "KovraRegistry.h"
+#include "KovraUpdate.h"
+#include "KovraVersionInfo.h"
+#include "ProgramFile.h"
+#include "QtPrinters.h"
+
+#include "Exceptions.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+TEST(KovraDialog, BoxesGoThroughTheHandler) {
+  QList<TMessage> Shown;
+  bool Answer = false;
+  const TMessageHandler Old = SetMessageHandler([&](const TMessage& M) {
+    Shown.append(M);
+    return Answer;
+  });
+  EXPECT_FALSE(ConfirmDelete(QStringLiteral("Монитор")));
+  Answer = true;
+  EXPECT_TRUE(ConfirmWarning(QStringLiteral("Продолжить?")));
+  Answer = false;
+  EXPECT_TRUE(ShowErrorFmt(QStringLiteral("Сначала нужно удалить %s\rкомпонента \"%s\""),
+                           {QStringLiteral("Программы"), QStringLiteral("ПК-1")}))
+      << "an error box always yields true";
+  SetMessageHandler(Old);
+  ASSERT_EQ(Shown.size(), 3);
+  EXPECT_EQ(Shown[0].Title, QStringLiteral("Предупреждение"));
+  EXPECT_EQ(Shown[0].Text, QStringLiteral("Удалить «Монитор»?"));
+  EXPECT_TRUE(Shown[0].Confirmation);
+  EXPECT_EQ(Shown[2].Title, QStringLiteral("Ошибка"));
+  EXPECT_EQ(Shown[2].Text, QStringLiteral("Сначала нужно удалить Программы\rкомпонента \"ПК-1\""));
+  EXPECT_FALSE(Shown[2].Confirmation);
+}
+
+TEST(KovraDialog, FormatLikeThePlatform) {
+  EXPECT_EQ(FormatText(QStringLiteral("Удалить: %d\r%s от %s\rсумма %m?"),
+                       {42, QStringLiteral("Накладная 7"), QStringLiteral("05.03.2024"),
+                        TCurrency::FromRaw(123456700)}),
+            QStringLiteral("Удалить: 42\rНакладная 7 от 05.03.2024\rсумма 12\u00A0345,67 "
+                           "₽?"));
+  EXPECT_EQ(FormatText(QStringLiteral("%5.1f|%-4d|%x|%.3s|100%%"),
+                       {2.25, 7, 255, QStringLiteral("abcdef")}),
+            QStringLiteral("  2,3|7   |FF|abc|100%"));
+  EXPECT_THROW(FormatText(QStringLiteral("%s and %s"), {QStringLiteral("one")}), EConvertError);
+}
+
+TEST(KovraLog, EntriesAndTheDaysHeader) {
+  QTemporaryDir Dir;
+  const QString Name = Dir.filePath(QStringLiteral("Vantorix241214.log"));
+  QCoreApplication::setApplicationName(QStringLiteral("Vantorix"));
+  SetLogFileName(Name);
+  WriteAppLog(QStringLiteral("первая запись"));
+  WriteAppLog(QStringLiteral("вторая"));
+  QFile F(Name);
+  ASSERT_TRUE(F.open(QIODevice::ReadOnly));
+  const QStringList Lines = QString::fromUtf8(F.readAll()).split(QStringLiteral("\r\n"));
+  ASSERT_EQ(Lines.size(), 8) << Lines.join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(Lines[0], QStringLiteral("Журнал приложения Vantorix ") +
+                          QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+  const QRegularExpression Rule(QStringLiteral("^\\d{1,2}:\\d\\d:\\d\\d \\]-{70}$"));
+  EXPECT_EQ(Lines[1], QString());
+  EXPECT_TRUE(Rule.match(Lines[2]).hasMatch()) << Lines[2].toStdString();
+  EXPECT_EQ(Lines[3], QStringLiteral("первая запись"));
+  EXPECT_EQ(Lines[4], QString()) << "no second header";
+  EXPECT_TRUE(Rule.match(Lines[5]).hasMatch());
+  EXPECT_EQ(Lines[6], QStringLiteral("вторая"));
+
+  // A file from an earlier run of the same day is continued.
+  const QString Earlier = Dir.filePath(QStringLiteral("earlier.log"));
+  QFile E(Earlier);
+  ASSERT_TRUE(E.open(QIODevice::WriteOnly));
+  E.write("Журнал приложения Vantorix 14.12.2024\r\n");
+  E.close();
+  SetLogFileName(Earlier);
+  WriteAppLog(QStringLiteral("ещё"));
+  ASSERT_TRUE(E.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QString::fromUtf8(E.readAll()).count(QStringLiteral("Журнал приложения")), 1);
+
+  SetLogFileName(Dir.filePath(QStringLiteral("no/such/folder/x.log")));
+  EXPECT_THROW(WriteAppLog(QStringLiteral("x")), Exception);
+  SetLogFileName(QString());
+}
+
+TEST(KovraVersionInfo, KeysFromVersionTexts) {
+  const struct {
+    const char* Text;
+    const char* Key;
+  } Cases[] = {{"8.42.33.694", "8.33.04200694"}, {"1.0.0.12", "1.0.00000012"},
+               {"0.0.0.0", "0.0.00000000"},      {"1.2.3.1234567", "1.3.00212345"},
+               {"1.1234.5.6", "1.5.123400006"},  {"a.b.c.d", "0.0.00000000"},
+               {"7.1", "7.0.00100000"}};
+  for (const auto& C : Cases)
+    EXPECT_EQ(FormatVersionKey(QString::fromLatin1(C.Text)), QString::fromLatin1(C.Key)) << C.Text;
+}
+
+TEST(KovraVersionInfo, OurProgramFilesCarryTheirVersion) {
+  const QString Program = QStringLiteral(VX_PROGRAM_FILE);
+  EXPECT_EQ(ProgramFile::FileVersion(Program), QStringLiteral(VX_PROJECT_VERSION));
+  EXPECT_EQ(GetFileVersionKey(Program), FormatVersionKey(QStringLiteral(VX_PROJECT_VERSION)));
+  EXPECT_TRUE(ProgramFile::BuildStamp(Program).isValid());
+  // This test program carries the note too.
+  EXPECT_EQ(GetFileVersionText(false), QStringLiteral(VX_PROJECT_VERSION));
+  EXPECT_EQ(GetFileVersionKey(QStringLiteral("*")), GetFileVersionText(true));
+  EXPECT_EQ(VersionWithDate(QStringLiteral("Версия "), true),
+            QStringLiteral("Версия ") + GetFileVersionText(true) + QStringLiteral(" от ") +
+                GetBuildDate(QStringLiteral("*")).toString(QStringLiteral("dd.MM.yyyy")));
+  QTemporaryDir Dir;
+  const QString Plain = Dir.filePath(QStringLiteral("plain.bin"));
+  QFile F(Plain);
+  ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+  F.write("no version here");
+  F.close();
+  EXPECT_EQ(GetFileVersionKey(Plain), QStringLiteral("0.0.00000000"));
+  EXPECT_EQ(GetFileVersionKey(Dir.filePath(QStringLiteral("missing"))),
+            QStringLiteral("0.0.00000000"));
+}
+
+namespace {
+
+// A small Windows program image: MS-DOS header, PE header, an optional
+// header of the given size, and one ".rsrc" section holding the root
+// resource directory (with its time stamp) and, when given, a version
+// resource with StringFileInfo\040904E4\FileVersion.
+class TPeWriter {
+public:
+  QByteArray Build(quint32 Stamp, const QString& FileVersion, int OptionalSize = 224) {
+    QByteArray Rsrc = Resources(Stamp, FileVersion);
+    QByteArray D(0x200, '\0');
+    D[0] = 'M';
+    D[1] = 'Z';
+    Put32(D, 60, 0x80);
+    D.replace(0x80, 4, QByteArray("PE\0\0", 4));
+    Put16(D, 0x84, 0x14c);
+    Put16(D, 0x86, 1);
+    Put16(D, 0x94, quint16(OptionalSize));
+    const int Section = 0x98 + OptionalSize;
+    D.replace(Section, 8, QByteArray(".rsrc\0\0\0", 8));
+    Put32(D, Section + 8, quint32(Rsrc.size()));
+    Put32(D, Section + 12, 0x1000);
+    Put32(D, Section + 16, quint32(Rsrc.size()));
+    Put32(D, Section + 20, 0x200);
+    return D + Rsrc;
+  }
+
+private:
+  static void Put16(QByteArray& D, int At, quint16 V) { qToLittleEndian(V, D.data() + At); }
+  static void Put32(QByteArray& D, int At, quint32 V) { qToLittleEndian(V, D.data() + At); }
+  static void Align(QByteArray& D) {
+    while (D.size() % 4)
+      D.append('\0');
+  }
+  static QByteArray Block(const QString& Key, quint16 Type, const QByteArray& Value,
+                          quint16 ValueLength, const QByteArray& Children) {
+    QByteArray B(6, '\0');
+    for (QChar C : Key) {
+      B.append(char(C.unicode() & 0xff));
+      B.append(char(C.unicode() >> 8));
+    }
+    B.append(2, '\0');
+    Align(B);
+    B.append(Value);
+    Align(B);
+    B.append(Children);
+    Put16(B, 0, quint16(B.size()));
+    Put16(B, 2, ValueLength);
+    Put16(B, 4, Type);
+    return B;
+  }
+  static QByteArray Utf16(const QString& S) {
+    QByteArray B;
+    for (QChar C : S) {
+      B.append(char(C.unicode() & 0xff));
+      B.append(char(C.unicode() >> 8));
+    }
+    return B + QByteArray(2, '\0');
+  }
+  QByteArray Resources(quint32 Stamp, const QString& FileVersion) {
+    QByteArray R(16, '\0');
+    Put32(R, 4, Stamp);
+    if (FileVersion.isEmpty()) return R;
+    // Three directory levels (type 16, name 1, language 0x409) and the data entry.
+    Put16(R, 14, 1);
+    R.append(QByteArray(8, '\0'));
+    Put32(R, 16, 16);
+    Put32(R, 20, 0x80000000u | 24);
+    R.append(QByteArray(16 + 8, '\0'));
+    Put16(R, 24 + 14, 1);
+    Put32(R, 40, 1);
+    Put32(R, 44, 0x80000000u | 48);
+    R.append(QByteArray(16 + 8, '\0'));
+    Put16(R, 48 + 14, 1);
+    Put32(R, 64, 0x409);
+    Put32(R, 68, 72);
+    R.append(QByteArray(16, '\0'));
+    const QByteArray Text = Utf16(FileVersion);
+    const QByteArray String =
+        Block(QStringLiteral("FileVersion"), 1, Text, quint16(Text.size() / 2), {});
+    const QByteArray Table = Block(QStringLiteral("040904E4"), 1, {}, 0, String);
+    const QByteArray FileInfo = Block(QStringLiteral("StringFileInfo"), 1, {}, 0, Table);
+    const QByteArray Root =
+        Block(QStringLiteral("VS_VERSION_INFO"), 0, QByteArray(52, '\x01'), 52, FileInfo);
+    Align(R);
+    Put32(R, 72, 0x1000 + quint32(R.size()));
+    Put32(R, 76, quint32(Root.size()));
+    return R + Root;
+  }
+};
+
+quint32 DosStamp(int Y, int M, int D, int H, int Mi, int S) {
+  return quint32(Y - 1980) << 25 | quint32(M) << 21 | quint32(D) << 16 | quint32(H) << 11 |
+         quint32(Mi) << 5 | quint32(S / 2);
+}
+
+QString Write(const QTemporaryDir& Dir, const char* Name, const QByteArray& Data) {
+  const QString Path = Dir.filePath(QLatin1String(Name));
+  QFile F(Path);
+  F.open(QIODevice::WriteOnly);
+  F.write(Data);
+  return Path;
+}
+
+} // namespace
+
+TEST(KovraVersionInfo, WindowsProgramFiles) {
+  QTemporaryDir Dir;
+  TPeWriter Pe;
+  const QString Full = Write(
+      Dir, "full.exe", Pe.Build(DosStamp(2015, 7, 24, 10, 20, 30), QStringLiteral("8.42.33.694")));
+  EXPECT_EQ(GetFileVersionKey(Full), QStringLiteral("8.33.04200694"));
+  EXPECT_EQ(GetBuildDate(Full), QDateTime(QDate(2015, 7, 24), QTime(10, 20, 30)));
+  const QString Wide = Write(
+      Dir, "wide.exe", Pe.Build(DosStamp(2020, 1, 2, 3, 4, 6), QStringLiteral("1.0.0.12"), 240));
+  EXPECT_EQ(GetFileVersionKey(Wide), QStringLiteral("1.0.00000012")) << "a 64-bit optional header";
+  EXPECT_EQ(GetBuildDate(Wide).date(), QDate(2020, 1, 2));
+
+  const QDateTime Modified(QDate(2019, 5, 6), QTime(7, 8, 9));
+  for (const auto& [Name, Stamp] :
+       {std::pair{"zero.exe", 0u}, std::pair{"bad.exe", DosStamp(2001, 13, 40, 0, 0, 0)}}) {
+    const QString Path = Write(Dir, Name, Pe.Build(Stamp, QString()));
+    QFile F(Path);
+    F.open(QIODevice::ReadWrite);
+    F.setFileTime(Modified, QFileDevice::FileModificationTime);
+    F.close();
+    EXPECT_EQ(GetBuildDate(Path), Modified) << Name << ": the modification time stands in";
+    EXPECT_EQ(GetFileVersionKey(Path), QStringLiteral("0.0.00000000"));
+  }
+}
+
+TEST(KovraRegistry, TheEntryIsWrittenOnlyForANewerVersion) {
+  QTemporaryDir Dir;
+  QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, Dir.path());
+  QCoreApplication::setApplicationName(QStringLiteral("Vantorix"));
+  const QString Key = GetFileVersionText(true);
+  EXPECT_EQ(GetUninstallValue(1), QVariant(QString())) << "a missing entry reads as empty";
+  EXPECT_FALSE(GetUninstallValue(2).isValid());
+  RegisterUninstallInfo();
+  EXPECT_EQ(GetUninstallValue(1).toString(), Key);
+  EXPECT_EQ(GetUninstallValue(0).toString(),
+            QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
+  QSettings S(QSettings::SystemScope, QStringLiteral("Quillon Studio"), QStringLiteral("Vantorix"));
+  EXPECT_EQ(S.value(QStringLiteral("Uninstall/Publisher")).toString(),
+            QStringLiteral("Quillon Studio"));
+  EXPECT_EQ(S.value(QStringLiteral("Uninstall/DisplayName")).toString(),
+            QStringLiteral("Vantorix"));
+
+  S.setValue(QStringLiteral("Uninstall/DisplayVersion"), QStringLiteral("99.0.00000000"));
+  S.setValue(QStringLiteral("Uninstall/InstallDate"), QStringLiteral("20200101"));
+  S.sync();
+  RegisterUninstallInfo();
+  EXPECT_EQ(GetUninstallValue(1).toString(), QStringLiteral("99.0.00000000"))
+      << "a newer registration stays";
+  EXPECT_EQ(GetUninstallValue(0).toString(), QStringLiteral("20200101"));
+
+  QTemporaryDir Locked;
+  QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, Locked.path());
+  QFile::setPermissions(Locked.path(), QFile::ReadOwner | QFile::ExeOwner);
+  if (QFileInfo(Locked.path()).isWritable())
+    GTEST_SKIP() << "running with rights that ignore the folder's permissions";
+  EXPECT_FALSE(GetUninstallValue(1).isValid()) << "no right to write: unassigned";
+  RegisterUninstallInfo();
+  EXPECT_TRUE(QDir(Locked.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+}
+
+TEST(KovraUpdate, OnlyTheAdministratorsSignaturePasses) {
+  const QByteArray Private = GeneratePrivateKey();
+  const QString Public = PublicKeyOf(Private);
+  const QByteArray Program = "\x7f"
+                             "ELF the updater";
+  const QByteArray Signature = SignProgram(Program, Private);
+  QString Why;
+  EXPECT_TRUE(VerifyProgramSignature(Program, Signature, Public, Why)) << Why.toStdString();
+  EXPECT_FALSE(VerifyProgramSignature(Program + "x", Signature, Public, Why));
+  EXPECT_FALSE(VerifyProgramSignature(Program, Signature, PublicKeyOf(GeneratePrivateKey()), Why));
+  EXPECT_FALSE(VerifyProgramSignature(Program, QByteArray(), Public, Why));
+  EXPECT_FALSE(VerifyProgramSignature(Program, Signature, QString(), Why));
+  EXPECT_TRUE(Why.contains(QStringLiteral("PublicKey")));
+  EXPECT_THROW(SignProgram(Program, "not a key"), Exception);
+}

@@ -1,0 +1,167 @@
+// The main window: tab forms made once, and the version check at start.
+#include "Connection.h"
+#include "KovraDialog.h"
+#include "KovraRegistry.h"
+#include "KovraUpdate.h"
+#include "KovraVersionInfo.h"
+#include "Schema.h"
+#include "ServerProcs.h"
+#include "TestDatabase.h"
+#include "TestModule.h"
+#include "fmMain.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+class MainWindow : public ::testing::Test {
+protected:
+  void SetUp() override {
+    QCoreApplication::setApplicationName(QStringLiteral("Vantorix"));
+    Database = std::make_unique<TTestDatabase>(engSQLite);
+    Schema::Migrate(*Database->Connection());
+    RegisterServerProcedures();
+    PrivateKey = GeneratePrivateKey();
+    Settings.UpdatePublicKey = PublicKeyOf(PrivateKey);
+    OldHandler = SetMessageHandler([this](const TMessage& M) {
+      Messages.append(M);
+      return true;
+    });
+    QFile::remove(Updater());
+  }
+  void TearDown() override {
+    SetMessageHandler(OldHandler);
+    QFile::remove(Updater());
+  }
+  static QString Updater() {
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/update");
+  }
+  void Store(const QString& Version, const QByteArray& Program, const QVariant& Change,
+             const QByteArray& Signature = QByteArray()) {
+    Database->Connection()->Execute(
+        QStringLiteral("INSERT INTO \"VXProgramm\" (\"Version\", \"Programm\", \"Change\", "
+                       "\"Signature\") VALUES (?, ?, ?, ?)"),
+        {Version, Program, Change, Signature.isEmpty() ? QVariant() : QVariant(Signature)});
+  }
+  std::unique_ptr<TMainFM> Make() {
+    Module = std::make_unique<TTestModule>(Database->Connection(), Settings);
+    return std::make_unique<TMainFM>();
+  }
+
+  std::unique_ptr<TTestDatabase> Database;
+  std::unique_ptr<TTestModule> Module;
+  TInstallSettings Settings;
+  QByteArray PrivateKey;
+  QList<TMessage> Messages;
+  TMessageHandler OldHandler;
+};
+
+} // namespace
+
+TEST_F(MainWindow, TabFormsAreMadeOnceWithTheirFirstCall) {
+  auto Main = Make();
+  QMap<int, int> Made, Called;
+  for (TMainFM::TTab T : {TMainFM::tsLayout, TMainFM::tsDocument, TMainFM::tsNet}) {
+    Main->SetTabForm(T, {[&Made, T](QWidget* Parent) {
+                           ++Made[T];
+                           return new QWidget(Parent);
+                         },
+                         [&Called, T](QWidget*) { ++Called[T]; }});
+  }
+  EXPECT_EQ(Main->PageControl()->currentIndex(), int(TMainFM::tsVersioan))
+      << "the version tab while being made";
+  Main->show();
+  EXPECT_EQ(Main->PageControl()->currentIndex(), int(TMainFM::tsLayout));
+  EXPECT_EQ(Made.value(TMainFM::tsLayout), 1);
+  EXPECT_EQ(Main->PageControl()->count(), 8);
+  EXPECT_EQ(Main->PageControl()->tabText(3), QStringLiteral("Расходные материалы"));
+  for (int Round = 0; Round < 2; ++Round)
+    for (TMainFM::TTab T :
+         {TMainFM::tsDocument, TMainFM::tsNet, TMainFM::tsSearch, TMainFM::tsLayout})
+      Main->ShowTab(T);
+  EXPECT_EQ(Made.value(TMainFM::tsDocument), 1);
+  EXPECT_EQ(Called.value(TMainFM::tsDocument), 1);
+  EXPECT_EQ(Made.value(TMainFM::tsNet), 1);
+  EXPECT_EQ(Called.value(TMainFM::tsNet), 1);
+  EXPECT_EQ(Made.value(TMainFM::tsLayout), 1);
+  EXPECT_NE(Main->TabForm(TMainFM::tsDocument), nullptr);
+  EXPECT_EQ(Main->TabForm(TMainFM::tsModel), nullptr) << "a tab without a form stays empty";
+  EXPECT_TRUE(Messages.isEmpty());
+}
+
+TEST_F(MainWindow, TheSameVersionFetchesNothing) {
+  QFile Leftover(Updater());
+  ASSERT_TRUE(Leftover.open(QIODevice::WriteOnly));
+  Leftover.close();
+  const QString Own = GetFileVersionKey(QStringLiteral("*"));
+  Store(Own, "program", QStringLiteral("Что нового в этой версии"));
+  Store(QStringLiteral("update"), "updater", QVariant());
+  int Started = 0, Quits = 0;
+  Module = std::make_unique<TTestModule>(Database->Connection(), Settings);
+  // The seams are set after construction, so count through the file system as well.
+  auto Main = std::make_unique<TMainFM>();
+  Main->StartProgram = [&](const QString&) { return ++Started > 0; };
+  Main->RequestQuit = [&] { ++Quits; };
+  EXPECT_FALSE(QFile::exists(Updater())) << "a leftover updater is removed and none written";
+  EXPECT_EQ(Main->ChangeNotes(), QStringLiteral("Что нового в этой версии"));
+  EXPECT_EQ(Main->VersionLabel(), VersionWithDate(QStringLiteral("Версия "), true));
+  EXPECT_TRUE(Main->VersionLabel().startsWith(QStringLiteral("Версия 1.")));
+  EXPECT_EQ(GetUninstallValue(1).toString(), Own) << "the installed-programs entry is kept";
+  Main->CheckProgramVersion();
+  EXPECT_EQ(Started, 0);
+  EXPECT_EQ(Quits, 0);
+  EXPECT_TRUE(Messages.isEmpty());
+}
+
+TEST_F(MainWindow, ANewerVersionStartsTheSignedUpdaterAndAsksToEnd) {
+  QTemporaryDir Dir;
+  const QString Marker = Dir.filePath(QStringLiteral("started"));
+  const QByteArray Script = "#!/bin/sh\necho started > '" + Marker.toUtf8() + "'\n";
+  Store(QStringLiteral("99.0.00000001"), "new program", QStringLiteral("Новая версия"));
+  Store(QStringLiteral("update"), Script, QVariant(), SignProgram(Script, PrivateKey));
+  auto Main = Make();
+  int Quits = 0;
+  Main->RequestQuit = [&] { ++Quits; };
+  Main->CheckProgramVersion();
+  EXPECT_TRUE(Messages.isEmpty());
+  ASSERT_TRUE(QFile::exists(Updater()));
+  EXPECT_TRUE(QFile::permissions(Updater()) & QFile::ExeOwner);
+  EXPECT_EQ(Quits, 1);
+  EXPECT_EQ(Main->ChangeNotes(), QStringLiteral("Новая версия"));
+  for (int I = 0; I < 50 && !QFile::exists(Marker); ++I)
+    QTest::qWait(100);
+  EXPECT_TRUE(QFile::exists(Marker)) << "the updater was started";
+}
+
+TEST_F(MainWindow, AnUpdaterWithoutTheRightSignatureIsNotRun) {
+  const QByteArray Script = "#!/bin/sh\nexit 0\n";
+  Store(QStringLiteral("99.0.00000001"), "new program", QStringLiteral("Новая версия"));
+  Store(QStringLiteral("update"), Script, QVariant(), SignProgram(Script, GeneratePrivateKey()));
+  auto Main = Make();
+  ASSERT_EQ(Messages.size(), 1);
+  EXPECT_TRUE(Messages[0].Text.contains(QStringLiteral("не запущена")))
+      << Messages[0].Text.toStdString();
+  EXPECT_FALSE(QFile::exists(Updater()));
+  EXPECT_TRUE(Main->ChangeNotes().isEmpty()) << "the check ends at the failing step";
+
+  Messages.clear();
+  Database->Connection()->Execute(
+      QStringLiteral("DELETE FROM \"VXProgramm\" WHERE \"Version\" = 'update'"));
+  Main->CheckProgramVersion();
+  ASSERT_EQ(Messages.size(), 1);
+  EXPECT_TRUE(Messages[0].Text.contains(QStringLiteral("нет программы обновления")));
+}
+
+TEST_F(MainWindow, NoStoredVersionMeansNothingToUpdate) {
+  auto Main = Make();
+  int Quits = 0;
+  Main->RequestQuit = [&] { ++Quits; };
+  Main->CheckProgramVersion();
+  EXPECT_EQ(Quits, 0);
+  EXPECT_TRUE(Messages.isEmpty());
+  EXPECT_FALSE(QFile::exists(Updater()));
+}
