@@ -281,15 +281,15 @@ TEST(KovraRegistry, TheEntryIsWrittenOnlyForANewerVersion) {
   EXPECT_EQ(GetUninstallValue(1).toString(), QStringLiteral("99.0.00000000"))
       << "a newer registration stays";
   EXPECT_EQ(GetUninstallValue(0).toString(), QStringLiteral("20200101"));
+}
 
-  QTemporaryDir Locked;
-  QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, Locked.path());
-  QFile::setPermissions(Locked.path(), QFile::ReadOwner | QFile::ExeOwner);
-  if (QFileInfo(Locked.path()).isWritable())
-    GTEST_SKIP() << "running with rights that ignore the folder's permissions";
+TEST(KovraRegistry, WithoutTheRightToWriteNothingHappens) {
+  // A place no one can write to, whatever the rights: below a device file.
+  QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, QStringLiteral("/dev/null/system"));
   EXPECT_FALSE(GetUninstallValue(1).isValid()) << "no right to write: unassigned";
-  RegisterUninstallInfo();
-  EXPECT_TRUE(QDir(Locked.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+  EXPECT_NO_THROW(RegisterUninstallInfo());
+  QTemporaryDir Dir;
+  QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, Dir.path());
 }
 
 TEST(KovraUpdate, OnlyTheAdministratorsSignaturePasses) {
