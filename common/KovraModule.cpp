@@ -1,5 +1,7 @@
 #include "KovraModule.h"
 
+#include "Connection.h"
+
 namespace {
 TKovraModule* GInstance = nullptr;
 }
@@ -7,6 +9,7 @@ TKovraModule* GInstance = nullptr;
 TKovraModule::TKovraModule(TConnection* Connection, const TInstallSettings& Settings)
     : FConnection(Connection), FSettings(Settings) {
   GInstance = this;
+  TConnection::SetDefault(Connection);
 }
 
 TKovraModule::~TKovraModule() {

@@ -1,11 +1,61 @@
 #include "dmLookUpData.h"
 
+#include "DataSet.h"
+#include "DataSource.h"
+#include "KovraADO.h"
+
 TdmLookUp* dmLookUp = nullptr;
+
+namespace {
+
+TDataSet* List(QObject* Owner, const char* Name, TCommandType Type, const QString& Command, bool ReadOnly,
+               TDataSource*& Source) {
+  auto* D = new TDataSet(Owner);
+  D->setObjectName(QLatin1String(Name));
+  D->SetCommandType(Type);
+  D->SetCommandText(Command);
+  D->SetReadOnly(ReadOnly);
+  Source = new TDataSource(Owner);
+  Source->setObjectName(QStringLiteral("ds") + QLatin1String(Name + 2));
+  Source->SetDataSet(D);
+  return D;
+}
+
+} // namespace
 
 TdmLookUp::TdmLookUp(QObject* AOwner) : QObject(AOwner) {
   dmLookUp = this;
+  setObjectName(QStringLiteral("dmLookUp"));
+  taDepart = List(this, "taDepart", cmdText,
+                  QStringLiteral("SELECT \"IdDepartment\" AS \"ID\", \"DprtName\" AS \"Name\" FROM \"Department\" "
+                                 "ORDER BY \"DprtName\""),
+                  true, dsDepart);
+  taWork = List(this, "taWork", cmdText,
+                QStringLiteral("SELECT \"IdWorkplace\" AS \"ID\", \"WrkpName\" AS \"Name\"\nFROM  \"Workplace\"\n"
+                               "WHERE (\"WrkpIdDepartment\" = :Department )\nORDER BY \"WrkpOrder\""),
+                true, dsWork);
+  taWork->Parameters().ParamByName(QStringLiteral("Department")).SetDataType(ftInteger);
+  taKind = List(this, "taKind", cmdStoredProc, QStringLiteral("LookKind;1"), true, dsKind);
+  taModel = List(this, "taModel", cmdStoredProc, QStringLiteral("LookUpModel;1"), true, dsModel);
+  taClient = List(this, "taClient", cmdStoredProc, QStringLiteral("LookUpClient;1"), false, dsClient);
+  taTrade = List(this, "taTrade", cmdStoredProc, QStringLiteral("LookUpTrademark;1"), false, dsTrade);
+  taDocKind = List(this, "taDocKind", cmdText, QStringLiteral("SELECT * FROM \"DocKind\" ORDER BY \"Name\""), false,
+                   dsDocKind);
+  taDocKind->SetUpdateTable(QStringLiteral("DocKind"), QStringLiteral("ID"));
+  taDocument = List(this, "taDocument", cmdStoredProc, QStringLiteral("LookUpDocument;1"), true, dsDocument);
+  taDevice = List(this, "taDevice", cmdStoredProc, QStringLiteral("LookupDeviceAtDepartment;1"), true, dsDevice);
+  taUser = List(this, "taUser", cmdText, QStringLiteral("SELECT * FROM \"User\" ORDER BY \"Login\""), true, dsUser);
+  taDomain = List(this, "taDomain", cmdText, QStringLiteral("SELECT * FROM \"DomainController\" ORDER BY \"Domain\""),
+                  true, dsDomain);
 }
 
 TdmLookUp::~TdmLookUp() {
-  if (dmLookUp == this) dmLookUp = nullptr;
+  if (dmLookUp == this)
+    dmLookUp = nullptr;
 }
+
+void TdmLookUp::SetKindType(const QString& Tp) { OpenWithParams(taKind, {Tp}); }
+
+void TdmLookUp::SetKind(int KD) { OpenWithParams(taModel, {KD}); }
+
+void TdmLookUp::SetWorkplace(int Dep) { OpenWithParams(taWork, {Dep}); }

@@ -11,6 +11,7 @@
 namespace {
 
 QAtomicInt GConnectionCount;
+TConnection* GDefault = nullptr;
 
 void SqliteUpper(sqlite3_context* Context, int, sqlite3_value** Args) {
   const void* Text = sqlite3_value_text16(Args[0]);
@@ -41,7 +42,13 @@ TConnection::TConnection(QObject* AOwner)
     : QObject(AOwner),
       FName(QStringLiteral("vx_connection_%1").arg(GConnectionCount.fetchAndAddRelaxed(1))) {}
 
+TConnection* TConnection::Default() { return GDefault; }
+
+void TConnection::SetDefault(TConnection* Connection) { GDefault = Connection; }
+
 TConnection::~TConnection() {
+  if (GDefault == this)
+    GDefault = nullptr;
   Close();
   QSqlDatabase::removeDatabase(FName);
 }

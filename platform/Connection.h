@@ -77,6 +77,10 @@ public:
   /// the operating system's user on an embedded SQLite file.
   QString UserName();
 
+  /// The connection of data sets that name none: the program's one connection.
+  static TConnection* Default();
+  static void SetDefault(TConnection* Connection);
+
   /// Throws the error as EDatabaseError with the user's message.
   [[noreturn]] void RaiseError(const QSqlError& Error) const;
 

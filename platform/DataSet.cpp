@@ -38,6 +38,8 @@ TDataSet::~TDataSet() {
 
 // --- command ---------------------------------------------------------------
 
+TConnection* TDataSet::Connection() const { return FConnection ? FConnection : TConnection::Default(); }
+
 void TDataSet::SetConnection(TConnection* Connection) {
   if (Active()) Close();
   FConnection = Connection;
@@ -208,20 +210,20 @@ void TDataSet::CheckActive() const {
 }
 
 void TDataSet::RunCommand(TProcContext& Context, QList<TColumnDef>& Declared) {
-  if (!FConnection) throw EDatabaseError(QStringLiteral("Набору данных не указано соединение."));
+  if (!Connection()) throw EDatabaseError(QStringLiteral("Набору данных не указано соединение."));
   if (FCommandText.trimmed().isEmpty())
     throw EDatabaseError(QStringLiteral("Не задан текст команды."));
   switch (FCommandType) {
   case cmdStoredProc: {
     const QString Name = ProcedureName(FCommandText);
     Declared = TProcCatalogue::Instance().Get(Name).Columns;
-    TProcCatalogue::Instance().Execute(*FConnection, Name, FParameters, Context);
+    TProcCatalogue::Instance().Execute(*Connection(), Name, FParameters, Context);
     return;
   }
   case cmdTable:
     Context.SetResult(
-        FConnection->Execute(QStringLiteral("SELECT * FROM ") +
-                             FConnection->Dialect().QuoteName(FCommandText.trimmed())));
+        Connection()->Execute(QStringLiteral("SELECT * FROM ") +
+                             Connection()->Dialect().QuoteName(FCommandText.trimmed())));
     return;
   case cmdText:
     break;
@@ -236,8 +238,8 @@ void TDataSet::RunCommand(TProcContext& Context, QList<TColumnDef>& Declared) {
       ProcParams[I + 1].SetValue(A.Param.isEmpty() ? A.Literal
                                                    : FParameters.ParamByName(A.Param).Value());
     }
-    TProcContext Inner(*FConnection, ProcParams);
-    Catalogue.Execute(*FConnection, FExec.Procedure, ProcParams, Inner);
+    TProcContext Inner(*Connection(), ProcParams);
+    Catalogue.Execute(*Connection(), FExec.Procedure, ProcParams, Inner);
     if (Inner.ResultQuery())
       Context.SetResult(std::move(*Inner.ResultQuery()));
     else if (Inner.ResultRows())
@@ -248,7 +250,7 @@ void TDataSet::RunCommand(TProcContext& Context, QList<TColumnDef>& Declared) {
   Binds.reserve(FPlaceholders.size());
   for (const QString& Name : std::as_const(FPlaceholders))
     Binds.append(FParameters.ParamByName(Name).BoundValue());
-  Context.SetResult(FConnection->Execute(FSql, Binds));
+  Context.SetResult(Connection()->Execute(FSql, Binds));
 }
 
 void TDataSet::Open() {
@@ -256,9 +258,9 @@ void TDataSet::Open() {
   if (BeforeOpen) BeforeOpen(this);
   ApplyMasterParams();
   if (FMasterLink) FMasterLink->FClosedByMaster = false;
-  if (!FConnection) throw EDatabaseError(QStringLiteral("Набору данных не указано соединение."));
+  if (!Connection()) throw EDatabaseError(QStringLiteral("Набору данных не указано соединение."));
   QList<TColumnDef> Declared;
-  TProcContext Context(*FConnection, FParameters);
+  TProcContext Context(*Connection(), FParameters);
   RunCommand(Context, Declared);
   if (!Context.ResultQuery() && !Context.ResultRows())
     throw EDatabaseError(QStringLiteral("Команда «%1» не возвращает строк.").arg(FCommandText));
@@ -282,7 +284,7 @@ void TDataSet::Open() {
   if (!FUpdateTable.isEmpty() || FCommandType == cmdTable) {
     // Keys that the database assigns are not the user's to write.
     const TTableInfo& Info =
-        FConnection->TableInfo(FUpdateTable.isEmpty() ? FCommandText.trimmed() : FUpdateTable);
+        Connection()->TableInfo(FUpdateTable.isEmpty() ? FCommandText.trimmed() : FUpdateTable);
     for (const auto& F : FFields)
       if (const TColumnInfo* C = Info.Find(F->FieldName()); C && C->Identity) F->SetReadOnly(true);
   }
@@ -305,7 +307,7 @@ void TDataSet::FetchRows(QSqlQuery& Query, const QList<TColumnDef>& Declared) {
   for (int C = 0; C < Record.count(); ++C) {
     TColumnDef D;
     D.Name = Record.fieldName(C);
-    FConnection->Dialect().DescribeColumn(Query, C, D.DataType, D.Size);
+    Connection()->Dialect().DescribeColumn(Query, C, D.DataType, D.Size);
     for (const TColumnDef& Dec : Declared)
       if (Dec.Name.compare(D.Name, Qt::CaseInsensitive) == 0) {
         D.DataType = Dec.DataType;
@@ -374,7 +376,7 @@ void TDataSet::FetchRows(QSqlQuery& Query, const QList<TColumnDef>& Declared) {
     }
     FOrder.push_back(Row++);
   }
-  if (Query.lastError().isValid()) FConnection->RaiseError(Query.lastError());
+  if (Query.lastError().isValid()) Connection()->RaiseError(Query.lastError());
   if (HasCalc)
     for (int R = 0; R < Row; ++R)
       CalcRecord(BufferRow(R));
@@ -462,9 +464,9 @@ void TDataSet::Requery() {
 }
 
 void TDataSet::ExecProc() {
-  if (!FConnection) throw EDatabaseError(QStringLiteral("Набору данных не указано соединение."));
+  if (!Connection()) throw EDatabaseError(QStringLiteral("Набору данных не указано соединение."));
   QList<TColumnDef> Declared;
-  TProcContext Context(*FConnection, FParameters);
+  TProcContext Context(*Connection(), FParameters);
   RunCommand(Context, Declared);
 }
 

@@ -42,8 +42,9 @@ public:
   ~TDataSet() override;
 
   // --- command
+  /// The connection; without one the data set uses the program's default connection.
   void SetConnection(TConnection* Connection);
-  TConnection* Connection() const { return FConnection; }
+  TConnection* Connection() const;
   void SetCommandType(TCommandType Type);
   TCommandType CommandType() const { return FCommandType; }
   /// Setting the text makes the parameter list anew: the ":Name"s of a text,

@@ -188,10 +188,10 @@ void TDataSet::CheckTextSizes() {
 }
 
 void TDataSet::PostToDatabase() {
-  if (!FConnection) throw EDatabaseError(QStringLiteral("Набору данных не указано соединение."));
+  if (!Connection()) throw EDatabaseError(QStringLiteral("Набору данных не указано соединение."));
   const QString Table = FUpdateTable.isEmpty() ? FCommandText.trimmed() : FUpdateTable;
-  const TTableInfo& Info = FConnection->TableInfo(Table);
-  const TDialect& D = FConnection->Dialect();
+  const TTableInfo& Info = Connection()->TableInfo(Table);
+  const TDialect& D = Connection()->Dialect();
   const QString KeyName = FKeyField.isEmpty() ? Info.PrimaryKey() : FKeyField;
   TField* Key = KeyName.isEmpty() ? nullptr : FindField(KeyName);
   if (!Key)
@@ -267,9 +267,9 @@ void TDataSet::PostToDatabase() {
   Sql += QStringLiteral(" RETURNING ") + KeySql;
   QVariant KeyValue;
   {
-    QSqlQuery Q = FConnection->Execute(Sql, Binds);
+    QSqlQuery Q = Connection()->Execute(Sql, Binds);
     if (!Q.next()) {
-      if (Q.lastError().isValid()) FConnection->RaiseError(Q.lastError());
+      if (Q.lastError().isValid()) Connection()->RaiseError(Q.lastError());
       throw EDatabaseError(
           QStringLiteral("Запись не сохранена: её изменил или удалил другой пользователь. "
                          "Обновите данные и повторите изменение."));
@@ -278,7 +278,7 @@ void TDataSet::PostToDatabase() {
   }
   // What the database stored (the key it assigned, defaults, values its
   // triggers keep) becomes the record.
-  QSqlQuery Q = FConnection->Execute(
+  QSqlQuery Q = Connection()->Execute(
       QStringLiteral("SELECT ") + Names.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
           D.QuoteName(Info.Name) + QStringLiteral(" WHERE ") + KeySql + QStringLiteral(" = ?"),
       {KeyValue});
@@ -290,17 +290,17 @@ void TDataSet::PostToDatabase() {
 }
 
 void TDataSet::DeleteFromDatabase() {
-  if (!FConnection) throw EDatabaseError(QStringLiteral("Набору данных не указано соединение."));
+  if (!Connection()) throw EDatabaseError(QStringLiteral("Набору данных не указано соединение."));
   const QString Table = FUpdateTable.isEmpty() ? FCommandText.trimmed() : FUpdateTable;
-  const TTableInfo& Info = FConnection->TableInfo(Table);
+  const TTableInfo& Info = Connection()->TableInfo(Table);
   const QString KeyName = FKeyField.isEmpty() ? Info.PrimaryKey() : FKeyField;
   TField* Key = KeyName.isEmpty() ? nullptr : FindField(KeyName);
   if (!Key)
     throw EDatabaseError(
         QStringLiteral("Нельзя удалить: для таблицы «%1» не определён ключ записи.").arg(Table));
-  const TDialect& D = FConnection->Dialect();
+  const TDialect& D = Connection()->Dialect();
   const TColumnInfo* C = Info.Find(Key->FieldName());
-  FConnection->Execute(QStringLiteral("DELETE FROM ") + D.QuoteName(Info.Name) +
+  Connection()->Execute(QStringLiteral("DELETE FROM ") + D.QuoteName(Info.Name) +
                            QStringLiteral(" WHERE ") + D.QuoteName(C ? C->Name : Key->FieldName()) +
                            QStringLiteral(" = ?"),
                        {BufferRow(CurrentBufferRow())[Key->Index()]});

@@ -16,6 +16,7 @@ TdmKovra::TdmKovra(const TInstallSettings& Settings, bool FillDemo, QObject* AOw
       FOwnConnection(std::make_unique<TConnection>(this)) {
   dmKovra = this;
   FConnection = FOwnConnection.get();
+  TConnection::SetDefault(FConnection);
   FConnection->setObjectName(QStringLiteral("cnGeneral"));
   FConnection->SetEngine(Settings.Engine);
   FConnection->SetDataSource(Settings.DataSource);

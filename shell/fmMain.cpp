@@ -47,7 +47,6 @@ const TTabInfo Tabs[TMainFM::TabCount] = {
 TDataSet* ProcedureSet(QObject* Owner, const char* Name, const char* Procedure) {
   auto* D = new TDataSet(Owner);
   D->setObjectName(QLatin1String(Name));
-  D->SetConnection(GeneralConnection());
   D->SetCommandType(cmdStoredProc);
   D->SetCommandText(QLatin1String(Procedure) + QStringLiteral(";1"));
   D->SetReadOnly(true);

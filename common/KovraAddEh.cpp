@@ -1,0 +1,41 @@
+#include "KovraAddEh.h"
+
+#include "DBGrid.h"
+#include "DataSet.h"
+#include "DataSource.h"
+
+#include <QApplication>
+#include <QHeaderView>
+
+int GridSpareHeight(TDBGrid* Grid) {
+  const int Row = Grid->verticalHeader()->defaultSectionSize() + (Grid->showGrid() ? 1 : 0);
+  const int Header = Grid->horizontalHeader()->isVisible() ? Grid->horizontalHeader()->height() : 0;
+  (void)Header; // the viewport is the client area below the title row
+  return (Grid->viewport()->height() % std::max(Row, 1)) - 1;
+}
+
+void FitGridRows(TDBGrid* Grid, QWidget* Control) {
+  Control->resize(Control->width(), Control->height() - GridSpareHeight(Grid));
+}
+
+void ApplyGridSort(TDBGrid* Grid) {
+  TDataSet* D = Grid->DataSource() ? Grid->DataSource()->DataSet() : nullptr;
+  if (!D)
+    return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  QString Order;
+  for (const TSortMarker& M : Grid->SortMarkers()) {
+    if (M.Column < 0 || M.Column >= Grid->Columns().size())
+      continue;
+    const TDBGridColumn& C = Grid->Columns()[M.Column];
+    Order += (C.SortField.isEmpty() ? C.FieldName : C.SortField) + (M.Descending ? QStringLiteral(" DESC") : QString()) +
+             QLatin1Char(';');
+  }
+  try {
+    D->SetIndexFieldNames(Order);
+  } catch (...) {
+    QApplication::restoreOverrideCursor();
+    throw;
+  }
+  QApplication::restoreOverrideCursor();
+}

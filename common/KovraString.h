@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+/// The text with every character of the set replaced by Replacement.
+QString ReplaceChars(const QString& Text, const QString& Set, QChar Replacement);
+/// The text without its first N characters.
+QString CutLeft(const QString& Text, int N);
+/// The text without its last N characters.
+QString CutRight(const QString& Text, int N);
+/// The text as a name in guillemets: outer apostrophes dropped, quotation
+/// marks turned into blanks, trimmed, enclosed in « ».
+QString QuoteName(const QString& Text);
+/// The text followed by the integer in decimal ("W", 57 → "W57").
+QString AppendInt(const QString& Text, int Value);
+/// The first character (empty for an empty text).
+QString FirstLetter(const QString& Text);
+/// The text from its second character on as an integer; throws EConvertError otherwise.
+int IntAfterFirst(const QString& Text);

@@ -1,0 +1,93 @@
+#include "dgBaseEdit.h"
+
+#include "DataSet.h"
+#include "DataSource.h"
+#include "Exceptions.h"
+#include "KovraDialog.h"
+#include "KovraImages.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TBaseEditDG::TBaseEditDG(QWidget* Parent)
+    : QDialog(Parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint |
+                          Qt::WindowTitleHint | Qt::CustomizeWindowHint),
+      taData(new TDataSet(this)), dsData(new TDataSource(this)),
+      btSave(new QPushButton(ToolBarIcon(Img::Save), QStringLiteral("Записать"), this)),
+      btCancel(new QPushButton(ToolBarIcon(Img::Cancel), QStringLiteral("Отменить"), this)),
+      FControls(new QGridLayout) {
+  taData->setObjectName(QStringLiteral("taData"));
+  dsData->setObjectName(QStringLiteral("dsData"));
+  btSave->setObjectName(QStringLiteral("btSave"));
+  btCancel->setObjectName(QStringLiteral("btCancel"));
+  dsData->SetDataSet(taData);
+  QFont F(QStringLiteral("Tahoma"));
+  F.setPointSize(9);
+  setFont(F);
+  resize(331, 197);
+
+  auto* Buttons = new QHBoxLayout;
+  Buttons->addStretch();
+  Buttons->addWidget(btSave);
+  Buttons->addWidget(btCancel);
+  auto* Layout = new QVBoxLayout(this);
+  Layout->addLayout(FControls);
+  Layout->addStretch();
+  Layout->addLayout(Buttons);
+  setTabOrder(btSave, btCancel);
+
+  btSave->setEnabled(false);
+  btSave->setDefault(true);
+  connect(dsData, &TDataSource::DataChange, this, [this] { DataChanged(); });
+  connect(dsData, &TDataSource::StateChange, this, [this] { DataChanged(); });
+  connect(btSave, &QPushButton::clicked, this, [this] { Guard([&] { Save(); }); });
+  connect(btCancel, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+TBaseEditDG::~TBaseEditDG() = default;
+
+void TBaseEditDG::DataChanged() {
+  btSave->setEnabled(taData->State() == dsEdit || taData->State() == dsInsert);
+}
+
+void TBaseEditDG::SetVisual(bool Value) {
+  if (FVisual == Value)
+    return;
+  FVisual = Value;
+  if (Value)
+    taData->EnableControls();
+  else
+    taData->DisableControls();
+}
+
+bool TBaseEditDG::ShowModal() {
+  DataChanged();
+  return exec() == QDialog::Accepted;
+}
+
+void TBaseEditDG::Save() {
+  if (taData->State() != dsEdit && taData->State() != dsInsert)
+    return;
+  try {
+    for (int I = 0; I < taData->FieldCount(); ++I) {
+      TField* F = taData->Fields(I);
+      if (!F->Calculated() && !F->ReadOnly() && IsTextType(F->DataType()) && !F->IsNull() && F->AsString().isEmpty())
+        F->Clear();
+    }
+    taData->Post();
+  } catch (const Exception& E) {
+    taData->Cancel();
+    QDialog::reject();
+    ShowException(E);
+    return;
+  }
+  accept();
+}
+
+void TBaseEditDG::reject() {
+  // Cancel, the close box and Escape discard what was not saved.
+  taData->Cancel();
+  QDialog::reject();
+}

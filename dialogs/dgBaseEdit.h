@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QDialog>
+
+class QGridLayout;
+class QPushButton;
+class TDataSet;
+class TDataSource;
+
+/// The base of every single-record editor: the record's data set, "Записать"
+/// (enabled while the record is being edited or inserted) and "Отменить".
+/// Saving stores empty texts as Null and posts; a save the database refuses
+/// shows the error once, discards the changes and closes as cancelled.
+class TBaseEditDG : public QDialog {
+  Q_OBJECT
+public:
+  explicit TBaseEditDG(QWidget* Parent = nullptr);
+  ~TBaseEditDG() override;
+
+  TDataSet* taData;
+  TDataSource* dsData;
+  QPushButton* btSave;
+  QPushButton* btCancel;
+
+  /// While false, the controls do not follow the data; true again refreshes them.
+  bool Visual() const { return FVisual; }
+  void SetVisual(bool Value);
+
+  /// Shows the dialog modally; true when it closed by a successful save.
+  bool ShowModal();
+
+protected:
+  /// The save of "Записать"; derived dialogs may do more before or after it.
+  virtual void Save();
+  /// The area for the derived dialog's controls, above the buttons.
+  QGridLayout* Controls() const { return FControls; }
+  void reject() override;
+
+private:
+  void DataChanged();
+
+  QGridLayout* FControls;
+  bool FVisual = true;
+};

@@ -1,0 +1,312 @@
+#include "DBControls.h"
+
+#include "DataLink.h"
+#include "DataSet.h"
+#include "DataSource.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+
+// --- TDBEdit -------------------------------------------------------------------
+
+TDBEdit::TDBEdit(QWidget* Parent) : QLineEdit(Parent) {
+  FLink.OnDataChange = [this] { ShowValue(); };
+  FLink.OnUpdateData = [this] { WriteValue(); };
+  connect(this, &QLineEdit::textEdited, this, [this] { WriteValue(); });
+}
+
+void TDBEdit::ShowValue() {
+  FShowing = true;
+  TField* F = Field();
+  setMaxLength(F && IsTextType(F->DataType()) && F->Size() > 0 ? F->Size() : 32767);
+  const QString Text = F ? F->AsString() : QString();
+  if (Text != text())
+    setText(Text);
+  setEnabled(F != nullptr || !FLink.DataSource());
+  FShowing = false;
+}
+
+void TDBEdit::WriteValue() {
+  TField* F = Field();
+  if (FShowing || !F || isReadOnly() || F->AsString() == text())
+    return;
+  if (FLink.Edit())
+    F->SetAsString(text());
+}
+
+// --- TDBText -------------------------------------------------------------------
+
+TDBText::TDBText(QWidget* Parent) : QLineEdit(Parent) {
+  setReadOnly(true);
+  setFocusPolicy(Qt::NoFocus);
+  QPalette P = palette();
+  P.setColor(QPalette::Base, P.color(QPalette::Button));
+  setPalette(P);
+  FLink.OnDataChange = [this] { setText(FLink.Field() ? FLink.Field()->DisplayText() : QString()); };
+}
+
+// --- TDBCheckBox ---------------------------------------------------------------
+
+TDBCheckBox::TDBCheckBox(const QString& Text, QWidget* Parent) : QCheckBox(Text, Parent) {
+  FLink.OnDataChange = [this] {
+    FShowing = true;
+    setChecked(FLink.Field() && FLink.Field()->AsBoolean());
+    FShowing = false;
+  };
+  connect(this, &QCheckBox::toggled, this, [this](bool Checked) {
+    TField* F = FLink.Field();
+    if (FShowing || !F || F->AsBoolean() == Checked)
+      return;
+    if (FLink.Edit())
+      F->SetAsBoolean(Checked);
+  });
+}
+
+// --- TDBComboBox ---------------------------------------------------------------
+
+TDBComboBox::TDBComboBox(QWidget* Parent) : QComboBox(Parent) {
+  FLink.OnDataChange = [this] { ShowValue(); };
+  connect(this, &QComboBox::activated, this, [this](int Index) { WriteValue(Index); });
+}
+
+void TDBComboBox::SetItems(const QStringList& Items, const QVariantList& Values) {
+  FShowing = true;
+  clear();
+  addItems(Items);
+  FValues = Values;
+  FShowing = false;
+  ShowValue();
+}
+
+void TDBComboBox::ShowValue() {
+  FShowing = true;
+  TField* F = FLink.Field();
+  int Index = -1;
+  if (F && !F->IsNull()) {
+    for (int I = 0; I < count() && Index < 0; ++I) {
+      if (FValues.isEmpty()) {
+        if (itemText(I).left(1) == F->AsString().left(1))
+          Index = I;
+      } else if (VarSameValue(FValues.value(I), F->Value())) {
+        Index = I;
+      }
+    }
+  }
+  setCurrentIndex(Index);
+  FShowing = false;
+}
+
+void TDBComboBox::WriteValue(int Index) {
+  TField* F = FLink.Field();
+  if (FShowing || !F || Index < 0)
+    return;
+  const QVariant Value = FValues.isEmpty() ? QVariant(itemText(Index).left(1)) : FValues.value(Index);
+  if (VarSameValue(F->Value(), Value))
+    return;
+  if (FLink.Edit())
+    F->SetValue(Value);
+}
+
+// --- TDBDateEdit ---------------------------------------------------------------
+
+namespace {
+// The box shows its special (blank) text at this date: the empty date.
+const QDate EmptyDate(1900, 1, 1);
+} // namespace
+
+TDBDateEdit::TDBDateEdit(QWidget* Parent) : QDateEdit(Parent) {
+  setCalendarPopup(true);
+  setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+  setMinimumDate(EmptyDate);
+  setSpecialValueText(QStringLiteral(" "));
+  setDate(EmptyDate);
+  FLink.OnDataChange = [this] { ShowValue(); };
+  connect(this, &QDateEdit::dateChanged, this, [this] {
+    if (!FShowing)
+      WriteValue();
+    Q_EMIT ValueChanged(Value());
+  });
+}
+
+QDate TDBDateEdit::Value() const { return date() == EmptyDate ? QDate() : date(); }
+
+void TDBDateEdit::SetValue(const QDate& Date) { setDate(Date.isValid() ? Date : EmptyDate); }
+
+void TDBDateEdit::keyPressEvent(QKeyEvent* Event) {
+  if (Event->key() == Qt::Key_Delete || (Event->key() == Qt::Key_Backspace && Value().isValid() &&
+                                         currentSection() == QDateTimeEdit::DaySection)) {
+    SetValue(QDate());
+    return;
+  }
+  QDateEdit::keyPressEvent(Event);
+}
+
+void TDBDateEdit::ShowValue() {
+  FShowing = true;
+  TField* F = FLink.Field();
+  SetValue(F && !F->IsNull() ? F->AsDateTime().date() : QDate());
+  FShowing = false;
+}
+
+void TDBDateEdit::WriteValue() {
+  TField* F = FLink.Field();
+  if (!F)
+    return;
+  const QDate D = Value();
+  const QDate Old = F->IsNull() ? QDate() : F->AsDateTime().date();
+  if (D == Old)
+    return;
+  if (!FLink.Edit())
+    return;
+  if (!D.isValid())
+    F->Clear();
+  else if (F->DataType() == ftDate)
+    F->SetValue(D);
+  else
+    F->SetAsDateTime(D.startOfDay());
+}
+
+// --- TDBLookupComboBox ---------------------------------------------------------
+
+/// Rebuilds the box's items whenever the pick list is reloaded.
+class TDBLookupComboBox::TListLink : public TDataLink {
+public:
+  explicit TListLink(TDBLookupComboBox* Box) : FBox(Box) {}
+  void ActiveChanged() override { FBox->Reload(); }
+  void DataSetChanged() override { FBox->Reload(); }
+  void EndReset() override { FBox->Reload(); }
+
+private:
+  TDBLookupComboBox* FBox;
+};
+
+TDBLookupComboBox::TDBLookupComboBox(QWidget* Parent)
+    : QComboBox(Parent), FListLink(std::make_unique<TListLink>(this)) {
+  setInsertPolicy(QComboBox::NoInsert);
+  FLink.OnDataChange = [this] { ShowValue(); };
+  connect(this, &QComboBox::activated, this, [this](int Index) { Chosen(Index); });
+}
+
+TDBLookupComboBox::~TDBLookupComboBox() = default;
+
+void TDBLookupComboBox::SetListSource(TDataSource* Source, const QString& KeyField, const QString& ListField) {
+  FKeyField = KeyField;
+  FListField = ListField;
+  FListLink->SetDataSource(Source);
+  Reload();
+}
+
+void TDBLookupComboBox::SetAllowTyping(bool Value) {
+  setEditable(Value);
+  if (Value) {
+    connect(lineEdit(), &QLineEdit::editingFinished, this, [this] {
+      const QString Typed = lineEdit()->text().trimmed();
+      if (Typed.isEmpty()) {
+        if (KeyValue().isValid())
+          ShowValue();
+        return;
+      }
+      for (int I = 0; I < count(); ++I)
+        if (itemText(I).startsWith(Typed, Qt::CaseInsensitive)) {
+          setCurrentIndex(I);
+          Chosen(I);
+          return;
+        }
+      ShowValue(); // nothing matches: the box goes back to the chosen row
+    });
+  }
+}
+
+void TDBLookupComboBox::Reload() {
+  FShowing = true;
+  clear();
+  FKeys.clear();
+  TDataSet* L = FListLink->DataSource() ? FListLink->DataSource()->DataSet() : nullptr;
+  TField* Key = L && L->Active() ? L->FindField(FKeyField) : nullptr;
+  TField* Shown = L && L->Active() ? L->FindField(FListField) : nullptr;
+  if (Key && Shown)
+    for (int R = 0; R < L->RecordCount(); ++R) {
+      addItem(L->RowDisplayText(R, Shown->Index()));
+      FKeys.append(L->RowValue(R, Key->Index()));
+    }
+  FShowing = false;
+  ShowValue();
+}
+
+QVariant TDBLookupComboBox::KeyValue() const {
+  if (FLink.DataSource()) {
+    TField* F = FLink.Field();
+    return F && !F->IsNull() ? F->Value() : QVariant();
+  }
+  return FOwnValue;
+}
+
+void TDBLookupComboBox::SetKeyValue(const QVariant& Key) {
+  if (FLink.DataSource()) {
+    Write(Key);
+    return;
+  }
+  FOwnValue = VarIsClear(Key) ? QVariant() : Key;
+  ShowValue();
+  Q_EMIT KeyValueChanged();
+}
+
+void TDBLookupComboBox::ShowValue() {
+  FShowing = true;
+  const QVariant Key = KeyValue();
+  int Index = -1;
+  for (int I = 0; I < FKeys.size() && Index < 0 && Key.isValid(); ++I)
+    if (VarSameValue(FKeys[I], Key))
+      Index = I;
+  setCurrentIndex(Index);
+  if (Index < 0 && isEditable())
+    setEditText(QString());
+  // The pick list's current row follows the box, as its other users expect.
+  if (Index >= 0)
+    SyncListRecord();
+  FShowing = false;
+  Q_EMIT KeyValueChanged();
+}
+
+void TDBLookupComboBox::SyncListRecord() {
+  TDataSet* L = FListLink->DataSource() ? FListLink->DataSource()->DataSet() : nullptr;
+  const QVariant Key = KeyValue();
+  if (L && L->Active() && Key.isValid())
+    L->Locate(FKeyField, Key);
+}
+
+void TDBLookupComboBox::Chosen(int Index) {
+  if (FShowing || Index < 0 || Index >= FKeys.size())
+    return;
+  Write(FKeys[Index]);
+}
+
+void TDBLookupComboBox::Write(const QVariant& Key) {
+  if (!FLink.DataSource()) {
+    FOwnValue = VarIsClear(Key) ? QVariant() : Key;
+    ShowValue();
+    return;
+  }
+  TField* F = FLink.Field();
+  if (!F)
+    return;
+  const bool Same = VarIsClear(Key) ? F->IsNull() : VarSameValue(F->Value(), Key);
+  if (Same) {
+    ShowValue();
+    return;
+  }
+  if (FLink.Edit()) {
+    if (VarIsClear(Key))
+      F->Clear();
+    else
+      F->SetValue(Key);
+  }
+}
+
+void TDBLookupComboBox::keyPressEvent(QKeyEvent* Event) {
+  if (FDeleteClears && Event->key() == Qt::Key_Delete) {
+    Write(QVariant());
+    return;
+  }
+  QComboBox::keyPressEvent(Event);
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "DataSetModel.h"
+
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <functional>
+
+class TDataSource;
+
+/// A column of a data grid.
+struct TDBGridColumn {
+  TDBGridColumn() = default;
+  TDBGridColumn(const QString& Field, const QString& Caption = QString(), int ColumnWidth = 0,
+                Qt::Alignment Align = {}, bool IsFixed = false)
+      : FieldName(Field), Title(Caption), Width(ColumnWidth), Alignment(Align), Fixed(IsFixed) {}
+
+  QString FieldName;
+  QString Title;
+  int Width = 0;                    // 0: as wide as the view gives
+  Qt::Alignment Alignment = {};     // empty: by the field's type
+  bool Fixed = false;               // the user cannot resize it
+  QString FontFamily;               // empty: the grid's font
+  int FontPixelSize = 0;
+  QString SortField;                // the field the column's sort marker orders by (empty: its own)
+};
+
+/// A sort marker of a column, in the order the markers were set.
+struct TSortMarker {
+  int Column;
+  bool Descending;
+};
+
+/// The data grid: a read-only table over a data source whose current row
+/// follows the data set's current record and moves it, with titles, column
+/// widths, sort markers, whole-row selection and hooks for the colours and
+/// fonts of single cells.
+class TDBGrid : public QTableView {
+  Q_OBJECT
+public:
+  explicit TDBGrid(QWidget* Parent = nullptr);
+  ~TDBGrid() override;
+
+  void SetDataSource(TDataSource* Source);
+  TDataSource* DataSource() const { return FSource; }
+  TDataSetModel* Model() const { return FModel; }
+  void SetColumns(const QList<TDBGridColumn>& Columns);
+  const QList<TDBGridColumn>& Columns() const { return FColumns; }
+  void SetShowTitles(bool Value);
+  /// Rows as high as their text (for short lists).
+  void SetRowsFitText(bool Value);
+  /// Columns share the view's width.
+  void SetFitColumns(bool Value);
+
+  /// Sort markers: clicking a title marks its column (a second click turns it
+  /// around) when sorting is allowed; the grid only shows the markers, and
+  /// announces changes.
+  void SetSortingAllowed(bool Value) { FSortingAllowed = Value; }
+  const QList<TSortMarker>& SortMarkers() const { return FMarkers; }
+  void SetSortMarkers(const QList<TSortMarker>& Markers);
+
+  /// Colours or font of one cell: called for each painted cell.
+  std::function<void(int Row, int Column, QStyleOptionViewItem& Option)> OnCellStyle;
+
+  /// Moves to the next row (after the current one, from the top after the
+  /// last) whose shown text contains Text, letter case ignored; false when none does.
+  bool FindText(const QString& Text);
+
+Q_SIGNALS:
+  void SortMarkersChanged();
+  void TitleClicked(int Column);
+  void RowDoubleClicked(int Row);
+
+protected:
+  void keyPressEvent(QKeyEvent* Event) override;
+  void resizeEvent(QResizeEvent* Event) override;
+
+private:
+  class TDelegate;
+  void FollowRecord(int Row);
+  void ApplyWidths();
+  void ShowMarkers();
+
+  TDataSource* FSource = nullptr;
+  TDataSetModel* FModel = nullptr;
+  QList<TDBGridColumn> FColumns;
+  QList<TSortMarker> FMarkers;
+  bool FSortingAllowed = false;
+  bool FFitColumns = false;
+  bool FFollowing = false;
+};
