@@ -20,16 +20,14 @@ void FitGridRows(TDBGrid* Grid, QWidget* Control) {
 
 void ApplyGridSort(TDBGrid* Grid) {
   TDataSet* D = Grid->DataSource() ? Grid->DataSource()->DataSet() : nullptr;
-  if (!D)
-    return;
+  if (!D) return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   QString Order;
   for (const TSortMarker& M : Grid->SortMarkers()) {
-    if (M.Column < 0 || M.Column >= Grid->Columns().size())
-      continue;
+    if (M.Column < 0 || M.Column >= Grid->Columns().size()) continue;
     const TDBGridColumn& C = Grid->Columns()[M.Column];
-    Order += (C.SortField.isEmpty() ? C.FieldName : C.SortField) + (M.Descending ? QStringLiteral(" DESC") : QString()) +
-             QLatin1Char(';');
+    Order += (C.SortField.isEmpty() ? C.FieldName : C.SortField) +
+             (M.Descending ? QStringLiteral(" DESC") : QString()) + QLatin1Char(';');
   }
   try {
     D->SetIndexFieldNames(Order);

@@ -4,13 +4,11 @@
 #include <QPainter>
 
 void DrawTextEllipsis(QPainter& Canvas, const QRect& Rect, int& X, const QString& Text) {
-  if (Text.trimmed().isEmpty())
-    return;
+  if (Text.trimmed().isEmpty()) return;
   const QFontMetrics M = Canvas.fontMetrics();
   const QString Ellipsis = QStringLiteral("…");
   const int Available = Rect.width() - X;
-  if (M.horizontalAdvance(Ellipsis) + 1 >= Available)
-    return;
+  if (M.horizontalAdvance(Ellipsis) + 1 >= Available) return;
   QString T = Text;
   while (M.horizontalAdvance(T) + 1 > Available && T.size() > 1)
     T = T.left(T.size() - 2) + Ellipsis;

@@ -16,7 +16,9 @@ QList<TKept>& Kept() {
   return List;
 }
 
-void Cleanup() { DialogRegistry::DestroyAll(); }
+void Cleanup() {
+  DialogRegistry::DestroyAll();
+}
 
 } // namespace
 

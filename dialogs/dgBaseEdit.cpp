@@ -53,8 +53,7 @@ void TBaseEditDG::DataChanged() {
 }
 
 void TBaseEditDG::SetVisual(bool Value) {
-  if (FVisual == Value)
-    return;
+  if (FVisual == Value) return;
   FVisual = Value;
   if (Value)
     taData->EnableControls();
@@ -68,12 +67,12 @@ bool TBaseEditDG::ShowModal() {
 }
 
 void TBaseEditDG::Save() {
-  if (taData->State() != dsEdit && taData->State() != dsInsert)
-    return;
+  if (taData->State() != dsEdit && taData->State() != dsInsert) return;
   try {
     for (int I = 0; I < taData->FieldCount(); ++I) {
       TField* F = taData->Fields(I);
-      if (!F->Calculated() && !F->ReadOnly() && IsTextType(F->DataType()) && !F->IsNull() && F->AsString().isEmpty())
+      if (!F->Calculated() && !F->ReadOnly() && IsTextType(F->DataType()) && !F->IsNull() &&
+          F->AsString().isEmpty())
         F->Clear();
     }
     taData->Post();

@@ -16,11 +16,15 @@ namespace {
 const int HistorySize = 16;
 }
 
-TBASEFindDG::TBASEFindDG(const QString& Hint, const QString& Section, TField* Field, QWidget* Parent)
-    : QDialog(Parent, Qt::Dialog | Qt::WindowCloseButtonHint | Qt::WindowTitleHint | Qt::CustomizeWindowHint),
-      edFind(new QComboBox(this)), grList(new TDBGrid(this)), dsFind(new TDataSource(this)), taFind(new TDataSet(this)),
-      btBack(new QPushButton(QStringLiteral("Выбрать"), this)), btExit(new QPushButton(QStringLiteral("Выход"), this)),
-      btInsert(new QPushButton(QStringLiteral("Добавить"), this)), FEditEpty(Hint), storFind(Section) {
+TBASEFindDG::TBASEFindDG(const QString& Hint, const QString& Section, TField* Field,
+                         QWidget* Parent)
+    : QDialog(Parent, Qt::Dialog | Qt::WindowCloseButtonHint | Qt::WindowTitleHint |
+                          Qt::CustomizeWindowHint),
+      edFind(new QComboBox(this)), grList(new TDBGrid(this)), dsFind(new TDataSource(this)),
+      taFind(new TDataSet(this)), btBack(new QPushButton(QStringLiteral("Выбрать"), this)),
+      btExit(new QPushButton(QStringLiteral("Выход"), this)),
+      btInsert(new QPushButton(QStringLiteral("Добавить"), this)), FEditEpty(Hint),
+      storFind(Section) {
   setWindowTitle(QStringLiteral("Поиск"));
   resize(533, 369);
   QFont F(QStringLiteral("Tahoma"));
@@ -56,16 +60,17 @@ TBASEFindDG::TBASEFindDG(const QString& Hint, const QString& Section, TField* Fi
   Layout->addWidget(grList);
   Layout->addLayout(Buttons);
 
-  storFind.Add(QStringLiteral("Items"), [this] { return History(); },
-               [this](const QVariant& V) {
-                 FChanging = true;
-                 const QString Text = edFind->currentText();
-                 edFind->clear();
-                 edFind->addItems(V.toStringList().mid(0, HistorySize));
-                 edFind->setCurrentIndex(-1);
-                 edFind->setEditText(Text);
-                 FChanging = false;
-               });
+  storFind.Add(
+      QStringLiteral("Items"), [this] { return History(); },
+      [this](const QVariant& V) {
+        FChanging = true;
+        const QString Text = edFind->currentText();
+        edFind->clear();
+        edFind->addItems(V.toStringList().mid(0, HistorySize));
+        edFind->setCurrentIndex(-1);
+        edFind->setEditText(Text);
+        FChanging = false;
+      });
 
   connect(edFind, &QComboBox::editTextChanged, this, [this] { Guard([&] { TextChanged(); }); });
   connect(btBack, &QPushButton::clicked, this, [this] {
@@ -77,8 +82,7 @@ TBASEFindDG::TBASEFindDG(const QString& Hint, const QString& Section, TField* Fi
   connect(btExit, &QPushButton::clicked, this, [this] { reject(); });
   connect(btInsert, &QPushButton::clicked, this, [this] { Guard([&] { InsertClicked(); }); });
   connect(grList, &TDBGrid::RowDoubleClicked, this, [this] {
-    if (btBack->isEnabled())
-      btBack->click();
+    if (btBack->isEnabled()) btBack->click();
   });
 
   FFieldUpdate = Field;
@@ -97,11 +101,9 @@ void TBASEFindDG::SetSearch(const QString& Procedure, int NameSize, int NameWidt
 }
 
 void TBASEFindDG::SetVisual(bool Value) {
-  if (FVisual == Value)
-    return;
+  if (FVisual == Value) return;
   FVisual = Value;
-  if (!FFieldUpdate)
-    return;
+  if (!FFieldUpdate) return;
   if (Value)
     FFieldUpdate->DataSet()->EnableControls();
   else
@@ -115,7 +117,9 @@ QStringList TBASEFindDG::History() const {
   return R;
 }
 
-void TBASEFindDG::RefreshFind() { OpenWithParams(taFind, {edFind->currentText().trimmed()}); }
+void TBASEFindDG::RefreshFind() {
+  OpenWithParams(taFind, {edFind->currentText().trimmed()});
+}
 
 bool TBASEFindDG::RunFor(TField* Field) {
   FFieldUpdate = Field;
@@ -145,8 +149,7 @@ void TBASEFindDG::showEvent(QShowEvent* Event) {
 }
 
 void TBASEFindDG::TextChanged() {
-  if (FLoading || FChanging)
-    return;
+  if (FLoading || FChanging) return;
   FChanging = true;
   struct TReset {
     bool& Flag;
@@ -175,16 +178,14 @@ void TBASEFindDG::TextChanged() {
 void TBASEFindDG::Choose() {
   const QString Text = edFind->currentText().trimmed();
   FChanging = true;
-  if (edFind->findText(Text, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)
-    edFind->addItem(Text);
+  if (edFind->findText(Text, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0) edFind->addItem(Text);
   while (edFind->count() > HistorySize)
     edFind->removeItem(0);
   // A typed text stays typed, not a picked entry, so the next showing repeats its search.
   edFind->setCurrentIndex(-1);
   edFind->setEditText(Text);
   FChanging = false;
-  if (FFieldUpdate)
-    SetFieldValue(FFieldUpdate, taFind->FieldByName(QStringLiteral("ID"))->Value());
+  if (FFieldUpdate) SetFieldValue(FFieldUpdate, taFind->FieldByName(QStringLiteral("ID"))->Value());
 }
 
 void TBASEFindDG::done(int Result) {

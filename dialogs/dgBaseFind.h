@@ -19,7 +19,8 @@ class TBASEFindDG : public QDialog {
   Q_OBJECT
 public:
   /// Builds the dialog with its hint text and history section, and sets the target field.
-  TBASEFindDG(const QString& Hint, const QString& Section, TField* Field = nullptr, QWidget* Parent = nullptr);
+  TBASEFindDG(const QString& Hint, const QString& Section, TField* Field = nullptr,
+              QWidget* Parent = nullptr);
   ~TBASEFindDG() override;
 
   QComboBox* edFind;

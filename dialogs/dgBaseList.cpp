@@ -13,12 +13,14 @@
 #include <QVBoxLayout>
 
 TBASEListDG::TBASEListDG(QWidget* Parent)
-    : QDialog(Parent, Qt::Dialog | Qt::WindowCloseButtonHint | Qt::WindowTitleHint | Qt::CustomizeWindowHint),
+    : QDialog(Parent, Qt::Dialog | Qt::WindowCloseButtonHint | Qt::WindowTitleHint |
+                          Qt::CustomizeWindowHint),
       grList(new TDBGrid(this)), dsList(new TDataSource(this)), taList(new TDataSet(this)),
       btInsert(new QPushButton(QStringLiteral("Добавить"), this)),
       btEdit(new QPushButton(QStringLiteral("Изменить"), this)), btDelete(new QToolButton(this)),
       btFind(new QToolButton(this)), btBack(new QPushButton(QStringLiteral("Выбрать"), this)),
-      btExit(new QPushButton(QStringLiteral("Выход"), this)), FTopBar(new QHBoxLayout), FButtons(new QHBoxLayout) {
+      btExit(new QPushButton(QStringLiteral("Выход"), this)), FTopBar(new QHBoxLayout),
+      FButtons(new QHBoxLayout) {
   grList->setObjectName(QStringLiteral("grList"));
   taList->setObjectName(QStringLiteral("taList"));
   taList->SetCommandType(cmdStoredProc);
@@ -76,8 +78,7 @@ TBASEListDG::TBASEListDG(QWidget* Parent)
 TBASEListDG::~TBASEListDG() = default;
 
 void TBASEListDG::SetField(TField* Value) {
-  if (FField == Value)
-    return;
+  if (FField == Value) return;
   FField = Value;
   btBack->setEnabled(FField != nullptr && HasBackHandler());
 }
@@ -88,12 +89,10 @@ void TBASEListDG::SetBackValue(const QVariant& Value) {
 }
 
 void TBASEListDG::SetVisual(bool Value) {
-  if (FVisual == Value)
-    return;
+  if (FVisual == Value) return;
   FVisual = Value;
   TDataSet* D = dsList->DataSet();
-  if (!D)
-    return;
+  if (!D) return;
   if (Value)
     D->EnableControls();
   else
@@ -102,8 +101,7 @@ void TBASEListDG::SetVisual(bool Value) {
 
 void TBASEListDG::BackClicked() {
   TDataSet* D = dsList->DataSet();
-  if (D && HasRecords(D) && D->FieldCount() > 0)
-    SetBackValue(D->Fields(0)->Value());
+  if (D && HasRecords(D) && D->FieldCount() > 0) SetBackValue(D->Fields(0)->Value());
 }
 
 void TBASEListDG::UpdateButtons() {
@@ -114,7 +112,9 @@ void TBASEListDG::UpdateButtons() {
   btDelete->setEnabled(Open && !D->IsEmpty());
 }
 
-bool TBASEListDG::ShowModal() { return exec() == QDialog::Accepted; }
+bool TBASEListDG::ShowModal() {
+  return exec() == QDialog::Accepted;
+}
 
 void TBASEListDG::done(int Result) {
   TDataSet* D = dsList->DataSet();

@@ -17,8 +17,7 @@ TDataSet* Chain(QObject* Owner, const char* Name, const char* Procedure) {
 }
 
 int IntOf(TDataSet* D, const char* Field) {
-  if (D->IsEmpty())
-    return 0;
+  if (D->IsEmpty()) return 0;
   TField* F = D->FieldByName(QLatin1String(Field));
   return F->IsNull() ? 0 : F->AsInteger();
 }
@@ -40,8 +39,7 @@ TdmChain::TdmChain(QObject* AOwner) : QObject(AOwner) {
 }
 
 TdmChain::~TdmChain() {
-  if (dmChain == this)
-    dmChain = nullptr;
+  if (dmChain == this) dmChain = nullptr;
 }
 
 void TdmChain::SetComponent(int Value) {
@@ -75,8 +73,7 @@ void TdmChain::SetKind(int Value) {
   FKind = IntOf(taKind, "IDKind");
   // A kind whose class cannot be told counts as a device kind.
   FKindType = TextOf(taKind, "IDType");
-  if (FKindType.isEmpty())
-    FKindType = QStringLiteral("D");
+  if (FKindType.isEmpty()) FKindType = QStringLiteral("D");
   taKind->Close();
 }
 

@@ -8,8 +8,8 @@ TdmLookUp* dmLookUp = nullptr;
 
 namespace {
 
-TDataSet* List(QObject* Owner, const char* Name, TCommandType Type, const QString& Command, bool ReadOnly,
-               TDataSource*& Source) {
+TDataSet* List(QObject* Owner, const char* Name, TCommandType Type, const QString& Command,
+               bool ReadOnly, TDataSource*& Source) {
   auto* D = new TDataSet(Owner);
   D->setObjectName(QLatin1String(Name));
   D->SetCommandType(Type);
@@ -26,36 +26,51 @@ TDataSet* List(QObject* Owner, const char* Name, TCommandType Type, const QStrin
 TdmLookUp::TdmLookUp(QObject* AOwner) : QObject(AOwner) {
   dmLookUp = this;
   setObjectName(QStringLiteral("dmLookUp"));
-  taDepart = List(this, "taDepart", cmdText,
-                  QStringLiteral("SELECT \"IdDepartment\" AS \"ID\", \"DprtName\" AS \"Name\" FROM \"Department\" "
-                                 "ORDER BY \"DprtName\""),
-                  true, dsDepart);
-  taWork = List(this, "taWork", cmdText,
-                QStringLiteral("SELECT \"IdWorkplace\" AS \"ID\", \"WrkpName\" AS \"Name\"\nFROM  \"Workplace\"\n"
-                               "WHERE (\"WrkpIdDepartment\" = :Department )\nORDER BY \"WrkpOrder\""),
-                true, dsWork);
+  taDepart =
+      List(this, "taDepart", cmdText,
+           QStringLiteral(
+               "SELECT \"IdDepartment\" AS \"ID\", \"DprtName\" AS \"Name\" FROM \"Department\" "
+               "ORDER BY \"DprtName\""),
+           true, dsDepart);
+  taWork =
+      List(this, "taWork", cmdText,
+           QStringLiteral(
+               "SELECT \"IdWorkplace\" AS \"ID\", \"WrkpName\" AS \"Name\"\nFROM  \"Workplace\"\n"
+               "WHERE (\"WrkpIdDepartment\" = :Department )\nORDER BY \"WrkpOrder\""),
+           true, dsWork);
   taWork->Parameters().ParamByName(QStringLiteral("Department")).SetDataType(ftInteger);
   taKind = List(this, "taKind", cmdStoredProc, QStringLiteral("LookKind;1"), true, dsKind);
   taModel = List(this, "taModel", cmdStoredProc, QStringLiteral("LookUpModel;1"), true, dsModel);
-  taClient = List(this, "taClient", cmdStoredProc, QStringLiteral("LookUpClient;1"), false, dsClient);
-  taTrade = List(this, "taTrade", cmdStoredProc, QStringLiteral("LookUpTrademark;1"), false, dsTrade);
-  taDocKind = List(this, "taDocKind", cmdText, QStringLiteral("SELECT * FROM \"DocKind\" ORDER BY \"Name\""), false,
-                   dsDocKind);
+  taClient =
+      List(this, "taClient", cmdStoredProc, QStringLiteral("LookUpClient;1"), false, dsClient);
+  taTrade =
+      List(this, "taTrade", cmdStoredProc, QStringLiteral("LookUpTrademark;1"), false, dsTrade);
+  taDocKind = List(this, "taDocKind", cmdText,
+                   QStringLiteral("SELECT * FROM \"DocKind\" ORDER BY \"Name\""), false, dsDocKind);
   taDocKind->SetUpdateTable(QStringLiteral("DocKind"), QStringLiteral("ID"));
-  taDocument = List(this, "taDocument", cmdStoredProc, QStringLiteral("LookUpDocument;1"), true, dsDocument);
-  taDevice = List(this, "taDevice", cmdStoredProc, QStringLiteral("LookupDeviceAtDepartment;1"), true, dsDevice);
-  taUser = List(this, "taUser", cmdText, QStringLiteral("SELECT * FROM \"User\" ORDER BY \"Login\""), true, dsUser);
-  taDomain = List(this, "taDomain", cmdText, QStringLiteral("SELECT * FROM \"DomainController\" ORDER BY \"Domain\""),
-                  true, dsDomain);
+  taDocument =
+      List(this, "taDocument", cmdStoredProc, QStringLiteral("LookUpDocument;1"), true, dsDocument);
+  taDevice = List(this, "taDevice", cmdStoredProc, QStringLiteral("LookupDeviceAtDepartment;1"),
+                  true, dsDevice);
+  taUser = List(this, "taUser", cmdText,
+                QStringLiteral("SELECT * FROM \"User\" ORDER BY \"Login\""), true, dsUser);
+  taDomain = List(this, "taDomain", cmdText,
+                  QStringLiteral("SELECT * FROM \"DomainController\" ORDER BY \"Domain\""), true,
+                  dsDomain);
 }
 
 TdmLookUp::~TdmLookUp() {
-  if (dmLookUp == this)
-    dmLookUp = nullptr;
+  if (dmLookUp == this) dmLookUp = nullptr;
 }
 
-void TdmLookUp::SetKindType(const QString& Tp) { OpenWithParams(taKind, {Tp}); }
+void TdmLookUp::SetKindType(const QString& Tp) {
+  OpenWithParams(taKind, {Tp});
+}
 
-void TdmLookUp::SetKind(int KD) { OpenWithParams(taModel, {KD}); }
+void TdmLookUp::SetKind(int KD) {
+  OpenWithParams(taModel, {KD});
+}
 
-void TdmLookUp::SetWorkplace(int Dep) { OpenWithParams(taWork, {Dep}); }
+void TdmLookUp::SetWorkplace(int Dep) {
+  OpenWithParams(taWork, {Dep});
+}

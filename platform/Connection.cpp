@@ -42,13 +42,16 @@ TConnection::TConnection(QObject* AOwner)
     : QObject(AOwner),
       FName(QStringLiteral("vx_connection_%1").arg(GConnectionCount.fetchAndAddRelaxed(1))) {}
 
-TConnection* TConnection::Default() { return GDefault; }
+TConnection* TConnection::Default() {
+  return GDefault;
+}
 
-void TConnection::SetDefault(TConnection* Connection) { GDefault = Connection; }
+void TConnection::SetDefault(TConnection* Connection) {
+  GDefault = Connection;
+}
 
 TConnection::~TConnection() {
-  if (GDefault == this)
-    GDefault = nullptr;
+  if (GDefault == this) GDefault = nullptr;
   Close();
   QSqlDatabase::removeDatabase(FName);
 }
@@ -244,7 +247,8 @@ const TTableInfo& TConnection::TableInfo(const QString& Table) {
     Q = Execute(
         QStringLiteral("SELECT a.attname, format_type(a.atttypid, a.atttypmod), a.attnotnull, "
                        "EXISTS (SELECT 1 FROM pg_index i WHERE i.indrelid = c.oid "
-                       "AND i.indisprimary AND a.attnum = ANY(i.indkey)), a.attidentity <> '' "
+                       "AND i.indisprimary AND a.attnum = ANY(i.indkey)), a.attidentity <> '', "
+                       "a.attgenerated <> '' "
                        "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
                        "WHERE c.oid = to_regclass(?) AND a.attnum > 0 AND NOT a.attisdropped "
                        "ORDER BY a.attnum"),

@@ -5,6 +5,7 @@
 #include "DataSource.h"
 #include "Exceptions.h"
 
+#include <QSignalBlocker>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <limits>
@@ -31,14 +32,20 @@ TDataSet::TDataSet(QObject* AOwner) : QObject(AOwner) {}
 
 TDataSet::~TDataSet() {
   FMasterLink.reset();
+  // Forms that own both the data set and its sources may be half destroyed:
+  // the sources' signals stay silent while they let go.
   const QList<TDataSource*> Sources = FSources;
-  for (TDataSource* S : Sources)
+  for (TDataSource* S : Sources) {
+    const QSignalBlocker Quiet(S);
     S->SetDataSet(nullptr);
+  }
 }
 
 // --- command ---------------------------------------------------------------
 
-TConnection* TDataSet::Connection() const { return FConnection ? FConnection : TConnection::Default(); }
+TConnection* TDataSet::Connection() const {
+  return FConnection ? FConnection : TConnection::Default();
+}
 
 void TDataSet::SetConnection(TConnection* Connection) {
   if (Active()) Close();
@@ -223,7 +230,7 @@ void TDataSet::RunCommand(TProcContext& Context, QList<TColumnDef>& Declared) {
   case cmdTable:
     Context.SetResult(
         Connection()->Execute(QStringLiteral("SELECT * FROM ") +
-                             Connection()->Dialect().QuoteName(FCommandText.trimmed())));
+                              Connection()->Dialect().QuoteName(FCommandText.trimmed())));
     return;
   case cmdText:
     break;

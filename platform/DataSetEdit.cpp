@@ -301,7 +301,7 @@ void TDataSet::DeleteFromDatabase() {
   const TDialect& D = Connection()->Dialect();
   const TColumnInfo* C = Info.Find(Key->FieldName());
   Connection()->Execute(QStringLiteral("DELETE FROM ") + D.QuoteName(Info.Name) +
-                           QStringLiteral(" WHERE ") + D.QuoteName(C ? C->Name : Key->FieldName()) +
-                           QStringLiteral(" = ?"),
-                       {BufferRow(CurrentBufferRow())[Key->Index()]});
+                            QStringLiteral(" WHERE ") +
+                            D.QuoteName(C ? C->Name : Key->FieldName()) + QStringLiteral(" = ?"),
+                        {BufferRow(CurrentBufferRow())[Key->Index()]});
 }

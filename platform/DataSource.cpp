@@ -3,6 +3,8 @@
 #include "DataLink.h"
 #include "DataSet.h"
 
+#include <QSignalBlocker>
+
 TDataLink::~TDataLink() {
   SetDataSource(nullptr);
 }
@@ -18,6 +20,8 @@ void TDataLink::SetDataSource(TDataSource* Source) {
 TDataSource::TDataSource(QObject* AOwner) : QObject(AOwner) {}
 
 TDataSource::~TDataSource() {
+  // The owner may be half destroyed by now: its handlers hear nothing more.
+  const QSignalBlocker Quiet(this);
   SetDataSet(nullptr);
   const QList<TDataLink*> Links = FLinks;
   for (TDataLink* L : Links)

@@ -121,11 +121,12 @@ QList<TParameter> SearchParams() {
 
 void RegisterFindProcedures() {
   // The base of the find dialogs searches nothing.
-  Define("FindBase", {}, {Col("ID", ftInteger), Col("Name", ftString, 50)}, false, [](TProcContext& X) {
-    TResultSet Empty;
-    Empty.Columns = {Col("ID", ftInteger), Col("Name", ftString, 50)};
-    X.SetResult(std::move(Empty));
-  });
+  Define("FindBase", {}, {Col("ID", ftInteger), Col("Name", ftString, 50)}, false,
+         [](TProcContext& X) {
+           TResultSet Empty;
+           Empty.Columns = {Col("ID", ftInteger), Col("Name", ftString, 50)};
+           X.SetResult(std::move(Empty));
+         });
   Define("FindDepartment", SearchParams(), {Col("ID", ftInteger), Col("Name", ftString, 50)}, false,
          &FindDepartment);
   Define("FindWorkplace", SearchParams(), {Col("ID", ftInteger), Col("Name", ftString, 250)}, false,

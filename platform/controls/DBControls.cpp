@@ -16,22 +16,29 @@ TDBEdit::TDBEdit(QWidget* Parent) : QLineEdit(Parent) {
 }
 
 void TDBEdit::ShowValue() {
+  if (FShowing) return;
   FShowing = true;
   TField* F = Field();
   setMaxLength(F && IsTextType(F->DataType()) && F->Size() > 0 ? F->Size() : 32767);
   const QString Text = F ? F->AsString() : QString();
-  if (Text != text())
-    setText(Text);
+  if (Text != text()) setText(Text);
   setEnabled(F != nullptr || !FLink.DataSource());
   FShowing = false;
 }
 
 void TDBEdit::WriteValue() {
   TField* F = Field();
-  if (FShowing || !F || isReadOnly() || F->AsString() == text())
-    return;
-  if (FLink.Edit())
-    F->SetAsString(text());
+  const QString Text = text();
+  if (FShowing || !F || isReadOnly() || F->AsString() == Text) return;
+  // Starting the edit refreshes the controls with the stored value; the
+  // user's text must survive that.
+  FShowing = true;
+  const bool Editing = FLink.Edit();
+  FShowing = false;
+  if (Editing) {
+    F->SetAsString(Text);
+    if (text() != Text) setText(Text);
+  }
 }
 
 // --- TDBText -------------------------------------------------------------------
@@ -42,23 +49,30 @@ TDBText::TDBText(QWidget* Parent) : QLineEdit(Parent) {
   QPalette P = palette();
   P.setColor(QPalette::Base, P.color(QPalette::Button));
   setPalette(P);
-  FLink.OnDataChange = [this] { setText(FLink.Field() ? FLink.Field()->DisplayText() : QString()); };
+  FLink.OnDataChange = [this] {
+    setText(FLink.Field() ? FLink.Field()->DisplayText() : QString());
+  };
 }
 
 // --- TDBCheckBox ---------------------------------------------------------------
 
 TDBCheckBox::TDBCheckBox(const QString& Text, QWidget* Parent) : QCheckBox(Text, Parent) {
   FLink.OnDataChange = [this] {
+    if (FShowing) return;
     FShowing = true;
     setChecked(FLink.Field() && FLink.Field()->AsBoolean());
     FShowing = false;
   };
   connect(this, &QCheckBox::toggled, this, [this](bool Checked) {
     TField* F = FLink.Field();
-    if (FShowing || !F || F->AsBoolean() == Checked)
-      return;
-    if (FLink.Edit())
+    if (FShowing || !F || F->AsBoolean() == Checked) return;
+    FShowing = true;
+    const bool Editing = FLink.Edit();
+    FShowing = false;
+    if (Editing)
       F->SetAsBoolean(Checked);
+    else
+      setChecked(!Checked);
   });
 }
 
@@ -79,14 +93,14 @@ void TDBComboBox::SetItems(const QStringList& Items, const QVariantList& Values)
 }
 
 void TDBComboBox::ShowValue() {
+  if (FShowing) return;
   FShowing = true;
   TField* F = FLink.Field();
   int Index = -1;
   if (F && !F->IsNull()) {
     for (int I = 0; I < count() && Index < 0; ++I) {
       if (FValues.isEmpty()) {
-        if (itemText(I).left(1) == F->AsString().left(1))
-          Index = I;
+        if (itemText(I).left(1) == F->AsString().left(1)) Index = I;
       } else if (VarSameValue(FValues.value(I), F->Value())) {
         Index = I;
       }
@@ -98,13 +112,15 @@ void TDBComboBox::ShowValue() {
 
 void TDBComboBox::WriteValue(int Index) {
   TField* F = FLink.Field();
-  if (FShowing || !F || Index < 0)
-    return;
-  const QVariant Value = FValues.isEmpty() ? QVariant(itemText(Index).left(1)) : FValues.value(Index);
-  if (VarSameValue(F->Value(), Value))
-    return;
-  if (FLink.Edit())
-    F->SetValue(Value);
+  if (FShowing || !F || Index < 0) return;
+  const QVariant Value =
+      FValues.isEmpty() ? QVariant(itemText(Index).left(1)) : FValues.value(Index);
+  if (VarSameValue(F->Value(), Value)) return;
+  FShowing = true;
+  const bool Editing = FLink.Edit();
+  FShowing = false;
+  if (Editing) F->SetValue(Value);
+  ShowValue();
 }
 
 // --- TDBDateEdit ---------------------------------------------------------------
@@ -122,15 +138,18 @@ TDBDateEdit::TDBDateEdit(QWidget* Parent) : QDateEdit(Parent) {
   setDate(EmptyDate);
   FLink.OnDataChange = [this] { ShowValue(); };
   connect(this, &QDateEdit::dateChanged, this, [this] {
-    if (!FShowing)
-      WriteValue();
+    if (!FShowing) WriteValue();
     Q_EMIT ValueChanged(Value());
   });
 }
 
-QDate TDBDateEdit::Value() const { return date() == EmptyDate ? QDate() : date(); }
+QDate TDBDateEdit::Value() const {
+  return date() == EmptyDate ? QDate() : date();
+}
 
-void TDBDateEdit::SetValue(const QDate& Date) { setDate(Date.isValid() ? Date : EmptyDate); }
+void TDBDateEdit::SetValue(const QDate& Date) {
+  setDate(Date.isValid() ? Date : EmptyDate);
+}
 
 void TDBDateEdit::keyPressEvent(QKeyEvent* Event) {
   if (Event->key() == Qt::Key_Delete || (Event->key() == Qt::Key_Backspace && Value().isValid() &&
@@ -142,6 +161,7 @@ void TDBDateEdit::keyPressEvent(QKeyEvent* Event) {
 }
 
 void TDBDateEdit::ShowValue() {
+  if (FShowing) return;
   FShowing = true;
   TField* F = FLink.Field();
   SetValue(F && !F->IsNull() ? F->AsDateTime().date() : QDate());
@@ -150,14 +170,17 @@ void TDBDateEdit::ShowValue() {
 
 void TDBDateEdit::WriteValue() {
   TField* F = FLink.Field();
-  if (!F)
-    return;
+  if (!F) return;
   const QDate D = Value();
   const QDate Old = F->IsNull() ? QDate() : F->AsDateTime().date();
-  if (D == Old)
+  if (D == Old) return;
+  FShowing = true;
+  const bool Editing = FLink.Edit();
+  FShowing = false;
+  if (!Editing) {
+    ShowValue();
     return;
-  if (!FLink.Edit())
-    return;
+  }
   if (!D.isValid())
     F->Clear();
   else if (F->DataType() == ftDate)
@@ -189,7 +212,8 @@ TDBLookupComboBox::TDBLookupComboBox(QWidget* Parent)
 
 TDBLookupComboBox::~TDBLookupComboBox() = default;
 
-void TDBLookupComboBox::SetListSource(TDataSource* Source, const QString& KeyField, const QString& ListField) {
+void TDBLookupComboBox::SetListSource(TDataSource* Source, const QString& KeyField,
+                                      const QString& ListField) {
   FKeyField = KeyField;
   FListField = ListField;
   FListLink->SetDataSource(Source);
@@ -202,8 +226,7 @@ void TDBLookupComboBox::SetAllowTyping(bool Value) {
     connect(lineEdit(), &QLineEdit::editingFinished, this, [this] {
       const QString Typed = lineEdit()->text().trimmed();
       if (Typed.isEmpty()) {
-        if (KeyValue().isValid())
-          ShowValue();
+        if (KeyValue().isValid()) ShowValue();
         return;
       }
       for (int I = 0; I < count(); ++I)
@@ -252,18 +275,16 @@ void TDBLookupComboBox::SetKeyValue(const QVariant& Key) {
 }
 
 void TDBLookupComboBox::ShowValue() {
+  if (FShowing) return;
   FShowing = true;
   const QVariant Key = KeyValue();
   int Index = -1;
   for (int I = 0; I < FKeys.size() && Index < 0 && Key.isValid(); ++I)
-    if (VarSameValue(FKeys[I], Key))
-      Index = I;
+    if (VarSameValue(FKeys[I], Key)) Index = I;
   setCurrentIndex(Index);
-  if (Index < 0 && isEditable())
-    setEditText(QString());
+  if (Index < 0 && isEditable()) setEditText(QString());
   // The pick list's current row follows the box, as its other users expect.
-  if (Index >= 0)
-    SyncListRecord();
+  if (Index >= 0) SyncListRecord();
   FShowing = false;
   Q_EMIT KeyValueChanged();
 }
@@ -271,13 +292,11 @@ void TDBLookupComboBox::ShowValue() {
 void TDBLookupComboBox::SyncListRecord() {
   TDataSet* L = FListLink->DataSource() ? FListLink->DataSource()->DataSet() : nullptr;
   const QVariant Key = KeyValue();
-  if (L && L->Active() && Key.isValid())
-    L->Locate(FKeyField, Key);
+  if (L && L->Active() && Key.isValid()) L->Locate(FKeyField, Key);
 }
 
 void TDBLookupComboBox::Chosen(int Index) {
-  if (FShowing || Index < 0 || Index >= FKeys.size())
-    return;
+  if (FShowing || Index < 0 || Index >= FKeys.size()) return;
   Write(FKeys[Index]);
 }
 
@@ -288,19 +307,22 @@ void TDBLookupComboBox::Write(const QVariant& Key) {
     return;
   }
   TField* F = FLink.Field();
-  if (!F)
-    return;
+  if (!F) return;
   const bool Same = VarIsClear(Key) ? F->IsNull() : VarSameValue(F->Value(), Key);
   if (Same) {
     ShowValue();
     return;
   }
-  if (FLink.Edit()) {
+  FShowing = true;
+  const bool Editing = FLink.Edit();
+  FShowing = false;
+  if (Editing) {
     if (VarIsClear(Key))
       F->Clear();
     else
       F->SetValue(Key);
   }
+  ShowValue();
 }
 
 void TDBLookupComboBox::keyPressEvent(QKeyEvent* Event) {

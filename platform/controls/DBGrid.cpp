@@ -18,17 +18,13 @@ protected:
     QStyledItemDelegate::initStyleOption(Option, Index);
     if (Index.column() < FGrid->FColumns.size()) {
       const TDBGridColumn& C = FGrid->FColumns[Index.column()];
-      if (C.Alignment)
-        Option->displayAlignment = C.Alignment;
+      if (C.Alignment) Option->displayAlignment = C.Alignment;
       if (!C.FontFamily.isEmpty() || C.FontPixelSize > 0) {
-        if (!C.FontFamily.isEmpty())
-          Option->font.setFamily(C.FontFamily);
-        if (C.FontPixelSize > 0)
-          Option->font.setPixelSize(C.FontPixelSize);
+        if (!C.FontFamily.isEmpty()) Option->font.setFamily(C.FontFamily);
+        if (C.FontPixelSize > 0) Option->font.setPixelSize(C.FontPixelSize);
       }
     }
-    if (FGrid->OnCellStyle)
-      FGrid->OnCellStyle(Index.row(), Index.column(), *Option);
+    if (FGrid->OnCellStyle) FGrid->OnCellStyle(Index.row(), Index.column(), *Option);
   }
 
 private:
@@ -48,19 +44,18 @@ TDBGrid::TDBGrid(QWidget* Parent) : QTableView(Parent) {
   horizontalHeader()->setSectionsClickable(true);
   connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int Column) {
     Q_EMIT TitleClicked(Column);
-    if (!FSortingAllowed)
-      return;
+    if (!FSortingAllowed) return;
     QList<TSortMarker> Markers = FMarkers;
-    auto It = std::find_if(Markers.begin(), Markers.end(), [&](const TSortMarker& M) { return M.Column == Column; });
+    auto It = std::find_if(Markers.begin(), Markers.end(),
+                           [&](const TSortMarker& M) { return M.Column == Column; });
     if (It != Markers.end())
       It->Descending = !It->Descending;
     else
       Markers = {{Column, false}};
     SetSortMarkers(Markers);
   });
-  connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& Index) {
-    Q_EMIT RowDoubleClicked(Index.row());
-  });
+  connect(this, &QAbstractItemView::doubleClicked, this,
+          [this](const QModelIndex& Index) { Q_EMIT RowDoubleClicked(Index.row()); });
 }
 
 TDBGrid::~TDBGrid() = default;
@@ -72,8 +67,7 @@ void TDBGrid::SetDataSource(TDataSource* Source) {
   QList<TGridColumn> Columns;
   for (const TDBGridColumn& C : std::as_const(FColumns))
     Columns.append({C.FieldName, C.Title});
-  if (!Columns.isEmpty())
-    FModel->SetColumns(Columns);
+  if (!Columns.isEmpty()) FModel->SetColumns(Columns);
   setModel(FModel);
   delete Old;
   connect(FModel, &TDataSetModel::CurrentRowChanged, this, [this](int Row) { FollowRecord(Row); });
@@ -81,10 +75,10 @@ void TDBGrid::SetDataSource(TDataSource* Source) {
     ApplyWidths();
     FollowRecord(FModel->CurrentRow());
   });
-  connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& Current) {
-    if (!FFollowing && Current.isValid())
-      FModel->SetCurrentRow(Current.row());
-  });
+  connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex& Current) {
+            if (!FFollowing && Current.isValid()) FModel->SetCurrentRow(Current.row());
+          });
   ApplyWidths();
   FollowRecord(FModel->CurrentRow());
 }
@@ -100,10 +94,13 @@ void TDBGrid::SetColumns(const QList<TDBGridColumn>& Columns) {
   ApplyWidths();
 }
 
-void TDBGrid::SetShowTitles(bool Value) { horizontalHeader()->setVisible(Value); }
+void TDBGrid::SetShowTitles(bool Value) {
+  horizontalHeader()->setVisible(Value);
+}
 
 void TDBGrid::SetRowsFitText(bool Value) {
-  verticalHeader()->setSectionResizeMode(Value ? QHeaderView::ResizeToContents : QHeaderView::Interactive);
+  verticalHeader()->setSectionResizeMode(Value ? QHeaderView::ResizeToContents
+                                               : QHeaderView::Interactive);
 }
 
 void TDBGrid::SetFitColumns(bool Value) {
@@ -118,8 +115,7 @@ void TDBGrid::ApplyWidths() {
   for (int I = 0; I < Count && I < FColumns.size(); ++I) {
     const TDBGridColumn& C = FColumns[I];
     H->setSectionResizeMode(I, C.Fixed ? QHeaderView::Fixed : QHeaderView::Interactive);
-    if (C.Width > 0)
-      H->resizeSection(I, C.Width);
+    if (C.Width > 0) H->resizeSection(I, C.Width);
     (C.Fixed ? Fixed : Flexible) += C.Width;
   }
   if (FFitColumns && Count > 0 && Flexible > 0) {
@@ -135,20 +131,19 @@ void TDBGrid::ApplyWidths() {
 
 void TDBGrid::resizeEvent(QResizeEvent* Event) {
   QTableView::resizeEvent(Event);
-  if (FFitColumns)
-    ApplyWidths();
+  if (FFitColumns) ApplyWidths();
 }
 
 void TDBGrid::FollowRecord(int Row) {
-  if (!FModel || !selectionModel())
-    return;
+  if (!FModel || !selectionModel()) return;
   FFollowing = true;
   if (Row < 0 || Row >= FModel->rowCount()) {
     selectionModel()->clearSelection();
     selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
   } else {
     const QModelIndex Index = FModel->index(Row, std::max(0, currentIndex().column()));
-    selectionModel()->setCurrentIndex(Index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    selectionModel()->setCurrentIndex(Index, QItemSelectionModel::ClearAndSelect |
+                                                 QItemSelectionModel::Rows);
     scrollTo(Index);
   }
   FFollowing = false;
@@ -168,12 +163,12 @@ void TDBGrid::ShowMarkers() {
   }
   // The header shows one marker: the last one set.
   H->setSortIndicatorShown(true);
-  H->setSortIndicator(FMarkers.last().Column, FMarkers.last().Descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+  H->setSortIndicator(FMarkers.last().Column,
+                      FMarkers.last().Descending ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
 bool TDBGrid::FindText(const QString& Text) {
-  if (!FModel || Text.isEmpty())
-    return false;
+  if (!FModel || Text.isEmpty()) return false;
   const int Rows = FModel->rowCount();
   const int Start = FModel->CurrentRow();
   for (int Step = 1; Step <= Rows; ++Step) {
@@ -190,10 +185,9 @@ bool TDBGrid::FindText(const QString& Text) {
 void TDBGrid::keyPressEvent(QKeyEvent* Event) {
   if (Event->matches(QKeySequence::Find)) {
     bool Ok = false;
-    const QString Text = QInputDialog::getText(this, QStringLiteral("Поиск"), QStringLiteral("Найти:"),
-                                               QLineEdit::Normal, QString(), &Ok);
-    if (Ok)
-      FindText(Text);
+    const QString Text = QInputDialog::getText(
+        this, QStringLiteral("Поиск"), QStringLiteral("Найти:"), QLineEdit::Normal, QString(), &Ok);
+    if (Ok) FindText(Text);
     return;
   }
   QTableView::keyPressEvent(Event);

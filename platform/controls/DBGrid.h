@@ -17,12 +17,12 @@ struct TDBGridColumn {
 
   QString FieldName;
   QString Title;
-  int Width = 0;                    // 0: as wide as the view gives
-  Qt::Alignment Alignment = {};     // empty: by the field's type
-  bool Fixed = false;               // the user cannot resize it
-  QString FontFamily;               // empty: the grid's font
+  int Width = 0;                // 0: as wide as the view gives
+  Qt::Alignment Alignment = {}; // empty: by the field's type
+  bool Fixed = false;           // the user cannot resize it
+  QString FontFamily;           // empty: the grid's font
   int FontPixelSize = 0;
-  QString SortField;                // the field the column's sort marker orders by (empty: its own)
+  QString SortField; // the field the column's sort marker orders by (empty: its own)
 };
 
 /// A sort marker of a column, in the order the markers were set.

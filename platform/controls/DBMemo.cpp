@@ -11,6 +11,7 @@ TDBMemo::TDBMemo(QWidget* Parent) : QPlainTextEdit(Parent) {
 }
 
 void TDBMemo::ShowValue() {
+  if (FShowing) return;
   FShowing = true;
   const QString Text = Field() ? Field()->AsString() : QString();
   if (Text != toPlainText()) setPlainText(Text);

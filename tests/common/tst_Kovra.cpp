@@ -285,7 +285,8 @@ TEST(KovraRegistry, TheEntryIsWrittenOnlyForANewerVersion) {
 
 TEST(KovraRegistry, WithoutTheRightToWriteNothingHappens) {
   // A place no one can write to, whatever the rights: below a device file.
-  QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, QStringLiteral("/dev/null/system"));
+  QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope,
+                     QStringLiteral("/dev/null/system"));
   EXPECT_FALSE(GetUninstallValue(1).isValid()) << "no right to write: unassigned";
   EXPECT_NO_THROW(RegisterUninstallInfo());
   QTemporaryDir Dir;

@@ -1,0 +1,105 @@
+// Text, date and grid helpers.
+#include "DBGrid.h"
+#include "DataSource.h"
+#include "DialogFixture.h"
+#include "Exceptions.h"
+#include "KovraAddEh.h"
+#include "KovraDateTime.h"
+#include "KovraDisplay.h"
+#include "KovraString.h"
+
+#include <QHeaderView>
+#include <QImage>
+#include <QPainter>
+
+TEST(KovraString, TextRoutines) {
+  const struct {
+    const char* In;
+    const char* Out;
+  } Quotes[] = {
+      {"ООО \"Ромашка\"", "«ООО  Ромашка»"},
+      {"'АО «Техно»'", "«АО  Техно»"},
+      {"  Иванов  ", "«Иванов»"},
+      {"“Север” ‘юг’ „запад“", "«Север   юг   запад»"},
+      {"", "«»"},
+  };
+  for (const auto& Q : Quotes)
+    EXPECT_EQ(QuoteName(QString::fromUtf8(Q.In)), QString::fromUtf8(Q.Out)) << Q.In;
+  EXPECT_EQ(CutRight(QStringLiteral("abc"), 5), QString());
+  EXPECT_EQ(CutRight(QStringLiteral("abc"), 1), QStringLiteral("ab"));
+  EXPECT_EQ(CutLeft(QStringLiteral("abc"), 1), QStringLiteral("bc"));
+  EXPECT_EQ(ReplaceChars(QStringLiteral("a-b_c"), QStringLiteral("-_"), u' '),
+            QStringLiteral("a b c"));
+  EXPECT_EQ(AppendInt(QStringLiteral("W"), 57), QStringLiteral("W57"));
+  EXPECT_EQ(FirstLetter(QString()), QString());
+  EXPECT_EQ(IntAfterFirst(QStringLiteral("V125")), 125);
+  EXPECT_THROW(IntAfterFirst(QStringLiteral("Vx")), EConvertError);
+}
+
+TEST(KovraDateTime, MonthsAndDatesInWords) {
+  EXPECT_EQ(MonthName(3), QStringLiteral("март"));
+  EXPECT_EQ(MonthName(13), QString());
+  EXPECT_EQ(MonthName(0), QString());
+  EXPECT_EQ(DateInWords(QDate(2016, 1, 1)), QStringLiteral("январь 2016 года"));
+  EXPECT_EQ(DateInWords(QDate(2010, 3, 15)), QStringLiteral("март 2010 года"));
+}
+
+TEST(KovraDisplay, TextCutWithAnEllipsis) {
+  QImage Image(200, 20, QImage::Format_RGB32);
+  QPainter P(&Image);
+  const QRect Cell(0, 0, 120, 20);
+  const int Width = P.fontMetrics().horizontalAdvance(QStringLiteral("ab"));
+  int X = 4;
+  DrawTextEllipsis(P, Cell, X, QStringLiteral("ab"));
+  EXPECT_EQ(X, 4 + Width + 1) << "a text that fits moves X by its width plus one";
+  const int Before = X;
+  DrawTextEllipsis(P, Cell, X, QStringLiteral("   "));
+  EXPECT_EQ(X, Before) << "blank text draws nothing";
+  X = 10;
+  DrawTextEllipsis(P, Cell, X, QString(200, QLatin1Char('w')));
+  EXPECT_LE(X, 120) << "cut to the cell";
+  EXPECT_GT(X, 10);
+  X = 118;
+  DrawTextEllipsis(P, Cell, X, QStringLiteral("text"));
+  EXPECT_EQ(X, 118) << "no room even for the ellipsis";
+}
+
+using GridHelpers = TDialogTest;
+VX_INSTANTIATE_ENGINES(GridHelpers);
+
+TEST_P(GridHelpers, SortMarkersBecomeTheDataSetsOrder) {
+  for (const char* Name : {"Бета", "альфа", "Гамма"})
+    AddKind(QString::fromUtf8(Name), "D");
+  auto D = std::make_unique<TDataSet>();
+  D->SetCommandText(QStringLiteral("SELECT * FROM \"Kind\""));
+  D->Open();
+  TDataSource Source;
+  Source.SetDataSet(D.get());
+  TDBGrid Grid;
+  Grid.SetDataSource(&Source);
+  TDBGridColumn Weighted(QStringLiteral("KindName"));
+  Weighted.SortField = QStringLiteral("KindOrder");
+  Grid.SetColumns({{QStringLiteral("KindName")}, Weighted});
+  Grid.SetSortMarkers({{0, true}, {1, false}});
+  ApplyGridSort(&Grid);
+  EXPECT_EQ(D->IndexFieldNames(), QStringLiteral("KindName DESC;KindOrder;"));
+  D->First();
+  EXPECT_EQ(D->FieldByName(QStringLiteral("KindName"))->AsString(), QStringLiteral("Гамма"));
+  Grid.SetSortMarkers({});
+  ApplyGridSort(&Grid);
+  EXPECT_EQ(D->IndexFieldNames(), QString());
+
+  Grid.show();
+  const int Row = Grid.verticalHeader()->defaultSectionSize() + 1;
+  int Height = 100;
+  for (; Height < 100 + 2 * Row && Grid.viewport()->height() % Row != 0; ++Height)
+    Grid.resize(300, Height);
+  ASSERT_EQ(Grid.viewport()->height() % Row, 0);
+  EXPECT_EQ(GridSpareHeight(&Grid), -1) << "whole rows leave nothing";
+  Grid.resize(300, Grid.height() + 5);
+  EXPECT_EQ(GridSpareHeight(&Grid), 4);
+  QWidget Holder;
+  Holder.resize(100, 100);
+  FitGridRows(&Grid, &Holder);
+  EXPECT_EQ(Holder.height(), 96) << "shorter by the spare pixels";
+}
