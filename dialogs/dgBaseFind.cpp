@@ -176,6 +176,7 @@ void TBASEFindDG::TextChanged() {
 }
 
 void TBASEFindDG::Choose() {
+  BeforeChoose();
   const QString Text = edFind->currentText().trimmed();
   FChanging = true;
   if (edFind->findText(Text, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0) edFind->addItem(Text);

@@ -52,6 +52,8 @@ protected:
   void showEvent(QShowEvent* Event) override;
   void done(int Result) override;
   virtual void InsertClicked() {}
+  /// Runs before "Выбрать" writes the chosen key.
+  virtual void BeforeChoose() {}
 
 private:
   void TextChanged();

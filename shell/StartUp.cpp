@@ -4,6 +4,7 @@
 #include "dmChainData.h"
 #include "dmKovraData.h"
 #include "dmLookUpData.h"
+#include "fmLayout.h"
 #include "fmMain.h"
 #include "fmSplash.h"
 
@@ -75,6 +76,8 @@ int RunVantorix(QApplication& App, const TStartOptions& Options) {
   new TdmChain(&App);
   auto* Main = new TMainFM;
   Main->setAttribute(Qt::WA_DeleteOnClose);
+  Main->SetTabForm(TMainFM::tsLayout,
+                   {[](QWidget* Parent) { return new TLayoutMainFM(Parent); }, {}});
   new TdmLookUp(&App);
   Splash->ExFree();
   Main->show();

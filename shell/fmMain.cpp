@@ -10,6 +10,7 @@
 #include "KovraImages.h"
 #include "KovraModule.h"
 #include "KovraRegistry.h"
+#include "KovraReports.h"
 #include "KovraUpdate.h"
 #include "KovraVersionInfo.h"
 
@@ -136,6 +137,10 @@ TMainFM::TMainFM(QWidget* Parent) : QWidget(Parent), pcMain(new QTabWidget(this)
 TMainFM::~TMainFM() {
   stMain.SaveIfNeeded();
   if (MainFM == this) MainFM = nullptr;
+}
+
+void TMainFM::ViewReport(const QString& Report) {
+  ::ViewReport(Report);
 }
 
 QString TMainFM::VersionLabel() const {

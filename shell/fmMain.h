@@ -58,6 +58,9 @@ public:
   std::function<bool(const QString& Program)> StartProgram;
   std::function<void()> RequestQuit;
 
+  /// Opens a report of the report server in the default browser.
+  void ViewReport(const QString& Report);
+
   QString VersionLabel() const;
   QString ChangeNotes() const;
 

@@ -1,5 +1,6 @@
 #include "DBControls.h"
 
+#include "DBMemo.h"
 #include "DataLink.h"
 #include "DataSet.h"
 #include "DataSource.h"
@@ -331,4 +332,26 @@ void TDBLookupComboBox::keyPressEvent(QKeyEvent* Event) {
     return;
   }
   QComboBox::keyPressEvent(Event);
+}
+
+void BindControl(QWidget* Control, TDataSource* Source, const QString& Field) {
+  auto Bind = [&](auto* C) {
+    C->SetDataSource(Source);
+    C->SetDataField(Field);
+    return true;
+  };
+  if (auto* L = qobject_cast<TDBLookupComboBox*>(Control))
+    Bind(L);
+  else if (auto* E = qobject_cast<TDBEdit*>(Control))
+    Bind(E);
+  else if (auto* T = qobject_cast<TDBText*>(Control))
+    Bind(T);
+  else if (auto* C = qobject_cast<TDBComboBox*>(Control))
+    Bind(C);
+  else if (auto* X = qobject_cast<TDBCheckBox*>(Control))
+    Bind(X);
+  else if (auto* D = qobject_cast<TDBDateEdit*>(Control))
+    Bind(D);
+  else if (auto* M = qobject_cast<TDBMemo*>(Control))
+    Bind(M);
 }

@@ -144,3 +144,6 @@ private:
   bool FDeleteClears = false;
   bool FShowing = false;
 };
+
+/// Binds any of the data-aware controls (and TDBMemo) to a field of a data source.
+void BindControl(QWidget* Control, TDataSource* Source, const QString& Field);

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+/// Printable reports are pages of the report server, opened in the system's
+/// default browser. The address is the viewer page of the program's report
+/// folder followed by the report text ("device&rs:Command=Render&DV=125").
+
+/// The base address on a host: "http://host/ReportServer/Pages/ReportViewer.aspx?%2fVantorix%2f".
+QString ReportBase(const QString& Host);
+/// The address of a report for this computer: the external host on the
+/// configured workstation, the internal one everywhere else.
+QString ReportAddress(const QString& Report);
+/// Opens the report in the default browser; whether it started is not examined.
+void ViewReport(const QString& Report);
+/// Opens an address in the default browser.
+void OpenAddress(const QString& Address);
+
+/// Replaces how addresses are opened (tests record them); returns the previous way.
+using TAddressOpener = std::function<void(const QString& Address)>;
+TAddressOpener SetAddressOpener(TAddressOpener Opener);

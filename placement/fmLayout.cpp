@@ -1,0 +1,612 @@
+#include "fmLayout.h"
+
+#include "DBGrid.h"
+#include "DataSet.h"
+#include "DataSource.h"
+#include "Exceptions.h"
+#include "KovraADO.h"
+#include "KovraDialog.h"
+#include "KovraImages.h"
+#include "KovraReports.h"
+#include "KovraString.h"
+#include "dgDepartmentEdit.h"
+#include "dgDeviceEdit.h"
+#include "dgWorkplaceEdit.h"
+#include "dmChainData.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QHeaderView>
+#include <QMenu>
+#include <QSplitter>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+TLayoutMainFM* LayoutMainFM = nullptr;
+
+namespace {
+
+TDataSet* Procedure(QObject* Owner, const char* Name, const char* Command, bool ReadOnly = true) {
+  auto* D = new TDataSet(Owner);
+  D->setObjectName(QLatin1String(Name));
+  D->SetCommandType(cmdStoredProc);
+  D->SetCommandText(QLatin1String(Command) + QStringLiteral(";1"));
+  D->SetReadOnly(ReadOnly);
+  return D;
+}
+
+/// The hourglass for the length of a scope.
+struct TBusy {
+  TBusy() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~TBusy() { QApplication::restoreOverrideCursor(); }
+};
+
+QAction* Action(QObject* Owner, const char* Name, const QString& Caption, int Icon,
+                const QString& Hint = QString()) {
+  auto* A = new QAction(ToolBarIcon(Icon), Caption, Owner);
+  A->setObjectName(QLatin1String(Name));
+  A->setToolTip(Hint.isEmpty() ? Caption : Hint);
+  return A;
+}
+
+} // namespace
+
+TLayoutMainFM::TLayoutMainFM(QWidget* Parent)
+    : QWidget(Parent), tvPlace(new QTreeView(this)), FTree(new TPlaceTreeModel(this)),
+      grFavorite(new TDBGrid(this)), grSet(new TDBGrid(this)),
+      spSet(new QSplitter(Qt::Vertical, this)), pnStructure(new QSplitter(Qt::Horizontal)),
+      pnSet(new QWidget), tbMain(new QToolBar(this)), tbSet(new QToolBar) {
+  LayoutMainFM = this;
+  setObjectName(QStringLiteral("LayoutMainFM"));
+  setWindowTitle(QStringLiteral("Вычислительная техника"));
+
+  spLoadTree = Procedure(this, "spLoadTree", "LoadTree");
+  taFavorite = Procedure(this, "taFavorite", "GridFavorite");
+  spFavoriteDo = Procedure(this, "spFavoriteDo", "ExecFavorite");
+  taSet = Procedure(this, "taSet", "GridCompleteSet");
+  taSet->AddField(QStringLiteral("ID"), ftInteger)->SetReadOnly(true);
+  taSet->AddField(QStringLiteral("Kind"), ftString, 20);
+  taSet->AddField(QStringLiteral("Model"), ftString, 102)->SetReadOnly(true);
+  taSet->AddField(QStringLiteral("Number"), ftString, 50);
+  taSet->AddField(QStringLiteral("HEXCode"), ftString, 4, fkCalculated);
+  taSet->AddField(QStringLiteral("Type"), ftFixedChar, 1);
+  taSet->AddField(QStringLiteral("Document"), ftInteger);
+  taSet->AddField(QStringLiteral("DocumentPosition"), ftSmallint);
+  taSet->AddField(QStringLiteral("IDKind"), ftSmallint)->SetReadOnly(true);
+  taSet->AddField(QStringLiteral("IDModel"), ftInteger)->SetReadOnly(true);
+  taSet->OnCalcFields = [](TDataSet* D) {
+    // The key in upper-case hexadecimal, at least four digits: 255 is 00FF.
+    D->FieldByName(QStringLiteral("HEXCode"))
+        ->SetValue(
+            QStringLiteral("%1")
+                .arg(D->FieldByName(QStringLiteral("ID"))->AsInteger(), 4, 16, QLatin1Char('0'))
+                .toUpper());
+  };
+  taCheck = new TDataSet(this);
+  taCheck->setObjectName(QStringLiteral("taCheck"));
+  taCheck->SetCommandText(QStringLiteral(
+      "SELECT k.\"KindType\" FROM \"CompleteSet\" c JOIN \"Model\" m ON c.\"CmplIdModel\" = "
+      "m.\"IdModel\" "
+      "JOIN \"Kind\" k ON m.\"ModlKind\" = k.\"IdKind\" WHERE c.\"CmplIdDevice\" = :DV"));
+  taCheck->SetReadOnly(true);
+  dsFavorite = new TDataSource(this);
+  dsFavorite->SetDataSet(taFavorite);
+  dsSet = new TDataSource(this);
+  dsSet->SetDataSet(taSet);
+
+  BuildActions();
+  BuildLayout();
+
+  stMain.Add(
+      QStringLiteral("pnSet.<P>.Height"), [this] { return pnSet->height(); },
+      [this](const QVariant& V) {
+        spSet->setSizes({std::max(100, spSet->height() - V.toInt()), V.toInt()});
+      });
+  stMain.Add(
+      QStringLiteral("pnStructure.grFavorite.<P>.Width"), [this] { return grFavorite->width(); },
+      [this](const QVariant& V) {
+        pnStructure->setSizes({std::max(100, pnStructure->width() - V.toInt()), V.toInt()});
+      });
+
+  Guard([&] { OpenWithParams(taFavorite); });
+}
+
+TLayoutMainFM::~TLayoutMainFM() {
+  stMain.SaveIfNeeded();
+  if (LayoutMainFM == this) LayoutMainFM = nullptr;
+}
+
+void TLayoutMainFM::BuildActions() {
+  acAddDprt = Action(this, "acAddDprt", QStringLiteral("Подразделение"), Img::AddDepartment,
+                     QStringLiteral("Добавление\nподразделения"));
+  acAddPlace = Action(this, "acAddPlace", QStringLiteral("Рабочего места"), Img::AddWorkplace,
+                      QStringLiteral("Добавление\nрабочего места"));
+  acAddDevice = Action(this, "acAddDevice", QStringLiteral("Устройство"), Img::AddDevice,
+                       QStringLiteral("Добавление\nустройства"));
+  acDevClone = Action(this, "acDevClone", QStringLiteral("Клонирование"), Img::Clone,
+                      QStringLiteral("Клонирование устройста."));
+  acRefresh =
+      Action(this, "ToolButton13", QString(), Img::Refresh, QStringLiteral("Обновление\nданных"));
+  acEdit = Action(this, "ToolButton9", QString(), Img::Edit, QStringLiteral("Редактирование"));
+  acDelete = Action(this, "acDelete", QString(), Img::Delete, QStringLiteral("Удаление"));
+  acAddToFavorite = Action(this, "acAddToFavorite", QStringLiteral("Добавить закладку"),
+                           Img::Bookmark, QStringLiteral("Добавить закладку."));
+  acPrint = Action(this, "acPrint", QStringLiteral("Печать"), Img::Print);
+  acUp = Action(this, "acUp", QStringLiteral("Вверх"), Img::Up);
+  acDown = Action(this, "acDown", QStringLiteral("Вниз"), Img::Down);
+  acCall = Action(this, "acCall", QStringLiteral("Вызвать"), Img::GoPlace);
+  caFavoriteDelete =
+      Action(this, "caFavoriteDelete", QStringLiteral("Удалить закладку"), Img::Delete);
+  acLastMove = Action(this, "acLastMove", QStringLiteral("Последние перемещения"), Img::Report);
+  acPrevention = Action(this, "acPrevention", QStringLiteral("Профилактика"), Img::Report);
+  acSetH = Action(this, "acSetH", QStringLiteral("H"), Img::ClassH,
+                  QStringLiteral("Оборудование,\nкомлектующий."));
+  acSetM = Action(this, "acSetM", QStringLiteral("M"), Img::ClassM,
+                  QStringLiteral("Расходные\nматериалы"));
+  acSetS = Action(this, "acSetS", QStringLiteral("S"), Img::ClassS,
+                  QStringLiteral("Программное\nОбеспечение"));
+  FSetGroup = new QActionGroup(this);
+  for (QAction* A : {acSetH, acSetM, acSetS}) {
+    A->setCheckable(true);
+    FSetGroup->addAction(A);
+  }
+  acSetH->setChecked(true);
+
+  const auto On = [this](QAction* A, void (TLayoutMainFM::*Slot)()) {
+    connect(A, &QAction::triggered, this, [this, Slot] {
+      Guard([&] { (this->*Slot)(); });
+      ScheduleUpdate();
+    });
+  };
+  On(acAddDprt, &TLayoutMainFM::AddDepartment);
+  On(acAddPlace, &TLayoutMainFM::AddWorkplace);
+  On(acAddDevice, &TLayoutMainFM::AddDevice);
+  On(acDevClone, &TLayoutMainFM::CloneDevice);
+  On(acRefresh, &TLayoutMainFM::RefreshTree);
+  On(acEdit, &TLayoutMainFM::EditNode);
+  On(acDelete, &TLayoutMainFM::DeleteNode);
+  On(acAddToFavorite, &TLayoutMainFM::AddToFavorite);
+  On(acPrint, &TLayoutMainFM::PrintNode);
+  On(acCall, &TLayoutMainFM::CallFavorite);
+  On(caFavoriteDelete, &TLayoutMainFM::DeleteFavorite);
+  connect(acUp, &QAction::triggered, this, [this] { Guard([&] { MoveNode(-1); }); });
+  connect(acDown, &QAction::triggered, this, [this] { Guard([&] { MoveNode(1); }); });
+  connect(acLastMove, &QAction::triggered, this, [] { ViewReport(QStringLiteral("last.move")); });
+  connect(acPrevention, &QAction::triggered, this,
+          [] { ViewReport(QStringLiteral("prevention")); });
+  for (auto [A, Letter] :
+       {std::pair{acSetH, "H"}, std::pair{acSetM, "M"}, std::pair{acSetS, "S"}}) {
+    const QString L = QLatin1String(Letter);
+    connect(A, &QAction::triggered, this, [this, L] { Guard([&] { RefreshSet(L); }); });
+  }
+}
+
+void TLayoutMainFM::BuildLayout() {
+  tbMain->setObjectName(QStringLiteral("tbMain"));
+  tbMain->setIconSize(QSize(22, 22));
+  tbMain->addActions({acAddDprt, acAddPlace, acAddDevice, acDevClone});
+  tbMain->addSeparator();
+  tbMain->addAction(acRefresh);
+  tbMain->addAction(acEdit);
+  tbMain->addAction(acDelete);
+  tbMain->addSeparator();
+  tbMain->addAction(acAddToFavorite);
+  tbMain->addSeparator();
+  tbMain->addAction(acPrint);
+  tbMain->addSeparator();
+  pmReport = new QMenu(this);
+  pmReport->setObjectName(QStringLiteral("pmReport"));
+  pmReport->addAction(acLastMove);
+  pmReport->addSeparator();
+  pmReport->addAction(acPrevention);
+  btReport = new QToolButton(this);
+  btReport->setObjectName(QStringLiteral("btReport"));
+  btReport->setText(QStringLiteral("Отчёты"));
+  btReport->setIcon(ToolBarIcon(Img::Reports));
+  btReport->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  btReport->setPopupMode(QToolButton::InstantPopup);
+  btReport->setMenu(pmReport);
+  tbMain->addWidget(btReport);
+  tbMain->addSeparator();
+  tbMain->addActions({acUp, acDown});
+  tbMain->setToolButtonStyle(Qt::ToolButtonIconOnly);
+
+  tvPlace->setObjectName(QStringLiteral("tvPlace"));
+  tvPlace->setModel(FTree);
+  tvPlace->setHeaderHidden(true);
+  tvPlace->setIndentation(19);
+  tvPlace->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  tvPlace->setUniformRowHeights(true);
+  connect(tvPlace->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this](const QModelIndex& Current) {
+            if (Current.isValid()) Guard([&] { SelectionChanged(FTree->NodeOf(Current)); });
+            ScheduleUpdate();
+          });
+
+  grFavorite->setObjectName(QStringLiteral("grFavorite"));
+  grFavorite->SetDataSource(dsFavorite);
+  grFavorite->SetColumns({{QStringLiteral("Name")}});
+  grFavorite->SetShowTitles(false);
+  grFavorite->SetFitColumns(true);
+  grFavorite->setContextMenuPolicy(Qt::CustomContextMenu);
+  pmFavorite = new QMenu(this);
+  pmFavorite->setObjectName(QStringLiteral("pmFavorite"));
+  pmFavorite->addAction(acCall);
+  pmFavorite->addSeparator();
+  pmFavorite->addAction(acAddToFavorite);
+  pmFavorite->addAction(caFavoriteDelete);
+  connect(grFavorite, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& At) { pmFavorite->popup(grFavorite->viewport()->mapToGlobal(At)); });
+  connect(grFavorite, &TDBGrid::RowDoubleClicked, acCall, &QAction::trigger);
+
+  pnStructure->setObjectName(QStringLiteral("pnStructure"));
+  pnStructure->addWidget(tvPlace);
+  pnStructure->addWidget(grFavorite);
+  pnStructure->setStretchFactor(0, 1);
+  pnStructure->setSizes({700, 317});
+
+  tbSet->setObjectName(QStringLiteral("tbSet"));
+  tbSet->setIconSize(QSize(22, 22));
+  tbSet->addActions({acSetH, acSetM, acSetS});
+  tbSet->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  grSet->setObjectName(QStringLiteral("grSet"));
+  grSet->SetDataSource(dsSet);
+  TDBGridColumn Kind(QStringLiteral("Kind"), QStringLiteral("Тип"), 100, Qt::AlignCenter, true);
+  Kind.FontFamily = QStringLiteral("Impact");
+  Kind.FontPixelSize = 13;
+  TDBGridColumn Code(QStringLiteral("HEXCode"), QStringLiteral("Код"), 46, Qt::AlignCenter, true);
+  Code.FontFamily = QStringLiteral("Courier New");
+  grSet->SetColumns({Kind,
+                     {QStringLiteral("Model"), QStringLiteral("Модель"), 300},
+                     {QStringLiteral("Number"), QStringLiteral("Номер"), 120},
+                     Code});
+  grSet->SetFitColumns(true);
+  grSet->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  pnSet->setObjectName(QStringLiteral("pnSet"));
+  auto* SetLayout = new QVBoxLayout(pnSet);
+  SetLayout->setContentsMargins(0, 0, 0, 0);
+  SetLayout->addWidget(tbSet);
+  SetLayout->addWidget(grSet);
+
+  spSet->setObjectName(QStringLiteral("spSet"));
+  spSet->addWidget(pnStructure);
+  spSet->addWidget(pnSet);
+  spSet->setStretchFactor(0, 1);
+  spSet->setSizes({400, 267});
+
+  auto* Layout = new QVBoxLayout(this);
+  Layout->setContentsMargins(4, 4, 4, 4);
+  Layout->addWidget(tbMain);
+  Layout->addWidget(spSet);
+}
+
+void TLayoutMainFM::showEvent(QShowEvent* Event) {
+  if (!FShownOnce) {
+    FShownOnce = true;
+    stMain.Restore();
+  }
+  QWidget::showEvent(Event);
+  ScheduleUpdate();
+}
+
+void TLayoutMainFM::closeEvent(QCloseEvent* Event) {
+  stMain.Save();
+  QWidget::closeEvent(Event);
+}
+
+void TLayoutMainFM::ScheduleUpdate() {
+  // The enable rules follow whenever the program has nothing else to do.
+  if (FUpdateScheduled) return;
+  FUpdateScheduled = true;
+  QTimer::singleShot(0, this, [this] {
+    FUpdateScheduled = false;
+    Guard([&] { UpdateActions(); });
+  });
+}
+
+// --- the tree --------------------------------------------------------------------
+
+int TLayoutMainFM::SelectedNode() const {
+  return FTree->NodeOf(tvPlace->currentIndex());
+}
+
+void TLayoutMainFM::SelectNode(int Node) {
+  const QModelIndex Index = FTree->IndexOf(Node);
+  if (!Index.isValid()) return;
+  tvPlace->setCurrentIndex(Index);
+  tvPlace->scrollTo(Index);
+}
+
+QString TLayoutMainFM::GetKind() {
+  if (FTree->NodeCount() > 0) {
+    const int Node = SelectedNode();
+    return Node < 0 ? QString() : FTree->Ref(Node).Kind;
+  }
+  // The first look at an empty tree loads it and goes to the first bookmark.
+  RefreshTree();
+  if (HasRecords(taFavorite)) {
+    const QString Key = taFavorite->FieldByName(QStringLiteral("KeyObject"))->AsString();
+    FindNode(FirstLetter(Key), IntAfterFirst(Key));
+  } else if (FTree->FirstNode() >= 0) {
+    SelectNode(FTree->FirstNode());
+  }
+  return QString();
+}
+
+int TLayoutMainFM::GetID() const {
+  const int Node = SelectedNode();
+  return Node < 0 ? 0 : FTree->Ref(Node).Id;
+}
+
+int TLayoutMainFM::GetHigher() const {
+  const int Node = SelectedNode();
+  return Node < 0 ? 0 : FTree->Ref(Node).Higher;
+}
+
+void TLayoutMainFM::RefreshTree() {
+  TBusy Busy;
+  const int Selected = SelectedNode();
+  const QString Kind = Selected < 0 ? QString() : FTree->Ref(Selected).Kind;
+  const int Key = Selected < 0 ? -1 : FTree->Ref(Selected).Id;
+  tvPlace->setUpdatesEnabled(false);
+  FTree->BeginRebuild();
+  try {
+    spLoadTree->Close();
+    spLoadTree->Open();
+    TField* Caption = spLoadTree->FieldByName(QStringLiteral("Caption"));
+    TField* Id = spLoadTree->FieldByName(QStringLiteral("ID"));
+    TField* Higher = spLoadTree->FieldByName(QStringLiteral("Higher"));
+    TField* Letter = spLoadTree->FieldByName(QStringLiteral("Kind"));
+    const int Rows = spLoadTree->RecordCount();
+    for (int R = 0; R < Rows; ++R) {
+      // A row that cannot be a node (no letter, a value that does not convert) is left out.
+      const QString K = spLoadTree->RowValue(R, Letter->Index()).toString().left(1);
+      const QVariant I = spLoadTree->RowValue(R, Id->Index());
+      const QVariant H = spLoadTree->RowValue(R, Higher->Index());
+      if (K.isEmpty() || VarIsClear(I)) continue;
+      TReference Ref{K, I.toInt(), VarIsClear(H) ? 0 : H.toInt()};
+      const int Parent =
+          Ref.Higher == 0
+              ? -1
+              : FTree->Find(K == u"V" ? QStringLiteral("W") : QStringLiteral("D"), Ref.Higher);
+      FTree->Add(Ref, spLoadTree->RowValue(R, Caption->Index()).toString(), Parent);
+    }
+    spLoadTree->Close();
+  } catch (...) {
+    spLoadTree->Close();
+    FTree->EndRebuild();
+    tvPlace->setUpdatesEnabled(true);
+    throw;
+  }
+  FTree->EndRebuild();
+  tvPlace->setUpdatesEnabled(true);
+  if (Key > 0) FindNode(Kind, Key);
+}
+
+void TLayoutMainFM::FindNode(const QString& Kind, int ID) {
+  const int Node = FTree->Find(Kind, ID);
+  if (Node >= 0)
+    SelectNode(Node);
+  else if (SelectedNode() < 0 && FTree->FirstNode() >= 0)
+    SelectNode(FTree->FirstNode());
+}
+
+void TLayoutMainFM::FindAny(const QString& Kind, int ID) {
+  if (Kind == u"H" || Kind == u"M" || Kind == u"S") {
+    dmChain->SetComponent(ID);
+    FindNode(QStringLiteral("V"), dmChain->Device());
+    // Only the component's own device shows its list.
+    const int Node = SelectedNode();
+    if (Node >= 0 && FTree->Ref(Node).Kind == u"V" && FTree->Ref(Node).Id == dmChain->Device()) {
+      RefreshSet(dmChain->KindType());
+      taSet->Locate(QStringLiteral("ID"), ID);
+    }
+    return;
+  }
+  FindNode(Kind, ID);
+}
+
+void TLayoutMainFM::SelectionChanged(int Node) {
+  if (Node < 0) return;
+  if (!HasRecords(taFavorite) || taFavorite->RecordCount() < 20) AddToFavorite();
+  if (FTree->Ref(Node).Kind == u"V")
+    RefreshSet(QStringLiteral("H"));
+  else
+    taSet->Close();
+}
+
+void TLayoutMainFM::RefreshSet(const QString& KindType) {
+  FSetType = KindType;
+  if (KindType == u"H")
+    acSetH->setChecked(true);
+  else if (KindType == u"M")
+    acSetM->setChecked(true);
+  else if (KindType == u"S")
+    acSetS->setChecked(true);
+  OpenWithParams(taSet, {GetID(), KindType});
+}
+
+void TLayoutMainFM::ReopenSet() {
+  const int Current = HasRecords(taSet) ? taSet->FieldByName(QStringLiteral("ID"))->AsInteger() : 0;
+  taSet->Close();
+  taSet->Open();
+  taSet->Locate(QStringLiteral("ID"), Current);
+}
+
+// --- bookmarks -------------------------------------------------------------------
+
+void TLayoutMainFM::ExecFavorite(int Operation, const QString& Key, const QString& Name) {
+  TParameters& P = spFavoriteDo->Parameters();
+  P.ParamByName(QStringLiteral("@R")).SetValue(Operation);
+  P.ParamByName(QStringLiteral("@KY")).SetValue(Key);
+  // Only adding names the bookmark.
+  if (Operation == 1) P.ParamByName(QStringLiteral("@NM")).SetValue(Name);
+  spFavoriteDo->ExecProc();
+}
+
+void TLayoutMainFM::RefreshFavorite(int Key) {
+  if (Key == -1)
+    Key = HasRecords(taFavorite) ? taFavorite->FieldByName(QStringLiteral("ID"))->AsInteger() : -1;
+  OpenWithParams(taFavorite);
+  taFavorite->Locate(QStringLiteral("ID"), Key);
+}
+
+void TLayoutMainFM::AddToFavorite() {
+  const int Node = SelectedNode();
+  if (Node < 0) return;
+  ExecFavorite(1, AppendInt(FTree->Ref(Node).Kind, FTree->Ref(Node).Id), FTree->Caption(Node));
+  RefreshFavorite(-1);
+}
+
+void TLayoutMainFM::CallFavorite() {
+  if (!HasRecords(taFavorite)) {
+    if (FTree->FirstNode() >= 0) SelectNode(FTree->FirstNode());
+  } else {
+    const QString Key = taFavorite->FieldByName(QStringLiteral("KeyObject"))->AsString();
+    FindNode(FirstLetter(Key), IntAfterFirst(Key));
+    ExecFavorite(2, Key);
+  }
+  RefreshFavorite(-1);
+}
+
+void TLayoutMainFM::DeleteFavorite() {
+  if (!HasRecords(taFavorite)) return;
+  ExecFavorite(3, taFavorite->FieldByName(QStringLiteral("KeyObject"))->AsString());
+  taFavorite->Prior();
+  RefreshFavorite(-1);
+}
+
+// --- editing actions -------------------------------------------------------------
+
+void TLayoutMainFM::AddDepartment() {
+  if (!TDepartmentEditDG::Run(-1, GetID())) return;
+  RefreshTree();
+  FindNode(QStringLiteral("D"), TDepartmentEditDG::Instance()
+                                    ->taData->FieldByName(QStringLiteral("IdDepartment"))
+                                    ->AsInteger());
+}
+
+void TLayoutMainFM::AddWorkplace() {
+  const int Department = GetKind() == u"D" ? GetID() : GetHigher();
+  if (!TWorkplaceEditDG::Run(-1, Department)) return;
+  RefreshTree();
+  FindNode(QStringLiteral("W"), TWorkplaceEditDG::Instance()
+                                    ->taData->FieldByName(QStringLiteral("IdWorkplace"))
+                                    ->AsInteger());
+}
+
+void TLayoutMainFM::AddDevice() {
+  const int Workplace = GetKind() == u"W" ? GetID() : GetHigher();
+  if (TDeviceEditDG::Run(-1, Workplace)) RefreshTree();
+}
+
+void TLayoutMainFM::EditNode() {
+  const QString Kind = GetKind();
+  bool Saved = false;
+  if (Kind == u"D")
+    Saved = TDepartmentEditDG::Run(GetID(), 0);
+  else if (Kind == u"W")
+    Saved = TWorkplaceEditDG::Run(GetID(), 0);
+  else if (Kind == u"V")
+    Saved = TDeviceEditDG::Run(GetID(), 0);
+  if (Saved) RefreshTree();
+}
+
+void TLayoutMainFM::CloneDevice() {
+  TBusy Busy;
+  TDataSet Clone;
+  Clone.SetCommandType(cmdStoredProc);
+  Clone.SetCommandText(QStringLiteral("CloneDevice;1"));
+  Clone.Parameters()[1].SetValue(GetID());
+  Clone.ExecProc();
+  RefreshTree();
+}
+
+void TLayoutMainFM::DeleteNode() {
+  const int Node = SelectedNode();
+  if (Node < 0) return;
+  const QString Kind = FTree->Ref(Node).Kind;
+  const QString Noun = Kind == u"D"   ? QStringLiteral("подразделение")
+                       : Kind == u"W" ? QStringLiteral("рабочее место")
+                                      : QStringLiteral("устройство");
+  if (!ConfirmWarningFmt(QStringLiteral("Вы действительно хотите удалить ") + Noun +
+                             QStringLiteral("\r\"%s\"?"),
+                         {FTree->Caption(Node)}))
+    return;
+  // Afterwards: the parent; for a top-level node, the node just before it.
+  const int Next = FTree->ParentOf(Node) >= 0 ? FTree->ParentOf(Node) : FTree->PreviousNode(Node);
+  TDataSet Delete;
+  Delete.SetCommandType(cmdStoredProc);
+  if (Kind == u"D") {
+    Delete.SetCommandText(QStringLiteral("DeleteDepartment;1"));
+  } else if (Kind == u"W") {
+    Delete.SetCommandText(QStringLiteral("DeleteWorkPlace;1"));
+  } else {
+    OpenWithParams(taCheck, {GetID()});
+    const QVariant Class = HasRecords(taCheck) ? taCheck->Fields(0)->Value() : VarNull();
+    taCheck->Close();
+    if (!VarIsClear(Class)) {
+      const QString C = Class.toString();
+      const QString Label = C == u"H"   ? QStringLiteral("Оборудование")
+                            : C == u"S" ? QStringLiteral("Программы")
+                            : C == u"M" ? QStringLiteral("Материалы")
+                                        : Noun;
+      ShowErrorFmt(QStringLiteral("Сначала нужно удалить ") + Label +
+                       QStringLiteral("\rкомпонента \"%s\""),
+                   {FTree->Caption(Node)});
+      return;
+    }
+    Delete.SetCommandText(QStringLiteral("DeleteDeviceUnit;1"));
+  }
+  Delete.Parameters()[1].SetValue(GetID());
+  Delete.ExecProc();
+  FTree->Remove(Node);
+  if (Next >= 0)
+    SelectNode(Next);
+  else if (FTree->FirstNode() >= 0)
+    SelectNode(FTree->FirstNode());
+}
+
+void TLayoutMainFM::MoveNode(int Direction) {
+  const QString Kind = GetKind();
+  const int Key = GetID();
+  TDataSet Move;
+  Move.SetCommandType(cmdStoredProc);
+  Move.SetCommandText(QStringLiteral("MoveTree;1"));
+  Move.Parameters()[1].SetValue(Kind);
+  Move.Parameters()[2].SetValue(Key);
+  Move.Parameters()[3].SetValue(Direction);
+  Move.ExecProc();
+  RefreshTree();
+  FindNode(Kind, Key);
+}
+
+void TLayoutMainFM::PrintNode() {
+  const QString Kind = GetKind();
+  if (Kind == u"V")
+    ViewReport(QStringLiteral("device&rs:Command=Render&DV=") + QString::number(GetID()));
+  else if (Kind == u"W")
+    ViewReport(QStringLiteral("workplace&rs:Command=Render&WP=") + QString::number(GetID()));
+}
+
+void TLayoutMainFM::UpdateActions() {
+  const QString Kind = GetKind();
+  const int Node = SelectedNode();
+  acAddDprt->setEnabled(Kind == u"D");
+  acAddPlace->setEnabled(Kind == u"D" || Kind == u"W");
+  acAddDevice->setEnabled(Kind == u"V" || Kind == u"W");
+  acDevClone->setEnabled(Kind == u"V");
+  acDelete->setEnabled(Node >= 0 && !FTree->HasChildren(Node));
+  acPrint->setEnabled(Kind == u"V" || Kind == u"W");
+  acUp->setEnabled(Kind == u"D" || Kind == u"W");
+  acDown->setEnabled(Kind == u"D" || Kind == u"W");
+  acAddToFavorite->setEnabled(Node >= 0);
+  acCall->setEnabled(HasRecords(taFavorite));
+  caFavoriteDelete->setEnabled(HasRecords(taFavorite));
+  for (QAction* A : {acSetH, acSetM, acSetS})
+    A->setEnabled(Kind == u"V");
+}
