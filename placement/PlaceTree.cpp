@@ -26,13 +26,14 @@ void TPlaceTreeModel::EndRebuild() {
 
 int TPlaceTreeModel::Add(const TReference& Ref, const QString& Caption, int Parent) {
   const int Node = int(FNodes.size());
-  QList<int>& Siblings = Parent < 0 ? FTop : FNodes[size_t(Parent)].Children;
   TNode N;
   N.Ref = Ref;
   N.Caption = Caption;
   N.Parent = Parent;
-  N.Row = int(Siblings.size());
   FNodes.push_back(std::move(N));
+  // Only now: adding may have moved the nodes.
+  QList<int>& Siblings = Parent < 0 ? FTop : FNodes[size_t(Parent)].Children;
+  FNodes.back().Row = int(Siblings.size());
   Siblings.append(Node);
   ++FLive;
   // Keys are unique per letter; should one come twice, the later node in display order wins.

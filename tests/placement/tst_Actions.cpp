@@ -1,0 +1,163 @@
+// The placement tab's actions: adding, deleting, moving, printing.
+#include "DBControls.h"
+#include "PlacementFixture.h"
+#include "dgDeviceEdit.h"
+#include "dgWorkplaceEdit.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
+
+using PlacementActions = TPlacementTest;
+VX_INSTANTIATE_ENGINES(PlacementActions);
+
+TEST_P(PlacementActions, EnableRulesFollowTheSelectedLetter) {
+  const int Pc = Kind(QStringLiteral("ПК"), "D");
+  const int D = Department(QStringLiteral("Отдел"));
+  const int W = Workplace(D, QStringLiteral("Место"));
+  const int V = Device(W, Pc, QStringLiteral("ПК"));
+  TLayoutMainFM* F = Form();
+  const struct {
+    const char* Kind;
+    int Id;
+    bool AddDprt, AddPlace, AddDevice, Clone, Delete, Print, Up;
+  } Cases[] = {{"D", D, true, true, false, false, false, false, true},
+               {"W", W, false, true, true, false, false, true, true},
+               {"V", V, false, false, true, true, true, true, false}};
+  for (const auto& C : Cases) {
+    Select(QLatin1String(C.Kind), C.Id);
+    EXPECT_EQ(F->acAddDprt->isEnabled(), C.AddDprt) << C.Kind;
+    EXPECT_EQ(F->acAddPlace->isEnabled(), C.AddPlace) << C.Kind;
+    EXPECT_EQ(F->acAddDevice->isEnabled(), C.AddDevice) << C.Kind;
+    EXPECT_EQ(F->acDevClone->isEnabled(), C.Clone) << C.Kind;
+    EXPECT_EQ(F->acDelete->isEnabled(), C.Delete) << C.Kind << ": only a node without children";
+    EXPECT_EQ(F->acPrint->isEnabled(), C.Print) << C.Kind;
+    EXPECT_EQ(F->acUp->isEnabled(), C.Up) << C.Kind;
+  }
+}
+
+TEST_P(PlacementActions, ADeviceWithSoftwareIsNotDeleted) {
+  const int Pc = Kind(QStringLiteral("ПК"), "D");
+  const int Os = Kind(QStringLiteral("ОС"), "S");
+  const int W = Workplace(Department(QStringLiteral("Отдел")), QStringLiteral("Место"));
+  const int V = Device(W, Pc, QStringLiteral("бухгалтера"));
+  Component(V, Os, QStringLiteral("Astra"));
+  Select(QStringLiteral("V"), V);
+  Form()->acDelete->trigger();
+  ASSERT_EQ(Messages.size(), 2);
+  EXPECT_EQ(Messages[0].Title, QStringLiteral("Предупреждение"));
+  EXPECT_EQ(Messages[0].Text,
+            QStringLiteral("Вы действительно хотите удалить устройство\r\"ПК бухгалтера\"?"));
+  EXPECT_EQ(Messages[1].Title, QStringLiteral("Ошибка"));
+  EXPECT_EQ(Messages[1].Text,
+            QStringLiteral("Сначала нужно удалить Программы\rкомпонента \"ПК бухгалтера\""));
+  EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM \"DeviceUnit\"")).toInt(), 1);
+  EXPECT_EQ(SelectedId(), V);
+}
+
+TEST_P(PlacementActions, DeletingSelectsTheParentOrTheNodeBefore) {
+  const int Pc = Kind(QStringLiteral("ПК"), "D");
+  const int D1 = Department(QStringLiteral("Первый"));
+  const int W = Workplace(D1, QStringLiteral("Место"));
+  const int V = Device(W, Pc, QStringLiteral("ПК"));
+  const int D2 = Department(QStringLiteral("Второй"));
+  const int D3 = Department(QStringLiteral("Третий"));
+  TLayoutMainFM* F = Form();
+  Select(QStringLiteral("V"), V);
+  F->acDelete->trigger();
+  EXPECT_EQ(SelectedKind(), QStringLiteral("W")) << "the parent";
+  EXPECT_EQ(F->FTree->Find(QStringLiteral("V"), V), -1) << "removed without a reload";
+  Select(QStringLiteral("D"), D3);
+  F->acDelete->trigger();
+  EXPECT_EQ(SelectedId(), D2) << "a top-level node: the one before";
+  Answer = false;
+  Select(QStringLiteral("D"), D2);
+  F->acDelete->trigger();
+  EXPECT_EQ(SelectedId(), D2) << "cancel deletes nothing";
+  Answer = true;
+  F->acDelete->trigger();
+  EXPECT_EQ(SelectedKind(), QStringLiteral("W"))
+      << "the last descendant of the top-level node before";
+  Select(QStringLiteral("W"), W);
+  F->acDelete->trigger();
+  F->acDelete->trigger();
+  EXPECT_EQ(F->FTree->NodeCount(), 0);
+  EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM \"Department\"")).toInt(), 0);
+}
+
+TEST_P(PlacementActions, AddingFromAWorkplaceOrADevice) {
+  const int Pc = Kind(QStringLiteral("ПК"), "D");
+  const int D = Department(QStringLiteral("Отдел"));
+  const int W = Workplace(D, QStringLiteral("Место"));
+  const int V = Device(W, Pc, QStringLiteral("старый"));
+  TLayoutMainFM* F = Form();
+  Select(QStringLiteral("V"), V);
+  QString Shown;
+  {
+    TNextModal Helper([&](QWidget* Dialog) {
+      auto* E = static_cast<TDeviceEditDG*>(Dialog);
+      Shown = E->lcWork->currentText();
+      E->lcKind->SetKeyValue(Pc);
+      TypeText(E->edName, QStringLiteral("новый"));
+      E->btSave->click();
+    });
+    F->acAddDevice->trigger();
+  }
+  EXPECT_EQ(Shown, QStringLiteral("Место")) << "the device's workplace";
+  EXPECT_EQ(SelectedId(), V) << "the old device stays selected";
+  EXPECT_EQ(
+      Value(QStringLiteral(
+                "SELECT \"DevcIdWorkplace\" FROM \"DeviceUnit\" WHERE \"DevcName\" = 'новый'"))
+          .toInt(),
+      W);
+  EXPECT_EQ(
+      Value(QStringLiteral("SELECT \"Used\" FROM \"DeviceUnit\" WHERE \"DevcName\" = 'новый'"))
+          .toInt(),
+      1);
+
+  Select(QStringLiteral("W"), W);
+  {
+    TNextModal Helper([&](QWidget* Dialog) {
+      auto* E = static_cast<TWorkplaceEditDG*>(Dialog);
+      Shown = E->lcHigher->currentText();
+      TypeText(E->edName, QStringLiteral("Второе место"));
+      E->btSave->click();
+    });
+    F->acAddPlace->trigger();
+  }
+  EXPECT_EQ(Shown, QStringLiteral("Отдел"));
+  EXPECT_EQ(SelectedKind(), QStringLiteral("W"));
+  EXPECT_EQ(SelectedText(), QStringLiteral("Второе место")) << "the new workplace is selected";
+  EXPECT_TRUE(Messages.isEmpty());
+}
+
+TEST_P(PlacementActions, UpAndDownKeepTheNodeSelected) {
+  const int D = Department(QStringLiteral("Отдел"));
+  const int A = Workplace(D, QStringLiteral("А")), B = Workplace(D, QStringLiteral("Б"));
+  TLayoutMainFM* F = Form();
+  Select(QStringLiteral("W"), A);
+  F->acUp->trigger();
+  EXPECT_EQ(SelectedId(), A) << "the first stays first and selected";
+  F->acDown->trigger();
+  EXPECT_EQ(SelectedId(), A);
+  const QModelIndex Parent = F->FTree->IndexOf(F->FTree->Find(QStringLiteral("D"), D));
+  EXPECT_EQ(F->FTree->index(0, 0, Parent).data().toString(), QStringLiteral("Б"));
+  (void)B;
+}
+
+TEST_P(PlacementActions, PrintOpensTheReportOfTheSelectedNode) {
+  const int Pc = Kind(QStringLiteral("ПК"), "D");
+  const int W = Workplace(Department(QStringLiteral("Отдел")), QStringLiteral("Место"));
+  const int V = Device(W, Pc, QStringLiteral("ПК"));
+  TLayoutMainFM* F = Form();
+  Select(QStringLiteral("V"), V);
+  F->acPrint->trigger();
+  Select(QStringLiteral("W"), W);
+  F->acPrint->trigger();
+  F->acLastMove->trigger();
+  const QString Base =
+      QStringLiteral("http://reports/ReportServer/Pages/ReportViewer.aspx?%2fVantorix%2f");
+  EXPECT_EQ(Opened, (QStringList{Base + QStringLiteral("device&rs:Command=Render&DV=%1").arg(V),
+                                 Base + QStringLiteral("workplace&rs:Command=Render&WP=%1").arg(W),
+                                 Base + QStringLiteral("last.move")}));
+}

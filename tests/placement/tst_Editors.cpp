@@ -1,0 +1,150 @@
+// The department, workplace and device editors and their find dialogs.
+#include "DBControls.h"
+#include "PlacementFixture.h"
+#include "dgDepartmentEdit.h"
+#include "dgDeviceEdit.h"
+#include "dgWorkplaceEdit.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+using PlacementEditors = TPlacementTest;
+VX_INSTANTIATE_ENGINES(PlacementEditors);
+
+TEST_P(PlacementEditors, ADepartmentUnderItselfIsRefused) {
+  const int Top = Department(QStringLiteral("Администрация"));
+  const int Sub = Department(QStringLiteral("Приёмная"), Top);
+  TLayoutMainFM* F = Form();
+  Select(QStringLiteral("D"), Sub);
+  QString Shown;
+  {
+    TNextModal Helper([&](QWidget* Dialog) {
+      auto* E = static_cast<TDepartmentEditDG*>(Dialog);
+      Shown = E->cbHight->currentText();
+      E->cbHight->SetKeyValue(Sub);
+      E->btSave->click();
+    });
+    F->acEdit->trigger();
+  }
+  EXPECT_EQ(Shown, QStringLiteral("Администрация"));
+  ASSERT_EQ(Messages.size(), 1);
+  EXPECT_EQ(Messages[0].Text, QStringLiteral("Нельзя назначать вышестояшим это подразделение."));
+  EXPECT_EQ(Value(QStringLiteral(
+                      "SELECT \"DprtIdHigher\" FROM \"Department\" WHERE \"IdDepartment\" = ?"),
+                  {Sub})
+                .toInt(),
+            Top);
+
+  // The Delete key makes it a top-level department.
+  {
+    TNextModal Helper([&](QWidget* Dialog) {
+      auto* E = static_cast<TDepartmentEditDG*>(Dialog);
+      QKeyEvent Delete(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+      QApplication::sendEvent(E->cbHight, &Delete);
+      E->btSave->click();
+    });
+    F->acEdit->trigger();
+  }
+  EXPECT_TRUE(Value(QStringLiteral(
+                        "SELECT \"DprtIdHigher\" FROM \"Department\" WHERE \"IdDepartment\" = ?"),
+                    {Sub})
+                  .isNull());
+  EXPECT_EQ(F->FTree->ParentOf(F->FTree->Find(QStringLiteral("D"), Sub)), -1) << "now at the top";
+}
+
+TEST_P(PlacementEditors, ANewDepartmentGoesUnderTheSelectedOne) {
+  const int Top = Department(QStringLiteral("Администрация"));
+  TLayoutMainFM* F = Form();
+  Select(QStringLiteral("D"), Top);
+  QString Shown;
+  TNextModal Helper([&](QWidget* Dialog) {
+    auto* E = static_cast<TDepartmentEditDG*>(Dialog);
+    Shown = E->cbHight->currentText();
+    TypeText(E->edName, QStringLiteral("Юридический отдел"));
+    E->btSave->click();
+  });
+  F->acAddDprt->trigger();
+  EXPECT_EQ(Shown, QStringLiteral("Администрация"));
+  EXPECT_EQ(SelectedKind(), QStringLiteral("D"));
+  EXPECT_EQ(SelectedText(), QStringLiteral("Юридический отдел"));
+  EXPECT_EQ(F->FTree->ParentOf(F->FTree->Find(QStringLiteral("D"), SelectedId())),
+            F->FTree->Find(QStringLiteral("D"), Top));
+}
+
+TEST_P(PlacementEditors, TheDeviceEditorsListsAndItsFindButton) {
+  const int Pc = Kind(QStringLiteral("ПК"), "D");
+  Kind(QStringLiteral("ОЗУ"), "H");
+  const int D1 = Department(QStringLiteral("Первый")), D2 = Department(QStringLiteral("Второй"));
+  const int W1 = Workplace(D1, QStringLiteral("Кассир"));
+  Workplace(D1, QStringLiteral("Бухгалтер"));
+  const int Far = Workplace(D2, QStringLiteral("Склад"));
+  const int V = Device(W1, Pc, QStringLiteral("ПК"));
+  TLayoutMainFM* F = Form();
+  Select(QStringLiteral("V"), V);
+  int Kinds = 0, Places = 0, PlacesAfter = 0;
+  QString Chosen;
+  {
+    TNextModal Helper([&](QWidget* Dialog) {
+      auto* E = static_cast<TDeviceEditDG*>(Dialog);
+      Kinds = E->lcKind->count();
+      Places = E->lcWork->count();
+      {
+        TNextModal Find([&](QWidget* FindDialog) {
+          auto* S = static_cast<TWorkplaceFindDG*>(FindDialog);
+          S->edFind->setEditText(QStringLiteral("склад"));
+          S->btBack->click();
+        });
+        E->btFind->click();
+      }
+      Chosen = E->lcWork->currentText();
+      PlacesAfter = E->lcWork->count();
+      E->cbUsed->setCurrentIndex(4);
+      Q_EMIT E->cbUsed->activated(4);
+      E->btSave->click();
+    });
+    F->acEdit->trigger();
+  }
+  EXPECT_EQ(Kinds, 1) << "only kinds of class D";
+  EXPECT_EQ(Places, 2) << "the workplaces of the device's department";
+  EXPECT_EQ(Chosen, QStringLiteral("Склад")) << "a workplace of another department";
+  EXPECT_EQ(PlacesAfter, 1);
+  EXPECT_EQ(
+      Value(QStringLiteral("SELECT \"DevcIdWorkplace\" FROM \"DeviceUnit\" WHERE \"IdDevice\" = ?"),
+            {V})
+          .toInt(),
+      Far);
+  EXPECT_EQ(Value(QStringLiteral("SELECT \"Used\" FROM \"DeviceUnit\" WHERE \"IdDevice\" = ?"), {V})
+                .toInt(),
+            -1)
+      << "«Не используется» is stored as -1";
+  EXPECT_TRUE(Messages.isEmpty());
+}
+
+TEST_P(PlacementEditors, AddingFromTheWorkplaceSearchSearchesAgain) {
+  const int D = Department(QStringLiteral("Отдел"));
+  Workplace(D, QStringLiteral("Кассир"));
+  auto* Find = TWorkplaceFindDG::Instance();
+  int HitsBefore = -1, HitsAfter = -1;
+  TNextModal Helper([&](QWidget*) {
+    Find->edFind->setEditText(QStringLiteral("кас"));
+    HitsBefore = Find->taFind->RecordCount();
+    {
+      TNextModal Editor([&](QWidget* Dialog) {
+        auto* E = static_cast<TWorkplaceEditDG*>(Dialog);
+        E->lcHigher->SetKeyValue(D);
+        TypeText(E->edName, QStringLiteral("Кассир второй"));
+        E->btSave->click();
+      });
+      Find->btInsert->click();
+    }
+    HitsAfter = Find->taFind->RecordCount();
+    Find->btExit->click();
+  });
+  EXPECT_FALSE(TWorkplaceFindDG::Run(nullptr));
+  EXPECT_EQ(HitsBefore, 1);
+  EXPECT_EQ(HitsAfter, 2);
+}
