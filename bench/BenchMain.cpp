@@ -1,13 +1,17 @@
-#include <QCoreApplication>
+#include <QApplication>
 #include <benchmark/benchmark.h>
 
 void RegisterDataSetBenchmarks();
 void RegisterLoadTreeBenchmarks();
+void RegisterRefreshTreeBenchmarks();
 
 int main(int argc, char** argv) {
-  QCoreApplication App(argc, argv);
+  // The tree is laid out headless.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication App(argc, argv);
   RegisterDataSetBenchmarks();
   RegisterLoadTreeBenchmarks();
+  RegisterRefreshTreeBenchmarks();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
