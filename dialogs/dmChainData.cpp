@@ -7,15 +7,6 @@ TdmChain* dmChain = nullptr;
 
 namespace {
 
-TDataSet* Chain(QObject* Owner, const char* Name, const char* Procedure) {
-  auto* D = new TDataSet(Owner);
-  D->setObjectName(QLatin1String(Name));
-  D->SetCommandType(cmdStoredProc);
-  D->SetCommandText(QLatin1String(Procedure) + QStringLiteral(";1"));
-  D->SetReadOnly(true);
-  return D;
-}
-
 int IntOf(TDataSet* D, const char* Field) {
   if (D->IsEmpty()) return 0;
   TField* F = D->FieldByName(QLatin1String(Field));
@@ -31,11 +22,11 @@ QString TextOf(TDataSet* D, const char* Field) {
 TdmChain::TdmChain(QObject* AOwner) : QObject(AOwner) {
   dmChain = this;
   setObjectName(QStringLiteral("dmChain"));
-  taComponent = Chain(this, "taComponent", "ChainComponent");
-  taModel = Chain(this, "taModel", "ChainModel");
-  taKind = Chain(this, "taKind", "ChainKind");
-  taDevice = Chain(this, "taDevice", "ChainDevice");
-  taWorkplace = Chain(this, "taWorkplace", "ChainWorkplace");
+  taComponent = ProcedureDataSet(this, "taComponent", "ChainComponent");
+  taModel = ProcedureDataSet(this, "taModel", "ChainModel");
+  taKind = ProcedureDataSet(this, "taKind", "ChainKind");
+  taDevice = ProcedureDataSet(this, "taDevice", "ChainDevice");
+  taWorkplace = ProcedureDataSet(this, "taWorkplace", "ChainWorkplace");
 }
 
 TdmChain::~TdmChain() {

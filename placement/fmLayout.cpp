@@ -30,13 +30,14 @@ TLayoutMainFM* LayoutMainFM = nullptr;
 
 namespace {
 
-TDataSet* Procedure(QObject* Owner, const char* Name, const char* Command, bool ReadOnly = true) {
-  auto* D = new TDataSet(Owner);
-  D->setObjectName(QLatin1String(Name));
-  D->SetCommandType(cmdStoredProc);
-  D->SetCommandText(QLatin1String(Command) + QStringLiteral(";1"));
-  D->SetReadOnly(ReadOnly);
-  return D;
+/// Runs a procedure without rows, its parameters taken from the arguments in order.
+void Execute(const char* Procedure, const QVariantList& Args) {
+  TDataSet P;
+  P.SetCommandType(cmdStoredProc);
+  P.SetCommandText(QLatin1String(Procedure) + QStringLiteral(";1"));
+  for (int I = 0; I < Args.size() && I + 1 < P.Parameters().Count(); ++I)
+    P.Parameters()[I + 1].SetValue(Args[I]);
+  P.ExecProc();
 }
 
 /// The hourglass for the length of a scope.
@@ -64,10 +65,10 @@ TLayoutMainFM::TLayoutMainFM(QWidget* Parent)
   setObjectName(QStringLiteral("LayoutMainFM"));
   setWindowTitle(QStringLiteral("Вычислительная техника"));
 
-  spLoadTree = Procedure(this, "spLoadTree", "LoadTree");
-  taFavorite = Procedure(this, "taFavorite", "GridFavorite");
-  spFavoriteDo = Procedure(this, "spFavoriteDo", "ExecFavorite");
-  taSet = Procedure(this, "taSet", "GridCompleteSet");
+  spLoadTree = ProcedureDataSet(this, "spLoadTree", "LoadTree");
+  taFavorite = ProcedureDataSet(this, "taFavorite", "GridFavorite");
+  spFavoriteDo = ProcedureDataSet(this, "spFavoriteDo", "ExecFavorite");
+  taSet = ProcedureDataSet(this, "taSet", "GridCompleteSet");
   taSet->AddField(QStringLiteral("ID"), ftInteger)->SetReadOnly(true);
   taSet->AddField(QStringLiteral("Kind"), ftString, 20);
   taSet->AddField(QStringLiteral("Model"), ftString, 102)->SetReadOnly(true);
@@ -518,11 +519,7 @@ void TLayoutMainFM::EditNode() {
 
 void TLayoutMainFM::CloneDevice() {
   TBusy Busy;
-  TDataSet Clone;
-  Clone.SetCommandType(cmdStoredProc);
-  Clone.SetCommandText(QStringLiteral("CloneDevice;1"));
-  Clone.Parameters()[1].SetValue(GetID());
-  Clone.ExecProc();
+  Execute("CloneDevice", {GetID()});
   RefreshTree();
 }
 
@@ -539,13 +536,10 @@ void TLayoutMainFM::DeleteNode() {
     return;
   // Afterwards: the parent; for a top-level node, the node just before it.
   const int Next = FTree->ParentOf(Node) >= 0 ? FTree->ParentOf(Node) : FTree->PreviousNode(Node);
-  TDataSet Delete;
-  Delete.SetCommandType(cmdStoredProc);
-  if (Kind == u"D") {
-    Delete.SetCommandText(QStringLiteral("DeleteDepartment;1"));
-  } else if (Kind == u"W") {
-    Delete.SetCommandText(QStringLiteral("DeleteWorkPlace;1"));
-  } else {
+  const char* Procedure = Kind == u"D"   ? "DeleteDepartment"
+                          : Kind == u"W" ? "DeleteWorkPlace"
+                                         : "DeleteDeviceUnit";
+  if (Kind == u"V") {
     OpenWithParams(taCheck, {GetID()});
     const QVariant Class = HasRecords(taCheck) ? taCheck->Fields(0)->Value() : VarNull();
     taCheck->Close();
@@ -560,10 +554,8 @@ void TLayoutMainFM::DeleteNode() {
                    {FTree->Caption(Node)});
       return;
     }
-    Delete.SetCommandText(QStringLiteral("DeleteDeviceUnit;1"));
   }
-  Delete.Parameters()[1].SetValue(GetID());
-  Delete.ExecProc();
+  Execute(Procedure, {GetID()});
   FTree->Remove(Node);
   if (Next >= 0)
     SelectNode(Next);
@@ -574,13 +566,7 @@ void TLayoutMainFM::DeleteNode() {
 void TLayoutMainFM::MoveNode(int Direction) {
   const QString Kind = GetKind();
   const int Key = GetID();
-  TDataSet Move;
-  Move.SetCommandType(cmdStoredProc);
-  Move.SetCommandText(QStringLiteral("MoveTree;1"));
-  Move.Parameters()[1].SetValue(Kind);
-  Move.Parameters()[2].SetValue(Key);
-  Move.Parameters()[3].SetValue(Direction);
-  Move.ExecProc();
+  Execute("MoveTree", {Kind, Key, Direction});
   RefreshTree();
   FindNode(Kind, Key);
 }

@@ -45,15 +45,6 @@ const TTabInfo Tabs[TMainFM::TabCount] = {
     {"tsVersioan", "Версия", 8},
 };
 
-TDataSet* ProcedureSet(QObject* Owner, const char* Name, const char* Procedure) {
-  auto* D = new TDataSet(Owner);
-  D->setObjectName(QLatin1String(Name));
-  D->SetCommandType(cmdStoredProc);
-  D->SetCommandText(QLatin1String(Procedure) + QStringLiteral(";1"));
-  D->SetReadOnly(true);
-  return D;
-}
-
 } // namespace
 
 TMainFM::TMainFM(QWidget* Parent) : QWidget(Parent), pcMain(new QTabWidget(this)) {
@@ -97,9 +88,9 @@ TMainFM::TMainFM(QWidget* Parent) : QWidget(Parent), pcMain(new QTabWidget(this)
   VersionLayout->addLayout(Top);
   VersionLayout->addWidget(mmChange);
 
-  taVersionMax = ProcedureSet(this, "taVersionMax", "CheckVersionMax");
-  taVersionProg = ProcedureSet(this, "taVersionProg", "CheckVersionProg");
-  taVersionChange = ProcedureSet(this, "taVersionChange", "CheckVersionChange");
+  taVersionMax = ProcedureDataSet(this, "taVersionMax", "CheckVersionMax");
+  taVersionProg = ProcedureDataSet(this, "taVersionProg", "CheckVersionProg");
+  taVersionChange = ProcedureDataSet(this, "taVersionChange", "CheckVersionChange");
   dsVersionChange = new TDataSource(this);
   dsVersionChange->SetDataSet(taVersionChange);
   mmChange->SetDataSource(dsVersionChange);
