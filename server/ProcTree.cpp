@@ -1,6 +1,7 @@
 // The placement tree: loading it, the components of a device, deleting,
 // ordering and cloning its nodes, and the order of kinds and models.
 #include "ProcHelpers.h"
+#include "RowReader.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -14,17 +15,8 @@ struct TNodeRow {
   int Higher = 0;
   QString Caption;
   int Image = 0;
-  QString Name = {}; // devices: the name they are ordered by
+  QString Name = {}; // devices: the case-folded name they are ordered by
 };
-
-// An integer column as the drivers hand it over (64 or 32 bits), without
-// QVariant's general conversion.
-int IntOf(const QVariant& V) {
-  if (V.metaType().id() == QMetaType::LongLong)
-    return int(*static_cast<const qlonglong*>(V.constData()));
-  if (V.metaType().id() == QMetaType::Int) return *static_cast<const int*>(V.constData());
-  return V.toInt();
-}
 
 // Rows of one query grouped by a key that the query orders by: the range of
 // each key's rows in the list.
@@ -50,11 +42,12 @@ void Group(const QList<TNodeRow>& Rows, TRanges& Ranges) {
 void LoadTree(TProcContext& X) {
   QList<TNodeRow> Departments;
   {
-    QSqlQuery Q = X.Exec(QStringLiteral("SELECT \"IdDepartment\", \"DprtIdHigher\", "
-                                        "substr(\"DprtName\", 1, 100) FROM \"Department\" "
-                                        "ORDER BY COALESCE(\"DprtOrder\", 0), \"IdDepartment\""));
-    while (Q.next())
-      Departments.append({IntOf(Q.value(0)), IntOf(Q.value(1)), Q.value(2).toString()});
+    TRowReader Q(X.Connection(),
+                 QStringLiteral("SELECT \"IdDepartment\", \"DprtIdHigher\", "
+                                "substr(\"DprtName\", 1, 100) FROM \"Department\" "
+                                "ORDER BY COALESCE(\"DprtOrder\", 0), \"IdDepartment\""));
+    while (Q.Next())
+      Departments.append({Q.Int(0), Q.Int(1), Q.Text(2)});
   }
   QHash<int, QList<int>>
       SubDepartments; // positions in Departments by higher department, 0 at the top
@@ -71,33 +64,54 @@ void LoadTree(TProcContext& X) {
   QList<TNodeRow> Workplaces;
   TRanges WorkplacesOf;
   {
-    QSqlQuery Q = X.Exec(QStringLiteral(
-        "SELECT \"IdWorkplace\", \"WrkpIdDepartment\", substr(\"WrkpName\", 1, 100) FROM "
-        "\"Workplace\" "
-        "ORDER BY \"WrkpIdDepartment\", COALESCE(\"WrkpOrder\", 0), \"IdWorkplace\""));
-    while (Q.next())
-      Workplaces.append({IntOf(Q.value(0)), IntOf(Q.value(1)), Q.value(2).toString()});
+    TRowReader Q(
+        X.Connection(),
+        QStringLiteral(
+            "SELECT \"IdWorkplace\", \"WrkpIdDepartment\", substr(\"WrkpName\", 1, 100) FROM "
+            "\"Workplace\" ORDER BY \"WrkpIdDepartment\", COALESCE(\"WrkpOrder\", 0), "
+            "\"IdWorkplace\""));
+    while (Q.Next())
+      Workplaces.append({Q.Int(0), Q.Int(1), Q.Text(2)});
     Group(Workplaces, WorkplacesOf);
+  }
+  // The caption of a device leads with its kind, so that "Монитор Samsung"
+  // reads as it looks; the kinds are few and joined here.
+  QHash<int, QPair<QString, int>> Kinds;
+  {
+    TRowReader Q(X.Connection(),
+                 QStringLiteral("SELECT \"IdKind\", COALESCE(\"ShortName\", \"KindName\"), "
+                                "COALESCE(\"KindImage\", 2) FROM \"Kind\""));
+    while (Q.Next())
+      Kinds.insert(Q.Int(0), {Q.Text(1), Q.Int(2)});
   }
   QList<TNodeRow> Devices;
   TRanges DevicesOf;
   {
-    // The caption leads with the kind, so that "Монитор Samsung" reads as it looks.
-    QSqlQuery Q = X.Exec(QStringLiteral(
-        "SELECT v.\"IdDevice\", v.\"DevcIdWorkplace\", v.\"DevcName\", substr(CASE WHEN "
-        "k.\"IdKind\" IS "
-        "NULL THEN COALESCE(v.\"DevcName\", '') ELSE COALESCE(k.\"ShortName\", k.\"KindName\") || "
-        "COALESCE(' ' || v.\"DevcName\", '') END, 1, 100), COALESCE(k.\"KindImage\", 2) "
-        "FROM \"DeviceUnit\" v LEFT JOIN \"Kind\" k ON k.\"IdKind\" = v.\"DevcIdKind\" "
-        "ORDER BY v.\"DevcIdWorkplace\""));
-    while (Q.next())
-      Devices.append({IntOf(Q.value(0)), IntOf(Q.value(1)), Q.value(3).toString(),
-                      IntOf(Q.value(4)), Q.value(2).toString()});
+    TRowReader Q(X.Connection(),
+                 QStringLiteral("SELECT \"IdDevice\", \"DevcIdWorkplace\", \"DevcIdKind\", "
+                                "\"DevcName\" FROM \"DeviceUnit\" ORDER BY \"DevcIdWorkplace\""));
+    while (Q.Next()) {
+      const QString Name = Q.Text(3);
+      const auto Kind = Kinds.constFind(Q.Int(2));
+      QString Caption;
+      if (Kind == Kinds.constEnd())
+        Caption = Name;
+      else if (Name.isEmpty())
+        Caption = Kind->first;
+      else
+        Caption = Kind->first + QLatin1Char(' ') + Name;
+      // Devices are ordered by name with letter case ignored: fold once, compare plainly.
+      QString Key = Name;
+      for (QChar& C : Key)
+        C = C.toCaseFolded();
+      Devices.append({Q.Int(0), Q.Int(1), Caption.left(100),
+                      Kind == Kinds.constEnd() ? 2 : Kind->second, Key});
+    }
     Group(Devices, DevicesOf);
     for (const auto& Range : std::as_const(DevicesOf))
       std::sort(Devices.begin() + Range.first, Devices.begin() + Range.second,
                 [](const TNodeRow& A, const TNodeRow& B) {
-                  const int C = A.Name.compare(B.Name, Qt::CaseInsensitive);
+                  const int C = QStringView(A.Name).compare(QStringView(B.Name));
                   return C != 0 ? C < 0 : A.Id < B.Id;
                 });
   }

@@ -1,5 +1,6 @@
 // The placement tree, its bookmarks and the component list.
 #include "DBGrid.h"
+#include "DemoData.h"
 #include "PlacementFixture.h"
 #include "ProcCatalogue.h"
 
@@ -186,4 +187,22 @@ TEST_P(PlacementTree, CodesInHexadecimal) {
     Codes.append(Grid->Model()->index(R, 3).data().toString());
   Codes.sort();
   EXPECT_EQ(Codes, (QStringList{"000A", "00FF", "11170"}));
+}
+
+TEST_P(PlacementTree, TheDemoOrganisationOpens) {
+  DemoData::Fill(*Db);
+  TLayoutMainFM* F = Form();
+  EXPECT_EQ(F->FTree->rowCount(), 12) << "the top-level departments";
+  EXPECT_EQ(SelectedText(), QStringLiteral("Администрация"));
+  const int Device =
+      Value(
+          QStringLiteral(
+              "SELECT MIN(v.\"IdDevice\") FROM \"DeviceUnit\" v JOIN \"Kind\" k ON k.\"IdKind\" = "
+              "v.\"DevcIdKind\" WHERE k.\"KindName\" = 'Системный блок'"))
+          .toInt();
+  Select(QStringLiteral("V"), Device);
+  EXPECT_GE(F->taSet->RecordCount(), 5) << "a computer's components";
+  F->acSetS->trigger();
+  EXPECT_GE(F->taSet->RecordCount(), 3) << "and its software";
+  EXPECT_EQ(F->taFavorite->RecordCount(), 2);
 }
