@@ -4,6 +4,7 @@
 #include "DataLink.h"
 #include "DataSource.h"
 #include "Exceptions.h"
+#include "RowReader.h"
 
 #include <QSignalBlocker>
 #include <QSqlQuery>
@@ -266,28 +267,50 @@ void TDataSet::Open() {
   ApplyMasterParams();
   if (FMasterLink) FMasterLink->FClosedByMaster = false;
   if (!Connection()) throw EDatabaseError(QStringLiteral("Набору данных не указано соединение."));
-  QList<TColumnDef> Declared;
-  TProcContext Context(*Connection(), FParameters);
-  RunCommand(Context, Declared);
-  if (!Context.ResultQuery() && !Context.ResultRows())
-    throw EDatabaseError(QStringLiteral("Команда «%1» не возвращает строк.").arg(FCommandText));
-  if (Context.ResultQuery() && !Context.ResultQuery()->isSelect())
-    throw EDatabaseError(QStringLiteral("Команда «%1» не возвращает строк.").arg(FCommandText));
-
-  NotifyBeginReset();
-  try {
-    if (Context.ResultQuery())
-      FetchRows(*Context.ResultQuery(), Declared);
-    else
-      FetchRows(*Context.ResultRows());
-  } catch (...) {
-    FBuffer.clear();
-    FOrder.clear();
-    FCurrent = -1;
-    NotifyEndReset();
-    throw;
+  if (ReadsDirectly()) {
+    // SQLite's rows are read straight from the statement into the fields.
+    QVariantList Binds;
+    for (const QString& Name : std::as_const(FPlaceholders))
+      Binds.append(FParameters.ParamByName(Name).BoundValue());
+    const QString Sql = FCommandType == cmdTable
+                            ? QStringLiteral("SELECT * FROM ") +
+                                  Connection()->Dialect().QuoteName(FCommandText.trimmed())
+                            : FSql;
+    TRowReader Reader(*Connection(), Sql, Binds);
+    if (Reader.ColumnCount() == 0)
+      throw EDatabaseError(QStringLiteral("Команда «%1» не возвращает строк.").arg(FCommandText));
+    NotifyBeginReset();
+    try {
+      FetchRows(Reader);
+    } catch (...) {
+      FBuffer.clear();
+      FOrder.clear();
+      FCurrent = -1;
+      NotifyEndReset();
+      throw;
+    }
+  } else {
+    QList<TColumnDef> Declared;
+    TProcContext Context(*Connection(), FParameters);
+    RunCommand(Context, Declared);
+    if (!Context.ResultQuery() && !Context.ResultRows())
+      throw EDatabaseError(QStringLiteral("Команда «%1» не возвращает строк.").arg(FCommandText));
+    if (Context.ResultQuery() && !Context.ResultQuery()->isSelect())
+      throw EDatabaseError(QStringLiteral("Команда «%1» не возвращает строк.").arg(FCommandText));
+    NotifyBeginReset();
+    try {
+      if (Context.ResultQuery())
+        FetchRows(*Context.ResultQuery(), Declared);
+      else
+        FetchRows(*Context.ResultRows());
+    } catch (...) {
+      FBuffer.clear();
+      FOrder.clear();
+      FCurrent = -1;
+      NotifyEndReset();
+      throw;
+    }
   }
-  Context.ResultQuery().reset();
   if (!FUpdateTable.isEmpty() || FCommandType == cmdTable) {
     // Keys that the database assigns are not the user's to write.
     const TTableInfo& Info =
@@ -384,6 +407,109 @@ void TDataSet::FetchRows(QSqlQuery& Query, const QList<TColumnDef>& Declared) {
     FOrder.push_back(Row++);
   }
   if (Query.lastError().isValid()) Connection()->RaiseError(Query.lastError());
+  if (HasCalc)
+    for (int R = 0; R < Row; ++R)
+      CalcRecord(BufferRow(R));
+}
+
+bool TDataSet::ReadsDirectly() const {
+  return Connection()->Dialect().IsSQLite() && Connection()->Connected() &&
+         (FCommandType == cmdTable || (FCommandType == cmdText && !FExec.Valid));
+}
+
+void TDataSet::FetchRows(TRowReader& Reader) {
+  bool Has = Reader.Next();
+  QList<TColumnDef> Columns;
+  for (int C = 0; C < Reader.ColumnCount(); ++C) {
+    TColumnDef D;
+    D.Name = Reader.ColumnName(C);
+    D.DataType = TDialect::TypeFromDeclared(Reader.DeclaredType(C), D.Size);
+    if (D.DataType == ftUnknown) {
+      // An expression: typed by what the first row holds.
+      switch (Has ? Reader.Storage(C) : TRowReader::stNull) {
+      case TRowReader::stInteger:
+        D.DataType = ftInteger;
+        break;
+      case TRowReader::stReal:
+        D.DataType = ftFloat;
+        break;
+      case TRowReader::stBlob:
+        D.DataType = ftBlob;
+        break;
+      default:
+        D.DataType = ftString;
+        break;
+      }
+    }
+    Columns.append(D);
+  }
+  std::vector<int> ColumnOfField;
+  BindFields(Columns, ColumnOfField);
+  const size_t N = FFields.size();
+  std::vector<TFieldType> Types(N);
+  std::vector<QVariant> Nulls(N);
+  bool HasCalc = false;
+  for (size_t I = 0; I < N; ++I) {
+    Types[I] = FFields[I]->DataType();
+    Nulls[I] = FieldNull(Types[I]);
+    HasCalc = HasCalc || FFields[I]->Calculated();
+  }
+  const size_t Expected = FOrder.size();
+  FBuffer.clear();
+  FOrder.clear();
+  FBuffer.reserve(Expected * N);
+  FOrder.reserve(Expected);
+  int Row = 0;
+  for (; Has; Has = Reader.Next()) {
+    for (size_t I = 0; I < N; ++I) {
+      const int C = ColumnOfField[I];
+      const TRowReader::TStorage S = C < 0 ? TRowReader::stNull : Reader.Storage(C);
+      if (S == TRowReader::stNull) {
+        FBuffer.push_back(Nulls[I]);
+        continue;
+      }
+      const TFieldType T = Types[I];
+      if (IsTextType(T) && S == TRowReader::stText) {
+        FBuffer.emplace_back(Reader.Text(C));
+      } else if ((T == ftInteger || T == ftSmallint || T == ftLargeint || T == ftBoolean) &&
+                 S == TRowReader::stInteger) {
+        const qint64 X = Reader.Int64(C);
+        if (T == ftBoolean)
+          FBuffer.emplace_back(X != 0);
+        else if (T == ftLargeint)
+          FBuffer.emplace_back(qlonglong(X));
+        else if (T == ftInteger && X >= std::numeric_limits<int>::min() &&
+                 X <= std::numeric_limits<int>::max())
+          FBuffer.emplace_back(int(X));
+        else if (T == ftSmallint && X >= std::numeric_limits<short>::min() &&
+                 X <= std::numeric_limits<short>::max())
+          FBuffer.emplace_back(QVariant::fromValue(short(X)));
+        else
+          FBuffer.push_back(CoerceValue(T, qlonglong(X), FFields[I]->FieldName()));
+      } else if (T == ftFloat && (S == TRowReader::stReal || S == TRowReader::stInteger)) {
+        FBuffer.emplace_back(Reader.Double(C));
+      } else {
+        // Everything else goes through the general conversion.
+        QVariant V;
+        switch (S) {
+        case TRowReader::stInteger:
+          V = qlonglong(Reader.Int64(C));
+          break;
+        case TRowReader::stReal:
+          V = Reader.Double(C);
+          break;
+        case TRowReader::stBlob:
+          V = Reader.Blob(C);
+          break;
+        default:
+          V = Reader.Text(C);
+          break;
+        }
+        FBuffer.push_back(CoerceValue(T, V, FFields[I]->FieldName()));
+      }
+    }
+    FOrder.push_back(Row++);
+  }
   if (HasCalc)
     for (int R = 0; R < Row; ++R)
       CalcRecord(BufferRow(R));

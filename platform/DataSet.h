@@ -156,6 +156,8 @@ private:
   void ApplyMasterParams();
   void FetchRows(QSqlQuery& Query, const QList<TColumnDef>& Declared);
   void FetchRows(TResultSet& Rows);
+  void FetchRows(class TRowReader& Reader);
+  bool ReadsDirectly() const;
   void BindFields(const QList<TColumnDef>& Columns, std::vector<int>& ColumnOfField);
   void RunCommand(TProcContext& Context, QList<TColumnDef>& Declared);
   void MasterChanged(TField* Field);

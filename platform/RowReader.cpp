@@ -6,6 +6,7 @@
 
 #include <QSqlDriver>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <sqlite3.h>
 
 class TRowReader::TImpl {
@@ -15,6 +16,14 @@ public:
   virtual bool IsNull(int Column) const = 0;
   virtual int Int(int Column) const = 0;
   virtual QString Text(int Column) const = 0;
+  virtual qint64 Int64(int Column) const = 0;
+  virtual double Double(int Column) const = 0;
+  virtual QByteArray Blob(int Column) const = 0;
+  virtual int ColumnCount() const = 0;
+  virtual QString ColumnName(int Column) const = 0;
+  virtual QString DeclaredType(int Column) const = 0;
+  virtual TRowReader::TStorage Storage(int Column) const = 0;
+  virtual bool Direct() const = 0;
 };
 
 /// SQLite: a statement of our own on the connection's handle, read column by
@@ -63,6 +72,35 @@ public:
     const auto* Data = reinterpret_cast<const char*>(sqlite3_column_text(FStmt, Column));
     return Data ? QString::fromUtf8(Data, sqlite3_column_bytes(FStmt, Column)) : QString();
   }
+  qint64 Int64(int Column) const override { return sqlite3_column_int64(FStmt, Column); }
+  double Double(int Column) const override { return sqlite3_column_double(FStmt, Column); }
+  QByteArray Blob(int Column) const override {
+    const auto* Data = static_cast<const char*>(sqlite3_column_blob(FStmt, Column));
+    return Data ? QByteArray(Data, sqlite3_column_bytes(FStmt, Column)) : QByteArray();
+  }
+  int ColumnCount() const override { return sqlite3_column_count(FStmt); }
+  QString ColumnName(int Column) const override {
+    return QString::fromUtf8(sqlite3_column_name(FStmt, Column));
+  }
+  QString DeclaredType(int Column) const override {
+    const char* T = sqlite3_column_decltype(FStmt, Column);
+    return T ? QString::fromUtf8(T) : QString();
+  }
+  TRowReader::TStorage Storage(int Column) const override {
+    switch (sqlite3_column_type(FStmt, Column)) {
+    case SQLITE_INTEGER:
+      return TRowReader::stInteger;
+    case SQLITE_FLOAT:
+      return TRowReader::stReal;
+    case SQLITE_TEXT:
+      return TRowReader::stText;
+    case SQLITE_BLOB:
+      return TRowReader::stBlob;
+    default:
+      return TRowReader::stNull;
+    }
+  }
+  bool Direct() const override { return true; }
 
 private:
   [[noreturn]] void Fail() { throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(FHandle))); }
@@ -80,6 +118,16 @@ public:
   bool IsNull(int Column) const override { return FQuery.isNull(Column); }
   int Int(int Column) const override { return FQuery.value(Column).toInt(); }
   QString Text(int Column) const override { return FQuery.value(Column).toString(); }
+  qint64 Int64(int Column) const override { return FQuery.value(Column).toLongLong(); }
+  double Double(int Column) const override { return FQuery.value(Column).toDouble(); }
+  QByteArray Blob(int Column) const override { return FQuery.value(Column).toByteArray(); }
+  int ColumnCount() const override { return FQuery.record().count(); }
+  QString ColumnName(int Column) const override { return FQuery.record().fieldName(Column); }
+  QString DeclaredType(int) const override { return QString(); }
+  TRowReader::TStorage Storage(int Column) const override {
+    return FQuery.isNull(Column) ? TRowReader::stNull : TRowReader::stText;
+  }
+  bool Direct() const override { return false; }
 
 private:
   QSqlQuery FQuery;
@@ -113,4 +161,36 @@ int TRowReader::Int(int Column) const {
 
 QString TRowReader::Text(int Column) const {
   return FImpl->Text(Column);
+}
+
+qint64 TRowReader::Int64(int Column) const {
+  return FImpl->Int64(Column);
+}
+
+double TRowReader::Double(int Column) const {
+  return FImpl->Double(Column);
+}
+
+QByteArray TRowReader::Blob(int Column) const {
+  return FImpl->Blob(Column);
+}
+
+int TRowReader::ColumnCount() const {
+  return FImpl->ColumnCount();
+}
+
+QString TRowReader::ColumnName(int Column) const {
+  return FImpl->ColumnName(Column);
+}
+
+QString TRowReader::DeclaredType(int Column) const {
+  return FImpl->DeclaredType(Column);
+}
+
+TRowReader::TStorage TRowReader::Storage(int Column) const {
+  return FImpl->Storage(Column);
+}
+
+bool TRowReader::Direct() const {
+  return FImpl->Direct();
 }

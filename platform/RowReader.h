@@ -23,8 +23,21 @@ public:
   bool IsNull(int Column) const;
   /// The column as an integer (0 for Null).
   int Int(int Column) const;
+  qint64 Int64(int Column) const;
+  double Double(int Column) const;
   /// The column as text (empty for Null).
   QString Text(int Column) const;
+  QByteArray Blob(int Column) const;
+
+  int ColumnCount() const;
+  QString ColumnName(int Column) const;
+  /// The column's type as declared in its table ("VARCHAR(30)"); empty for an expression.
+  QString DeclaredType(int Column) const;
+  /// How the engine holds the value in the current row.
+  enum TStorage { stNull, stInteger, stReal, stText, stBlob };
+  TStorage Storage(int Column) const;
+  /// Whether the rows come straight from an SQLite statement.
+  bool Direct() const;
 
 private:
   class TImpl;
