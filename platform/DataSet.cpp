@@ -268,7 +268,7 @@ void TDataSet::Open() {
   if (FMasterLink) FMasterLink->FClosedByMaster = false;
   if (!Connection()) throw EDatabaseError(QStringLiteral("Набору данных не указано соединение."));
   if (ReadsDirectly()) {
-    // SQLite's rows are read straight from the statement into the fields.
+    // The rows are read straight from the engine's own result into the fields.
     QVariantList Binds;
     for (const QString& Name : std::as_const(FPlaceholders))
       Binds.append(FParameters.ParamByName(Name).BoundValue());
@@ -413,7 +413,7 @@ void TDataSet::FetchRows(QSqlQuery& Query, const QList<TColumnDef>& Declared) {
 }
 
 bool TDataSet::ReadsDirectly() const {
-  return Connection()->Dialect().IsSQLite() && Connection()->Connected() &&
+  return Connection()->Connected() &&
          (FCommandType == cmdTable || (FCommandType == cmdText && !FExec.Valid));
 }
 

@@ -7,6 +7,7 @@
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 class TRowReader::TImpl {
@@ -109,6 +110,146 @@ private:
   sqlite3_stmt* FStmt = nullptr;
 };
 
+/// PostgreSQL: the query sent on the connection's own handle with its values
+/// as text, and the rows read from libpq's result without the driver's copies.
+class TRowReader::TPostgresImpl : public TImpl {
+public:
+  TPostgresImpl(TConnection& Db, PGconn* Handle, const QString& Sql, const QVariantList& Binds) {
+    // "?" placeholders become "$1", "$2"…, outside quotes.
+    QString Text;
+    int Number = 0;
+    QChar Quote;
+    for (QChar C : Sql) {
+      if (!Quote.isNull()) {
+        if (C == Quote) Quote = QChar();
+      } else if (C == u'\'' || C == u'"') {
+        Quote = C;
+      } else if (C == u'?') {
+        Text += QLatin1Char('$') + QString::number(++Number);
+        continue;
+      }
+      Text += C;
+    }
+    QList<QByteArray> Values;
+    std::vector<const char*> Pointers;
+    for (const QVariant& B : Binds) {
+      const QVariant V = Db.Dialect().ToDriver(B);
+      if (VarIsClear(V)) {
+        Values.append(QByteArray());
+        continue;
+      }
+      if (V.metaType().id() == QMetaType::Bool)
+        Values.append(V.toBool() ? "true" : "false");
+      else if (V.metaType().id() == QMetaType::QByteArray)
+        Values.append("\\x" + V.toByteArray().toHex());
+      else
+        Values.append(V.toString().toUtf8());
+    }
+    for (int I = 0; I < Binds.size(); ++I)
+      Pointers.push_back(VarIsClear(Db.Dialect().ToDriver(Binds[I])) ? nullptr
+                                                                     : Values[I].constData());
+    FResult = PQexecParams(Handle, Text.toUtf8().constData(), int(Pointers.size()), nullptr,
+                           Pointers.data(), nullptr, nullptr, 0);
+    const ExecStatusType Status = PQresultStatus(FResult);
+    if (Status != PGRES_TUPLES_OK && Status != PGRES_COMMAND_OK) {
+      const QString Message = QString::fromUtf8(PQresultErrorMessage(FResult)).trimmed();
+      PQclear(FResult);
+      FResult = nullptr;
+      throw EDatabaseError(Message);
+    }
+    FRows = PQntuples(FResult);
+  }
+  ~TPostgresImpl() override { PQclear(FResult); }
+
+  bool Next() override { return ++FRow < FRows; }
+  bool IsNull(int Column) const override { return PQgetisnull(FResult, FRow, Column) != 0; }
+  int Int(int Column) const override { return int(Int64(Column)); }
+  qint64 Int64(int Column) const override {
+    return std::strtoll(PQgetvalue(FResult, FRow, Column), nullptr, 10);
+  }
+  double Double(int Column) const override {
+    return std::strtod(PQgetvalue(FResult, FRow, Column), nullptr);
+  }
+  QString Text(int Column) const override {
+    return QString::fromUtf8(PQgetvalue(FResult, FRow, Column), PQgetlength(FResult, FRow, Column));
+  }
+  QByteArray Blob(int Column) const override {
+    size_t Size = 0;
+    unsigned char* Raw = PQunescapeBytea(
+        reinterpret_cast<const unsigned char*>(PQgetvalue(FResult, FRow, Column)), &Size);
+    const QByteArray R(reinterpret_cast<const char*>(Raw), qsizetype(Size));
+    PQfreemem(Raw);
+    return R;
+  }
+  int ColumnCount() const override { return PQnfields(FResult); }
+  QString ColumnName(int Column) const override {
+    return QString::fromUtf8(PQfname(FResult, Column));
+  }
+  QString DeclaredType(int Column) const override {
+    // The type's number and modifier tell the declared type of a table's column.
+    const int Modifier = PQfmod(FResult, Column);
+    switch (PQftype(FResult, Column)) {
+    case 16:
+      return QStringLiteral("boolean");
+    case 17:
+      return QStringLiteral("bytea");
+    case 18:
+      return QStringLiteral("char(1)");
+    case 20:
+    case 23:
+    case 26:
+      return QStringLiteral("integer");
+    case 21:
+      return QStringLiteral("smallint");
+    case 25:
+      return QStringLiteral("text");
+    case 700:
+    case 701:
+      return QStringLiteral("double precision");
+    case 790:
+    case 1700:
+      return QStringLiteral("numeric");
+    case 1042:
+      return QStringLiteral("character(%1)").arg(Modifier > 4 ? Modifier - 4 : 1);
+    case 1043:
+      return Modifier > 4 ? QStringLiteral("varchar(%1)").arg(Modifier - 4)
+                          : QStringLiteral("varchar");
+    case 1082:
+      return QStringLiteral("date");
+    case 1083:
+      return QStringLiteral("time");
+    case 1114:
+    case 1184:
+      return QStringLiteral("timestamp");
+    default:
+      return QString();
+    }
+  }
+  TRowReader::TStorage Storage(int Column) const override {
+    if (PQgetisnull(FResult, FRow, Column)) return TRowReader::stNull;
+    switch (PQftype(FResult, Column)) {
+    case 20:
+    case 21:
+    case 23:
+    case 26:
+      return TRowReader::stInteger;
+    case 700:
+    case 701:
+      return TRowReader::stReal;
+    case 17:
+      return TRowReader::stBlob;
+    default:
+      return TRowReader::stText;
+    }
+  }
+  bool Direct() const override { return true; }
+
+private:
+  PGresult* FResult = nullptr;
+  int FRows = 0;
+  int FRow = -1;
+};
+
 /// Any other engine: the driver's forward-only query.
 class TRowReader::TQueryImpl : public TImpl {
 public:
@@ -139,6 +280,15 @@ TRowReader::TRowReader(TConnection& Db, const QString& Sql, const QVariantList& 
     if (H.isValid() && qstrcmp(H.typeName(), "sqlite3*") == 0) {
       FImpl = std::make_unique<TSqliteImpl>(Db, *static_cast<sqlite3* const*>(H.constData()), Sql,
                                             Binds);
+      return;
+    }
+  }
+  if (Db.Dialect().IsPostgreSQL() && Db.Connected()) {
+    const QVariant H = Db.Database().driver()->handle();
+    if (H.isValid() &&
+        (qstrcmp(H.typeName(), "PGconn*") == 0 || qstrcmp(H.typeName(), "pg_conn*") == 0)) {
+      FImpl = std::make_unique<TPostgresImpl>(Db, *static_cast<PGconn* const*>(H.constData()), Sql,
+                                              Binds);
       return;
     }
   }

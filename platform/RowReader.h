@@ -42,6 +42,7 @@ public:
 private:
   class TImpl;
   class TSqliteImpl;
+  class TPostgresImpl;
   class TQueryImpl;
   std::unique_ptr<TImpl> FImpl;
 };

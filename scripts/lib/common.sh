@@ -8,7 +8,7 @@ VX_BUILD_PACKAGES=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libqt6sql6-sqlite libqt6sql6-psql libsqlite3-dev
-  fonts-dejavu-core libssl-dev
+  fonts-dejavu-core libssl-dev libpq-dev
 )
 # What the test command needs beside them.
 VX_TEST_PACKAGES=(
