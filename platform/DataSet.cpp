@@ -267,62 +267,59 @@ void TDataSet::Open() {
   ApplyMasterParams();
   if (FMasterLink) FMasterLink->FClosedByMaster = false;
   if (!Connection()) throw EDatabaseError(QStringLiteral("Набору данных не указано соединение."));
-  if (ReadsDirectly()) {
-    // The rows are read straight from the engine's own result into the fields.
-    QVariantList Binds;
-    for (const QString& Name : std::as_const(FPlaceholders))
-      Binds.append(FParameters.ParamByName(Name).BoundValue());
-    const QString Sql = FCommandType == cmdTable
-                            ? QStringLiteral("SELECT * FROM ") +
-                                  Connection()->Dialect().QuoteName(FCommandText.trimmed())
-                            : FSql;
-    TRowReader Reader(*Connection(), Sql, Binds);
-    if (Reader.ColumnCount() == 0)
-      throw EDatabaseError(QStringLiteral("Команда «%1» не возвращает строк.").arg(FCommandText));
-    NotifyBeginReset();
-    try {
+  // Controls hear of the reset only once rows are at hand; whatever fails
+  // after that ends the reset it began, leaving the data set closed.
+  bool Resetting = false;
+  try {
+    if (ReadsDirectly()) {
+      // The rows are read straight from the engine's own result into the fields.
+      QVariantList Binds;
+      for (const QString& Name : std::as_const(FPlaceholders))
+        Binds.append(FParameters.ParamByName(Name).BoundValue());
+      const QString Sql = FCommandType == cmdTable
+                              ? QStringLiteral("SELECT * FROM ") +
+                                    Connection()->Dialect().QuoteName(FCommandText.trimmed())
+                              : FSql;
+      TRowReader Reader(*Connection(), Sql, Binds);
+      if (Reader.ColumnCount() == 0)
+        throw EDatabaseError(QStringLiteral("Команда «%1» не возвращает строк.").arg(FCommandText));
+      NotifyBeginReset();
+      Resetting = true;
       FetchRows(Reader);
-    } catch (...) {
-      FBuffer.clear();
-      FOrder.clear();
-      FCurrent = -1;
-      NotifyEndReset();
-      throw;
-    }
-  } else {
-    QList<TColumnDef> Declared;
-    TProcContext Context(*Connection(), FParameters);
-    RunCommand(Context, Declared);
-    if (!Context.ResultQuery() && !Context.ResultRows())
-      throw EDatabaseError(QStringLiteral("Команда «%1» не возвращает строк.").arg(FCommandText));
-    if (Context.ResultQuery() && !Context.ResultQuery()->isSelect())
-      throw EDatabaseError(QStringLiteral("Команда «%1» не возвращает строк.").arg(FCommandText));
-    NotifyBeginReset();
-    try {
+    } else {
+      QList<TColumnDef> Declared;
+      TProcContext Context(*Connection(), FParameters);
+      RunCommand(Context, Declared);
+      if ((!Context.ResultQuery() && !Context.ResultRows()) ||
+          (Context.ResultQuery() && !Context.ResultQuery()->isSelect()))
+        throw EDatabaseError(QStringLiteral("Команда «%1» не возвращает строк.").arg(FCommandText));
+      NotifyBeginReset();
+      Resetting = true;
       if (Context.ResultQuery())
         FetchRows(*Context.ResultQuery(), Declared);
       else
         FetchRows(*Context.ResultRows());
-    } catch (...) {
-      FBuffer.clear();
-      FOrder.clear();
-      FCurrent = -1;
-      NotifyEndReset();
-      throw;
     }
+    if (!FUpdateTable.isEmpty() || FCommandType == cmdTable) {
+      // Keys that the database assigns are not the user's to write.
+      const TTableInfo& Info =
+          Connection()->TableInfo(FUpdateTable.isEmpty() ? FCommandText.trimmed() : FUpdateTable);
+      for (const auto& F : FFields)
+        if (const TColumnInfo* C = Info.Find(F->FieldName()); C && C->Identity) F->SetReadOnly(true);
+    }
+    FState = dsBrowse;
+    FCurrent = FOrder.empty() ? -1 : 0;
+    FBof = true;
+    FEof = FOrder.empty();
+    if (!FIndexFieldNames.isEmpty()) ApplyOrder();
+  } catch (...) {
+    FBuffer.clear();
+    FOrder.clear();
+    FCurrent = -1;
+    FState = dsInactive;
+    if (Resetting) NotifyEndReset();
+    throw;
   }
-  if (!FUpdateTable.isEmpty() || FCommandType == cmdTable) {
-    // Keys that the database assigns are not the user's to write.
-    const TTableInfo& Info =
-        Connection()->TableInfo(FUpdateTable.isEmpty() ? FCommandText.trimmed() : FUpdateTable);
-    for (const auto& F : FFields)
-      if (const TColumnInfo* C = Info.Find(F->FieldName()); C && C->Identity) F->SetReadOnly(true);
-  }
-  FState = dsBrowse;
-  FCurrent = FOrder.empty() ? -1 : 0;
-  FBof = true;
-  FEof = FOrder.empty();
-  if (!FIndexFieldNames.isEmpty()) ApplyOrder();
   FCurrent = FOrder.empty() ? -1 : 0;
   NotifyEndReset();
   DataEvent(deActiveChange);

@@ -173,7 +173,7 @@ private:
   void SetState(TDataSetState State);
   void ApplyOrder();
   void PostToDatabase();
-  void CheckTextSizes();
+  void CheckTexts();
   void DeleteFromDatabase();
   void NotifyBeginReset();
   void NotifyEndReset();

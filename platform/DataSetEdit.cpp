@@ -107,7 +107,7 @@ void TDataSet::Post() {
     throw EDatabaseError(QStringLiteral("Набор данных не в режиме редактирования или вставки."));
   DataEvent(deUpdateRecord);
   if (BeforePost) BeforePost(this);
-  CheckTextSizes();
+  CheckTexts();
   if (!FUpdateTable.isEmpty() || FCommandType == cmdTable) PostToDatabase();
   QVariant* Row = BufferRow(CurrentBufferRow());
   std::copy(FEditValues.begin(), FEditValues.end(), Row);
@@ -171,19 +171,30 @@ void TDataSet::Delete() {
   if (AfterScroll) AfterScroll(this);
 }
 
-void TDataSet::CheckTextSizes() {
+namespace {
+
+// A text refused before it reaches the engine: one with the character of
+// code 0, or one longer (in characters) than Size when a size is known.
+void CheckText(const TField& F, const QVariant& V, int Size) {
+  if (VarIsClear(V)) return;
+  const QString Text = V.toString();
+  if (Text.contains(QChar(0))) throw EDatabaseError(TDialect::NulRefusal(F.DisplayLabel()));
+  const qsizetype Length = TextLength(Text);
+  if (Size > 0 && Length > Size)
+    throw EDatabaseError(
+        QStringLiteral("Текст поля «%1» длиннее допустимого: %2 знаков при наибольших %3.")
+            .arg(F.DisplayLabel())
+            .arg(Length)
+            .arg(Size));
+}
+
+} // namespace
+
+void TDataSet::CheckTexts() {
   for (const auto& F : FFields) {
     const size_t I = size_t(F->Index());
-    if (F->Calculated() || !FAssigned[I] || !IsTextType(F->DataType()) || F->Size() <= 0) continue;
-    const QVariant& V = FEditValues[I];
-    if (VarIsClear(V)) continue;
-    const qsizetype Length = V.toString().size();
-    if (Length > F->Size())
-      throw EDatabaseError(
-          QStringLiteral("Текст поля «%1» длиннее допустимого: %2 знаков при наибольших %3.")
-              .arg(F->DisplayLabel())
-              .arg(Length)
-              .arg(F->Size()));
+    if (F->Calculated() || !FAssigned[I] || !IsTextType(F->DataType())) continue;
+    CheckText(*F, FEditValues[I], F->Size());
   }
 }
 
@@ -206,15 +217,9 @@ void TDataSet::PostToDatabase() {
     if (F->Calculated()) continue;
     const TColumnInfo* C = Info.Find(F->FieldName());
     if (!C) continue;
-    if (IsTextType(C->DataType) && C->Size > 0 && FAssigned[size_t(F->Index())]) {
-      const QVariant& V = FEditValues[size_t(F->Index())];
-      if (!VarIsClear(V) && V.toString().size() > C->Size)
-        throw EDatabaseError(
-            QStringLiteral("Текст поля «%1» длиннее допустимого: %2 знаков при наибольших %3.")
-                .arg(F->DisplayLabel())
-                .arg(V.toString().size())
-                .arg(C->Size));
-    }
+    // The table's size counts where the data set's field has none of its own.
+    if (IsTextType(C->DataType) && FAssigned[size_t(F->Index())])
+      CheckText(*F, FEditValues[size_t(F->Index())], C->Size);
     Columns.append(F.get());
     Names.append(D.QuoteName(C->Name));
   }

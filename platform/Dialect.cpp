@@ -1,5 +1,6 @@
 #include "Dialect.h"
 
+#include "Exceptions.h"
 #include "Variant.h"
 
 #include <QDate>
@@ -42,6 +43,12 @@ QString TDialect::BeginTransaction() const {
   return IsSQLite() ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");
 }
 
+QString TDialect::NulRefusal(const QString& Field) {
+  const QString Where = Field.isEmpty() ? QStringLiteral("Текст") : QStringLiteral("Текст поля «%1»").arg(Field);
+  return Where + QStringLiteral(" содержит недопустимый символ с кодом 0; такой текст нельзя "
+                                "сохранить. Уберите этот символ и повторите.");
+}
+
 QVariant TDialect::ToDriver(const QVariant& V) const {
   if (VarIsClear(V)) {
     // A Null keeps a type the driver knows.
@@ -68,6 +75,10 @@ QVariant TDialect::ToDriver(const QVariant& V) const {
   default:
     break;
   }
+  if (V.metaType().id() == QMetaType::QString && V.toString().contains(QChar(0)))
+    // PostgreSQL cannot hold it and SQLite would cut the text there for most
+    // readers: refused alike on both, before it reaches the engine.
+    throw EDatabaseError(NulRefusal());
   if (V.metaType() == QMetaType::fromType<TCurrency>()) {
     const TCurrency C = V.value<TCurrency>();
     return IsSQLite() ? QVariant(C.ToDouble()) : QVariant(C.ToString());

@@ -31,7 +31,11 @@ public:
   /// The statement that opens a transaction that will write.
   QString BeginTransaction() const;
 
-  /// The value as the driver should receive it.
+  /// The refusal of a text holding the character of code 0, which neither
+  /// engine stores faithfully; names the field when one is given.
+  static QString NulRefusal(const QString& Field = QString());
+  /// The value as the driver should receive it; a text holding the character
+  /// of code 0 is refused (EDatabaseError).
   QVariant ToDriver(const QVariant& Value) const;
   /// The field type and size of result column `Column` of an executed query.
   void DescribeColumn(const QSqlQuery& Query, int Column, TFieldType& Type, int& Size) const;

@@ -293,3 +293,19 @@ QVariant CoerceValue(TFieldType Type, const QVariant& V, const QString& What) {
         QStringLiteral("«%1» не является допустимым значением для «%2».").arg(V.toString(), What));
   return R;
 }
+
+qsizetype TextLength(QStringView Text) {
+  qsizetype Length = 0;
+  for (const QChar C : Text)
+    if (!C.isLowSurrogate()) ++Length;
+  return Length;
+}
+
+QString TextLeft(const QString& Text, qsizetype Length) {
+  qsizetype Units = 0;
+  for (qsizetype Count = 0; Units < Text.size(); ++Count) {
+    if (Count == Length) return Text.left(Units);
+    Units += Text.at(Units).isHighSurrogate() && Units + 1 < Text.size() ? 2 : 1;
+  }
+  return Text;
+}

@@ -34,3 +34,9 @@ QVariant FieldNull(TFieldType Type);
 QVariant CoerceValue(TFieldType Type, const QVariant& Value, const QString& What);
 /// Same, but returns false instead of throwing.
 bool TryCoerceValue(TFieldType Type, const QVariant& Value, QVariant& Result);
+
+/// The length of a text in characters, as the database counts it (a
+/// character beyond the basic plane is one, not two UTF-16 units).
+qsizetype TextLength(QStringView Text);
+/// The text cut to at most Length characters, never inside a character.
+QString TextLeft(const QString& Text, qsizetype Length);

@@ -2,6 +2,7 @@
 
 #include "Connection.h"
 #include "Exceptions.h"
+#include "SqlText.h"
 #include "Variant.h"
 
 #include <QSqlDriver>
@@ -115,21 +116,7 @@ private:
 class TRowReader::TPostgresImpl : public TImpl {
 public:
   TPostgresImpl(TConnection& Db, PGconn* Handle, const QString& Sql, const QVariantList& Binds) {
-    // "?" placeholders become "$1", "$2"…, outside quotes.
-    QString Text;
-    int Number = 0;
-    QChar Quote;
-    for (QChar C : Sql) {
-      if (!Quote.isNull()) {
-        if (C == Quote) Quote = QChar();
-      } else if (C == u'\'' || C == u'"') {
-        Quote = C;
-      } else if (C == u'?') {
-        Text += QLatin1Char('$') + QString::number(++Number);
-        continue;
-      }
-      Text += C;
-    }
+    const QString Text = NumberPlaceholders(Sql);
     QList<QByteArray> Values;
     std::vector<const char*> Pointers;
     for (const QVariant& B : Binds) {

@@ -12,9 +12,9 @@ bool IsNameChar(QChar C) {
 
 } // namespace
 
-TParsedSql ParseSqlParams(const QString& Text) {
-  TParsedSql R;
-  R.Sql.reserve(Text.size());
+QString ScanSql(const QString& Text, const TSqlCodeHandler& Code) {
+  QString Out;
+  Out.reserve(Text.size() + 16);
   const qsizetype N = Text.size();
   qsizetype I = 0;
   while (I < N) {
@@ -32,49 +32,65 @@ TParsedSql ParseSqlParams(const QString& Text) {
         }
         ++J;
       }
-      R.Sql += Text.mid(I, J - I + 1);
+      Out += QStringView(Text).mid(I, J - I + 1);
       I = J + 1;
       continue;
     }
     if (C == u'-' && I + 1 < N && Text.at(I + 1) == u'-') {
       const qsizetype J = Text.indexOf(QLatin1Char('\n'), I);
       const qsizetype End = J < 0 ? N : J;
-      R.Sql += Text.mid(I, End - I);
+      Out += QStringView(Text).mid(I, End - I);
       I = End;
       continue;
     }
     if (C == u'/' && I + 1 < N && Text.at(I + 1) == u'*') {
       const qsizetype J = Text.indexOf(QStringLiteral("*/"), I + 2);
       const qsizetype End = J < 0 ? N : J + 2;
-      R.Sql += Text.mid(I, End - I);
+      Out += QStringView(Text).mid(I, End - I);
       I = End;
       continue;
     }
-    if (C == u':') {
-      if (I + 1 < N && Text.at(I + 1) == u':') {
-        R.Sql += QStringLiteral("::");
-        I += 2;
-        continue;
-      }
-      qsizetype J = I + 1;
-      while (J < N && IsNameChar(Text.at(J)))
-        ++J;
-      if (J > I + 1) {
-        const QString Name = Text.mid(I + 1, J - I - 1);
-        R.Placeholders.append(Name);
-        bool Known = false;
-        for (const QString& Existing : std::as_const(R.Names))
-          if (Existing.compare(Name, Qt::CaseInsensitive) == 0) Known = true;
-        if (!Known) R.Names.append(Name);
-        R.Sql += QLatin1Char('?');
-        I = J;
-        continue;
-      }
+    if (const qsizetype Used = Code(Text, I, Out); Used > 0) {
+      I += Used;
+      continue;
     }
-    R.Sql += C;
+    Out += C;
     ++I;
   }
+  return Out;
+}
+
+TParsedSql ParseSqlParams(const QString& Text) {
+  TParsedSql R;
+  R.Sql = ScanSql(Text, [&R](const QString& T, qsizetype I, QString& Out) -> qsizetype {
+    if (T.at(I) != u':') return 0;
+    if (I + 1 < T.size() && T.at(I + 1) == u':') {
+      Out += QStringLiteral("::");
+      return 2;
+    }
+    qsizetype J = I + 1;
+    while (J < T.size() && IsNameChar(T.at(J)))
+      ++J;
+    if (J == I + 1) return 0;
+    const QString Name = T.mid(I + 1, J - I - 1);
+    R.Placeholders.append(Name);
+    bool Known = false;
+    for (const QString& Existing : std::as_const(R.Names))
+      if (Existing.compare(Name, Qt::CaseInsensitive) == 0) Known = true;
+    if (!Known) R.Names.append(Name);
+    Out += QLatin1Char('?');
+    return J - I;
+  });
   return R;
+}
+
+QString NumberPlaceholders(const QString& Sql) {
+  int Number = 0;
+  return ScanSql(Sql, [&Number](const QString& T, qsizetype I, QString& Out) -> qsizetype {
+    if (T.at(I) != u'?') return 0;
+    Out += QLatin1Char('$') + QString::number(++Number);
+    return 1;
+  });
 }
 
 TExecCommand ParseExecCommand(const QString& Text) {

@@ -4,7 +4,9 @@
 
 QString SearchText(TProcContext& X, const char* Hint) {
   const QString Text = X.ParamText(QStringLiteral("@NM")).trimmed();
-  if (Text.isEmpty() || Text == QString::fromUtf8(Hint)) return QString();
+  // A text no stored value can hold (code 0) finds nothing rather than failing.
+  if (Text.isEmpty() || Text == QString::fromUtf8(Hint) || Text.contains(QChar(0)))
+    return QString();
   return Text;
 }
 

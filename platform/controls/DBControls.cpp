@@ -7,10 +7,28 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QValidator>
+
+/// Keeps a box's text within its field's size in characters: longer input
+/// is cut at a character's end, so a box never holds half a character.
+class TTextSizeValidator : public QValidator {
+public:
+  using QValidator::QValidator;
+  qsizetype FSize = 0;
+  State validate(QString& Input, int& Pos) const override {
+    if (FSize > 0 && TextLength(Input) > FSize) {
+      Input = TextLeft(Input, FSize);
+      Pos = std::min(Pos, int(Input.size()));
+    }
+    return Acceptable;
+  }
+};
 
 // --- TDBEdit -------------------------------------------------------------------
 
 TDBEdit::TDBEdit(QWidget* Parent) : QLineEdit(Parent) {
+  FSizeGuard = new TTextSizeValidator(this);
+  setValidator(FSizeGuard);
   FLink.OnDataChange = [this] { ShowValue(); };
   FLink.OnUpdateData = [this] { WriteValue(); };
   connect(this, &QLineEdit::textEdited, this, [this] { WriteValue(); });
@@ -20,7 +38,7 @@ void TDBEdit::ShowValue() {
   if (FShowing) return;
   FShowing = true;
   TField* F = Field();
-  setMaxLength(F && IsTextType(F->DataType()) && F->Size() > 0 ? F->Size() : 32767);
+  FSizeGuard->FSize = F && IsTextType(F->DataType()) ? F->Size() : 0;
   const QString Text = F ? F->AsString() : QString();
   if (Text != text()) setText(Text);
   setEnabled(F != nullptr || !FLink.DataSource());

@@ -28,6 +28,7 @@ private:
   void ShowValue();
   void WriteValue();
   TFieldDataLink FLink;
+  class TTextSizeValidator* FSizeGuard;
   bool FShowing = false;
 };
 

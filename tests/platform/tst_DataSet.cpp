@@ -143,6 +143,15 @@ TEST_P(DataSetRead, ParametersBindByNameAndRepeat) {
   Q->Open();
   EXPECT_EQ(Q->RecordCount(), 1) << "Null matches nothing";
   EXPECT_THROW(Q->Parameters().ParamByName("X"), EDatabaseError);
+
+  // Question marks and names in comments and quotes are text, on both engines.
+  auto Commented = MakeQuery(Db, QStringLiteral("SELECT \"Name\", '?:x' AS \"Q\" FROM \"Item\" -- which? :C\n"
+                                                "WHERE \"ID\" = /* why? */ :ID"));
+  ASSERT_EQ(Commented->Parameters().Count(), 1);
+  Commented->Parameters().ParamByName("ID").SetValue(4);
+  Commented->Open();
+  ASSERT_EQ(Commented->RecordCount(), 1);
+  EXPECT_EQ(Commented->FieldByName("Q")->AsString(), QStringLiteral("?:x"));
 }
 
 TEST_P(DataSetRead, TableOpenedByName) {

@@ -150,6 +150,45 @@ TEST_P(DataSetEdit, AnotherUsersChangeOrDeleteIsNotOverwritten) {
   EXPECT_FALSE(Stored("ID", 3).isValid()) << "nothing came back to life";
 }
 
+TEST_P(DataSetEdit, NullAndMoneyOriginalsAreCheckedAsWell) {
+  // Item 2 holds a Null quantity and a price of 0.1, item 3 a price of
+  // 99.99, item 4 a Null count.
+  struct {
+    int Id;
+    const char* Field;
+    QVariant Mine;
+    QString OtherUpdate; // empty: nobody else changes the row
+    bool Refused;
+  } Cases[] = {
+      {2, "Qty", 7, QStringLiteral("\"Qty\" = 3"), true},
+      {4, "Count", 9, QString(), false},
+      {3, "Price", QVariant::fromValue(TCurrency::FromRaw(1000000)), QString(), false},
+      {3, "Price", QVariant::fromValue(TCurrency::FromRaw(1010000)),
+       QStringLiteral("\"Price\" = 99.98"), true},
+      {2, "Price", QVariant::fromValue(TCurrency::FromRaw(2000)),
+       QStringLiteral("\"Price\" = NULL"), true},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(std::string(C.Field) + " " + C.OtherUpdate.toStdString());
+    auto Mine = ItemById(Db, C.Id);
+    const QVariant Before = Stored(QString::fromLatin1(C.Field), C.Id);
+    if (!C.OtherUpdate.isEmpty())
+      Database->OpenAnother()->Execute(
+          QStringLiteral("UPDATE \"Item\" SET %1 WHERE \"ID\" = %2").arg(C.OtherUpdate).arg(C.Id));
+    const QVariant Others = Stored(QString::fromLatin1(C.Field), C.Id);
+    Mine->Edit();
+    Mine->FieldByName(QString::fromLatin1(C.Field))->SetValue(C.Mine);
+    if (C.Refused) {
+      EXPECT_THROW(Mine->Post(), EDatabaseError);
+      EXPECT_EQ(Stored(QString::fromLatin1(C.Field), C.Id), Others) << "the other change stands";
+      Mine->Cancel();
+    } else {
+      EXPECT_NO_THROW(Mine->Post()) << "an unchanged row is not taken for a changed one";
+      EXPECT_NE(Stored(QString::fromLatin1(C.Field), C.Id), Before);
+    }
+  }
+}
+
 TEST_P(DataSetEdit, RefusedPostsLeaveTheTableAsItWas) {
   const int Before = Count();
   auto Q = ItemById(Db, -1);
@@ -175,6 +214,46 @@ TEST_P(DataSetEdit, RefusedPostsLeaveTheTableAsItWas) {
   Q->Cancel();
   EXPECT_EQ(Q->RecordCount(), 0);
   EXPECT_EQ(Count(), Before);
+}
+
+TEST_P(DataSetEdit, TextsAreMeasuredInCharactersAndCode0IsRefused) {
+  const QString Emoji = QString::fromUtf8("\xF0\x9F\x96\xA5"); // one character, two UTF-16 units
+  QString Thirty;
+  for (int I = 0; I < 30; ++I)
+    Thirty += Emoji;
+  auto Q = ItemById(Db, 1);
+  Q->Edit();
+  Q->FieldByName("Name")->SetValue(Thirty);
+  ASSERT_NO_THROW(Q->Post()) << "30 characters fit a 30-character column";
+  EXPECT_EQ(Stored("Name", 1).toString(), Thirty) << "stored as shown";
+
+  Q->Edit();
+  Q->FieldByName("Name")->SetValue(Thirty + Emoji);
+  try {
+    Q->Post();
+    FAIL() << "31 characters stored";
+  } catch (const EDatabaseError& E) {
+    EXPECT_TRUE(E.Message().contains(QStringLiteral("31 знаков при наибольших 30"))) << E.what();
+  }
+  Q->Cancel();
+
+  for (const char* Field : {"Name", "Note"}) {
+    Q->Edit();
+    Q->FieldByName(QString::fromLatin1(Field))->SetValue(QStringLiteral("до") + QChar(0) +
+                                                          QStringLiteral("после"));
+    try {
+      Q->Post();
+      FAIL() << "a text with code 0 stored in " << Field;
+    } catch (const EDatabaseError& E) {
+      EXPECT_TRUE(E.Message().contains(QStringLiteral("кодом 0"))) << E.what();
+    }
+    Q->Cancel();
+  }
+  EXPECT_EQ(Stored("Name", 1).toString(), Thirty);
+  EXPECT_THROW(Db->Execute(QStringLiteral("UPDATE \"Item\" SET \"Note\" = ? WHERE \"ID\" = 1"),
+                           {QStringLiteral("a") + QChar(0)}),
+               EDatabaseError)
+      << "refused alike by every statement";
 }
 
 TEST_P(DataSetEdit, InsertCancelAndDeleteKeepPositions) {

@@ -3,6 +3,7 @@
 // current row following the record both ways.
 #include "DataSetModel.h"
 #include "DataSource.h"
+#include "Exceptions.h"
 #include "ItemTable.h"
 
 #include <QAbstractItemModelTester>
@@ -85,4 +86,41 @@ TEST_P(DataSetModel, CurrentRowFollowsBothWays) {
   Q->FieldByName("ID")->SetVisible(false);
   Q->Requery();
   EXPECT_EQ(Model.columnCount(), 1);
+}
+
+TEST_P(DataSetModel, AFailedOpenLeavesTheModelWhole) {
+  // Failures at each stage of opening: the engine refuses the statement, a
+  // value does not fit its declared field, the update table does not exist.
+  struct {
+    QString Sql;
+    QString UpdateTable;
+    bool Declare;
+  } Cases[] = {
+      {QStringLiteral("SELECT * FROM \"NoSuchTable\""), QString(), false},
+      {QStringLiteral("SELECT \"Name\" AS \"Count\" FROM \"Item\""), QString(), true},
+      {QStringLiteral("SELECT * FROM \"Item\""), QStringLiteral("NoSuchTable"), false},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Sql.toStdString());
+    auto Q = MakeQuery(Db, C.Sql);
+    if (C.Declare) Q->AddField("Count", ftInteger);
+    if (!C.UpdateTable.isEmpty()) Q->SetUpdateTable(C.UpdateTable, QStringLiteral("ID"));
+    TDataSource Source;
+    Source.SetDataSet(Q.get());
+    TDataSetModel Model(&Source);
+    QAbstractItemModelTester Tester(&Model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy Begins(&Model, &QAbstractItemModel::modelAboutToBeReset);
+    QSignalSpy Ends(&Model, &QAbstractItemModel::modelReset);
+    EXPECT_THROW(Q->Open(), Exception);
+    EXPECT_FALSE(Q->Active());
+    EXPECT_EQ(Begins.count(), Ends.count()) << "every reset begun is ended";
+    EXPECT_EQ(Model.rowCount(), 0);
+    // The same model serves the next, good query.
+    Q->Close();
+    Q->SetUpdateTable(QString(), QString());
+    Q->SetCommandText(QStringLiteral("SELECT \"ID\" AS \"Count\" FROM \"Item\""));
+    Q->Open();
+    EXPECT_EQ(Model.rowCount(), 4);
+    EXPECT_EQ(Begins.count(), Ends.count());
+  }
 }
