@@ -115,8 +115,7 @@ void TConnection::Open() {
     Db.setConnectOptions(
         QStringLiteral("connect_timeout=%1;application_name=Vantorix").arg(FTimeout));
   }
-  if (FDialect.IsSQLite() && FDataSource.isEmpty())
-    throw EDatabaseError(QStringLiteral("Не указан файл базы данных."));
+  if (FDialect.IsSQLite()) CheckDatabaseFile();
   if (!Db.open()) {
     const QSqlError E = Db.lastError();
     Db = QSqlDatabase();
@@ -125,17 +124,112 @@ void TConnection::Open() {
     if (Text.isEmpty()) Text = E.text().trimmed();
     throw EDatabaseError(Text);
   }
+  if (FDialect.IsPostgreSQL()) CheckCaseFolding();
   if (FDialect.IsSQLite()) {
     const QVariant H = Db.driver()->handle();
     if (H.isValid() && qstrcmp(H.typeName(), "sqlite3*") == 0) {
       sqlite3* Handle = *static_cast<sqlite3* const*>(H.constData());
       sqlite3_create_function(Handle, "VX_UPPER", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr,
                               &SqliteUpper, nullptr, nullptr);
+      if (sqlite3_db_readonly(Handle, "main") == 1)
+        Refuse(QStringLiteral("Файл базы данных «%1» доступен только для чтения: программа не "
+                              "сможет ничего записать. Дайте право на запись в него (и в его "
+                              "папку) и запустите программу снова; файл не изменён."));
     }
-    ExecPlain(QStringLiteral("PRAGMA journal_mode=WAL"));
+    CheckIntegrity();
     ExecPlain(QStringLiteral("PRAGMA foreign_keys=ON"));
     ExecPlain(QStringLiteral("PRAGMA synchronous=FULL"));
   }
+}
+
+void TConnection::CheckDatabaseFile() {
+  if (FDataSource.isEmpty()) throw EDatabaseError(QStringLiteral("Не указан файл базы данных."));
+  // A new register is made only where no file exists: an empty file most
+  // likely is a lost database, which must not turn into a new empty one.
+  const QFileInfo File(FDataSource);
+  if (File.exists() && File.isFile() && File.size() == 0)
+    throw EDatabaseRefused(
+        QStringLiteral("Файл базы данных «%1» пуст (0 байт): это не база данных Vantorix. Если "
+                       "база потеряна, восстановите её из резервной копии; новая база создаётся "
+                       "только там, где файла ещё нет. Файл не изменён.")
+            .arg(FDataSource));
+  const QFileInfo Folder(File.absolutePath());
+  if (File.exists() && (!File.isWritable() || !Folder.isWritable()))
+    throw EDatabaseRefused(
+        QStringLiteral("Файл базы данных «%1» или его папка доступны только для чтения: программа "
+                       "не сможет ничего записать. Дайте право на запись и запустите программу "
+                       "снова; файл не изменён.")
+            .arg(FDataSource));
+}
+
+void TConnection::CheckIntegrity() {
+  // Damage found now is reported once, clearly, instead of as raw engine
+  // errors on whichever records happen to lie on the damaged pages.
+  QStringList Problems;
+  QSqlQuery Q(Database());
+  if (!Q.exec(QStringLiteral("PRAGMA quick_check(5)"))) {
+    Problems.append(Q.lastError().databaseText());
+  } else {
+    while (Q.next())
+      if (Q.value(0).toString() != u"ok") Problems.append(Q.value(0).toString());
+  }
+  if (Problems.isEmpty()) return;
+  Refuse(QStringLiteral("Файл базы данных «%1» повреждён или не является базой данных. "
+                        "Восстановите базу из резервной копии; файл оставлен как есть.\n") +
+         Problems.join(QLatin1Char('\n')));
+}
+
+void TConnection::Refuse(const QString& Message) {
+  const QString Text = QString(Message).replace(QStringLiteral("%1"), FDataSource);
+  Close();
+  throw EDatabaseRefused(Text);
+}
+
+void TConnection::ApplyStorageOptions() {
+  CheckConnected();
+  // Write-ahead logging lets readers go on while one user writes; it changes
+  // the file, so it is switched on only once the schema check accepted it.
+  if (FDialect.IsSQLite()) ExecPlain(QStringLiteral("PRAGMA journal_mode=WAL"));
+}
+
+void TConnection::CheckCaseFolding() {
+  // The find procedures compare upper-cased texts; a database whose
+  // character type does not know Cyrillic would silently find nothing.
+  QSqlQuery Q = Execute(QStringLiteral(
+      "SELECT upper('ёлка') = 'ЁЛКА', pg_encoding_to_char(encoding), datctype "
+      "FROM pg_database WHERE datname = current_database()"));
+  if (!Q.next() || Q.value(0).toBool()) return;
+  const QString Encoding = Q.value(1).toString(), CType = Q.value(2).toString();
+  Close();
+  throw EDatabaseRefused(
+      QStringLiteral("База данных «%1» создана с кодировкой %2 и локалью «%3», в которых сервер не "
+                     "различает строчные и заглавные русские буквы: поиск ничего бы не находил. "
+                     "Создайте базу заново в кодировке UTF8 с локалью UTF-8 (например, "
+                     "vxdb --engine postgres --data-source %4 --database %1).")
+          .arg(FDatabaseName, Encoding, CType, FDataSource));
+}
+
+void TConnection::CreatePostgresDatabase(const QString& DataSource, const QString& Name) {
+  TConnection Server;
+  Server.SetEngine(engPostgreSQL);
+  Server.SetDataSource(DataSource);
+  Server.SetDatabaseName(QStringLiteral("postgres"));
+  Server.Open();
+  // Folding of Cyrillic must not depend on how the server was set up: the
+  // database gets UTF-8 and a UTF-8 character type of its own.
+  Server.Execute(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' "
+                                "LC_COLLATE 'C.UTF-8' LC_CTYPE 'C.UTF-8'")
+                     .arg(Server.Dialect().QuoteName(Name)));
+}
+
+bool TConnection::PostgresDatabaseExists(const QString& DataSource, const QString& Name) {
+  TConnection Server;
+  Server.SetEngine(engPostgreSQL);
+  Server.SetDataSource(DataSource);
+  Server.SetDatabaseName(QStringLiteral("postgres"));
+  Server.Open();
+  return Server.Execute(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"), {Name})
+      .next();
 }
 
 void TConnection::Close() {

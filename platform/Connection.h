@@ -52,9 +52,13 @@ public:
   void SetConnectionTimeout(int Seconds) { FTimeout = Seconds; }
 
   /// Opens the connection; throws EDatabaseError with the driver's text.
+  /// A PostgreSQL database that cannot fold Cyrillic letter case is refused.
   void Open();
   void Close();
   bool Connected() const;
+  /// Options that change the database file itself (SQLite's write-ahead
+  /// log): applied once the schema has been found to be one this program may write.
+  void ApplyStorageOptions();
 
   QSqlDatabase Database() const;
   const TDialect& Dialect() const { return FDialect; }
@@ -77,6 +81,11 @@ public:
   /// the operating system's user on an embedded SQLite file.
   QString UserName();
 
+  /// Creates a PostgreSQL database on the server (host[:port]) so that the
+  /// register works in it: UTF-8, with a character type that folds Cyrillic.
+  static void CreatePostgresDatabase(const QString& DataSource, const QString& Name);
+  static bool PostgresDatabaseExists(const QString& DataSource, const QString& Name);
+
   /// The connection of data sets that name none: the program's one connection.
   static TConnection* Default();
   static void SetDefault(TConnection* Connection);
@@ -86,6 +95,11 @@ public:
 
 private:
   void CheckConnected() const;
+  void CheckCaseFolding();
+  void CheckDatabaseFile();
+  void CheckIntegrity();
+  /// Closes and throws EDatabaseRefused; "%1" in the message is the file.
+  [[noreturn]] void Refuse(const QString& Message);
   void ExecPlain(const QString& Sql);
 
   TDialect FDialect{engSQLite};

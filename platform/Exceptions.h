@@ -25,6 +25,14 @@ public:
   using Exception::Exception;
 };
 
+/// A database that was reached but cannot be used as it is (a damaged,
+/// empty or read-only file, a server set up so that search cannot work):
+/// the message says why and what to do; nothing was changed.
+class EDatabaseRefused : public EDatabaseError {
+public:
+  using EDatabaseError::EDatabaseError;
+};
+
 /// A value that cannot be turned into the type asked for.
 class EConvertError : public Exception {
 public:

@@ -48,6 +48,7 @@ void Schema::Migrate(TConnection& Db) {
                        "не изменена.")
             .arg(Current)
             .arg(LatestVersion()));
+  Db.ApplyStorageOptions();
   for (int V = Current + 1; V <= LatestVersion(); ++V) {
     TTransaction T(Db);
     if (V == 1)

@@ -24,6 +24,10 @@ TdmKovra::TdmKovra(const TInstallSettings& Settings, bool FillDemo, QObject* AOw
   RegisterServerProcedures();
   try {
     FConnection->Open();
+  } catch (const EDatabaseRefused& E) {
+    // Reached but unusable: the reason is the user's to read, not only the log's.
+    Failed(QStringLiteral("Сервер данных недоступен.\n\n") + E.Message(), E.Message());
+    return;
   } catch (const Exception& E) {
     Failed(QStringLiteral("Сервер данных недоступен."), E.Message());
     return;

@@ -14,7 +14,8 @@ int main(int argc, char** argv) {
   QCoreApplication::setApplicationName(QStringLiteral("vxdb"));
   QCommandLineParser Parser;
   Parser.setApplicationDescription(
-      QStringLiteral("Создаёт или обновляет базу данных Vantorix и заполняет её данными."));
+      QStringLiteral("Создаёт или обновляет базу данных Vantorix и заполняет её данными. "
+                     "На сервере PostgreSQL недостающая база создаётся (UTF8, локаль C.UTF-8)."));
   Parser.addHelpOption();
   const QCommandLineOption Engine(QStringLiteral("engine"), QStringLiteral("sqlite или postgres."),
                                   QStringLiteral("engine"), QStringLiteral("sqlite"));
@@ -37,24 +38,50 @@ int main(int argc, char** argv) {
     std::fputs("Укажите --data-source.\n", stderr);
     return 2;
   }
+  const QString EngineName = Parser.value(Engine).trimmed().toLower();
+  if (EngineName != u"sqlite" && EngineName != u"postgres") {
+    std::fprintf(stderr, "Неизвестный сервер базы данных «%s»: укажите sqlite или postgres.\n",
+                 Parser.value(Engine).toUtf8().constData());
+    return 2;
+  }
+  // "N,W,D,C": departments, workplaces per department, devices per
+  // workplace, components per device; missing trailing numbers take defaults.
+  DemoData::TScale Scaled;
+  if (Parser.isSet(Scale)) {
+    const QStringList Parts = Parser.value(Scale).split(QLatin1Char(','));
+    int* const Targets[] = {&Scaled.Departments, &Scaled.Workplaces, &Scaled.Devices,
+                            &Scaled.Components};
+    const int Defaults[] = {1000, 10, 10, 0};
+    bool Ok = Parts.size() <= 4;
+    for (int I = 0; I < 4 && Ok; ++I) {
+      *Targets[I] = Defaults[I];
+      if (I < Parts.size() && !Parts[I].trimmed().isEmpty())
+        *Targets[I] = Parts[I].trimmed().toInt(&Ok);
+      Ok = Ok && *Targets[I] >= 0;
+    }
+    if (!Ok) {
+      std::fprintf(stderr,
+                   "Неверное значение --scale «%s»: нужны до четырёх неотрицательных чисел через "
+                   "запятую (подразделения,рабочие места,устройства,компоненты), например "
+                   "1000,10,10,0.\n",
+                   Parser.value(Scale).toUtf8().constData());
+      return 2;
+    }
+  }
   try {
     TConnection Db;
-    Db.SetEngine(Parser.value(Engine) == u"postgres" ? engPostgreSQL : engSQLite);
+    Db.SetEngine(EngineName == u"postgres" ? engPostgreSQL : engSQLite);
     Db.SetDataSource(Parser.value(Source));
     Db.SetDatabaseName(Parser.value(Database));
+    // A PostgreSQL database is made here when missing, so that it folds letter case.
+    if (Db.Engine() == engPostgreSQL &&
+        !TConnection::PostgresDatabaseExists(Db.DataSource(), Db.DatabaseName()))
+      TConnection::CreatePostgresDatabase(Db.DataSource(), Db.DatabaseName());
     Db.Open();
     Schema::Migrate(Db);
     RegisterServerProcedures();
     if (Parser.isSet(Demo)) DemoData::Fill(Db);
-    if (Parser.isSet(Scale)) {
-      const QStringList Parts = Parser.value(Scale).split(QLatin1Char(','));
-      DemoData::TScale S;
-      S.Departments = Parts.value(0, QStringLiteral("1000")).toInt();
-      S.Workplaces = Parts.value(1, QStringLiteral("10")).toInt();
-      S.Devices = Parts.value(2, QStringLiteral("10")).toInt();
-      S.Components = Parts.value(3, QStringLiteral("0")).toInt();
-      DemoData::FillScale(Db, S);
-    }
+    if (Parser.isSet(Scale)) DemoData::FillScale(Db, Scaled);
   } catch (const Exception& E) {
     std::fprintf(stderr, "%s\n", E.what());
     return 1;

@@ -4,6 +4,10 @@
 #include "Schema.h"
 #include "ServerFixture.h"
 
+#include <QCryptographicHash>
+#include <QFile>
+#include <QTemporaryDir>
+
 using Schema_ = TServerTest;
 VX_INSTANTIATE_ENGINES(Schema_);
 
@@ -157,4 +161,31 @@ TEST_P(Schema_, TextLimitsAndReferencesHoldOnBothEngines) {
   EXPECT_THROW(Db->Execute(QStringLiteral("DELETE FROM \"Kind\" WHERE \"IdKind\" = ?"), {K}),
                EDatabaseError)
       << "a kind in use stays";
+}
+
+TEST(SchemaFile, ANewerDatabaseInRollbackJournalModeIsNotTouched) {
+  QTemporaryDir Dir;
+  const QString File = Dir.filePath(QStringLiteral("newer.db"));
+  {
+    TConnection C;
+    C.SetDataSource(File);
+    C.Open();
+    Schema::Migrate(C);
+    C.Execute(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    C.Execute(QStringLiteral("UPDATE \"SchemaVersion\" SET \"Version\" = ?"),
+              {Schema::LatestVersion() + 1});
+  }
+  auto Digest = [&] {
+    QFile F(File);
+    F.open(QIODevice::ReadOnly);
+    return QCryptographicHash::hash(F.readAll(), QCryptographicHash::Sha256);
+  };
+  const QByteArray Before = Digest();
+  TConnection C;
+  C.SetDataSource(File);
+  C.Open();
+  EXPECT_THROW(Schema::Migrate(C), EDatabaseError);
+  C.Close();
+  EXPECT_EQ(Digest(), Before) << "not even switched to another journal mode";
+  EXPECT_FALSE(QFile::exists(File + QStringLiteral("-wal")));
 }

@@ -40,9 +40,7 @@ TTestDatabase::TTestDatabase(TEngine Engine) : FEngine(Engine) {
     FDatabaseName = QStringLiteral("vx_test_%1_%2")
                         .arg(QCoreApplication::applicationPid())
                         .arg(GDatabaseCount.fetchAndAddRelaxed(1));
-    Maintenance()->Execute(
-        QStringLiteral("CREATE DATABASE \"%1\" ENCODING 'UTF8' TEMPLATE template0")
-            .arg(FDatabaseName));
+    TConnection::CreatePostgresDatabase(FDataSource, FDatabaseName);
   }
   FConnection = OpenAnother();
 }

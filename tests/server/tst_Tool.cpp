@@ -1,0 +1,100 @@
+// The database tool vxdb as an administrator runs it: bad options refused
+// before anything is made, a read-only file refused, and on PostgreSQL a
+// missing database created so that search folds Cyrillic.
+#include "Connection.h"
+#include "TestDatabase.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <unistd.h>
+
+namespace {
+
+struct TToolRun {
+  int ExitCode = -1;
+  QString Errors;
+};
+
+// Runs vxdb; as root, under the unprivileged "nobody" when AsNobody, since
+// root may write any file.
+TToolRun RunTool(const QStringList& Arguments, bool AsNobody = false) {
+  QProcess P;
+  QString Program = QStringLiteral(VX_TOOL_FILE);
+  QStringList Args = Arguments;
+  if (AsNobody && getuid() == 0) {
+    Args = QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                       QStringLiteral("--clear-groups"), Program} +
+           Args;
+    Program = QStringLiteral("setpriv");
+  }
+  P.start(Program, Args);
+  if (!P.waitForFinished(120000)) return {};
+  return {P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1,
+          QString::fromUtf8(P.readAllStandardError())};
+}
+
+} // namespace
+
+TEST(Tool, UnknownEnginesAndScalesAreRefusedBeforeAnythingIsMade) {
+  QTemporaryDir Dir;
+  const QString Target = Dir.filePath(QStringLiteral("db"));
+  struct {
+    QStringList Arguments;
+    QString Said;
+  } Cases[] = {
+      {{QStringLiteral("--engine"), QStringLiteral("mysql")}, QStringLiteral("mysql")},
+      {{QStringLiteral("--scale"), QStringLiteral("10,x")}, QStringLiteral("--scale")},
+      {{QStringLiteral("--scale"), QStringLiteral("1,2,3,4,5")}, QStringLiteral("--scale")},
+      {{QStringLiteral("--scale"), QStringLiteral("-1")}, QStringLiteral("--scale")},
+  };
+  for (const auto& C : Cases) {
+    const TToolRun R =
+        RunTool(C.Arguments + QStringList{QStringLiteral("--data-source"), Target});
+    EXPECT_EQ(R.ExitCode, 2) << R.Errors.toStdString();
+    EXPECT_TRUE(R.Errors.contains(C.Said)) << R.Errors.toStdString();
+    EXPECT_FALSE(QFile::exists(Target)) << "nothing made";
+  }
+}
+
+TEST(Tool, AReadOnlyDatabaseFileIsRefused) {
+  QTemporaryDir Dir;
+  const QString File = Dir.filePath(QStringLiteral("Vantorix.db"));
+  ASSERT_EQ(RunTool({QStringLiteral("--data-source"), File}).ExitCode, 0);
+  QFile::setPermissions(Dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                        QFile::ReadOther | QFile::ExeOther | QFile::ReadGroup |
+                                        QFile::ExeGroup);
+  QFile::setPermissions(File, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+  const TToolRun R = RunTool({QStringLiteral("--data-source"), File}, true);
+  EXPECT_EQ(R.ExitCode, 1);
+  EXPECT_TRUE(R.Errors.contains(QStringLiteral("только для чтения"))) << R.Errors.toStdString();
+}
+
+TEST(Tool, MakesAPostgresDatabaseThatFoldsCyrillic) {
+  if (!TTestDatabase::PostgresAvailable()) {
+    if (qEnvironmentVariable("CI") == u"true") FAIL() << "CI=true but no PostgreSQL server";
+    GTEST_SKIP() << "no PostgreSQL server configured (VX_PGHOST)";
+  }
+  const QString Name = QStringLiteral("vx_tool_%1").arg(QCoreApplication::applicationPid());
+  const TToolRun R = RunTool({QStringLiteral("--engine"), QStringLiteral("postgres"),
+                              QStringLiteral("--data-source"), TTestDatabase::PostgresDataSource(),
+                              QStringLiteral("--database"), Name, QStringLiteral("--demo")});
+  EXPECT_EQ(R.ExitCode, 0) << R.Errors.toStdString();
+  TConnection C;
+  C.SetEngine(engPostgreSQL);
+  C.SetDataSource(TTestDatabase::PostgresDataSource());
+  C.SetDatabaseName(Name);
+  ASSERT_NO_THROW(C.Open());
+  QSqlQuery Q = C.Execute(QStringLiteral("SELECT COUNT(*) FROM \"Department\""));
+  ASSERT_TRUE(Q.next());
+  EXPECT_GT(Q.value(0).toInt(), 0) << "the demo organisation";
+  C.Close();
+  TConnection Server;
+  Server.SetEngine(engPostgreSQL);
+  Server.SetDataSource(TTestDatabase::PostgresDataSource());
+  Server.SetDatabaseName(QStringLiteral("postgres"));
+  Server.Open();
+  Server.Execute(QStringLiteral("DROP DATABASE \"%1\" WITH (FORCE)").arg(Name));
+}
