@@ -247,6 +247,7 @@ void TConnection::CheckConnected() const {
 }
 
 void TConnection::RaiseError(const QSqlError& Error) const {
+  if (FDialect.IsConflict(Error)) throw EDatabaseConflict(FDialect.ErrorMessage(Error));
   throw EDatabaseError(FDialect.ErrorMessage(Error));
 }
 
@@ -256,6 +257,18 @@ void TConnection::ExecPlain(const QString& Sql) {
 }
 
 QSqlQuery TConnection::Execute(const QString& Sql, const QVariantList& Binds) {
+  // A statement of its own (outside a transaction) that lost to another
+  // user's transaction was undone whole and is simply run again.
+  for (int Attempt = 1;; ++Attempt) {
+    try {
+      return ExecuteOnce(Sql, Binds);
+    } catch (const EDatabaseConflict&) {
+      if (FTransLevel > 0 || Attempt == MaxAttempts) throw;
+    }
+  }
+}
+
+QSqlQuery TConnection::ExecuteOnce(const QString& Sql, const QVariantList& Binds) {
   CheckConnected();
   QSqlQuery Q(Database());
   Q.setForwardOnly(true);

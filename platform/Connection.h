@@ -63,8 +63,12 @@ public:
   QSqlDatabase Database() const;
   const TDialect& Dialect() const { return FDialect; }
 
+  /// How often work that lost to another user's transaction is tried in all.
+  static constexpr int MaxAttempts = 4;
+
   /// Runs a statement with positional "?" placeholders; throws on failure.
-  /// The query comes back positioned before its first row.
+  /// The query comes back positioned before its first row. Outside a
+  /// transaction a statement that lost to another user's is run again.
   QSqlQuery Execute(const QString& Sql, const QVariantList& Binds = {});
 
   void BeginTrans();
@@ -95,6 +99,7 @@ public:
 
 private:
   void CheckConnected() const;
+  QSqlQuery ExecuteOnce(const QString& Sql, const QVariantList& Binds);
   void CheckCaseFolding();
   void CheckDatabaseFile();
   void CheckIntegrity();

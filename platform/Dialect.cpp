@@ -263,7 +263,18 @@ QString TDialect::BooleanLiteral(bool Value) const {
   return Value ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
 }
 
+bool TDialect::IsConflict(const QSqlError& Error) const {
+  const QString Code = Error.nativeErrorCode();
+  if (IsPostgreSQL()) return Code == u"40P01" || Code == u"40001" || Code == u"55P03";
+  // SQLITE_BUSY and SQLITE_LOCKED with their extended codes.
+  const int Primary = Code.toInt() & 0xFF;
+  return Primary == SQLITE_BUSY || Primary == SQLITE_LOCKED;
+}
+
 QString TDialect::ErrorMessage(const QSqlError& Error) const {
+  if (IsConflict(Error))
+    return QStringLiteral("Действие не выполнено: другой пользователь в это же время изменял те же "
+                          "данные. Повторите действие.");
   QString Native = Error.databaseText().trimmed();
   if (Native.isEmpty()) Native = Error.text().trimmed();
   const QString Code = Error.nativeErrorCode();

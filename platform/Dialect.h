@@ -47,7 +47,10 @@ public:
   QString TypeName(TFieldType Type, int Size = 0) const;
   QString BooleanLiteral(bool Value) const;
 
-  /// The message for the user: constraint failures in Russian, followed by
+  /// Whether another transaction got in the way (deadlock, serialization
+  /// failure, a lock not granted in time): the work can be tried again.
+  bool IsConflict(const QSqlError& Error) const;
+  /// The message for the user: conflicts and constraint failures in Russian, followed by
   /// the engine's own text; other errors as the engine put them.
   QString ErrorMessage(const QSqlError& Error) const;
 

@@ -25,6 +25,13 @@ public:
   using Exception::Exception;
 };
 
+/// Another user's transaction got in the way (a deadlock, a serialization
+/// failure, a locked file): the work was undone and may simply be tried again.
+class EDatabaseConflict : public EDatabaseError {
+public:
+  using EDatabaseError::EDatabaseError;
+};
+
 /// A database that was reached but cannot be used as it is (a damaged,
 /// empty or read-only file, a server set up so that search cannot work):
 /// the message says why and what to do; nothing was changed.

@@ -97,16 +97,25 @@ void TProcCatalogue::Execute(TConnection& Connection, const QString& Name, TPara
   const TProcDef& Def = Get(Name);
   if (!Connection.Connected())
     throw EDatabaseError(QStringLiteral("Нет соединения с базой данных."));
-  // Outputs start as Null, so a value from an earlier call never shows through.
-  for (int I = 0; I < Parameters.Count(); ++I)
-    if (Parameters[I].Direction() == pdOutput || Parameters[I].Direction() == pdReturnValue)
-      Parameters[I].Clear();
-  if (Def.Writes) {
-    TTransaction Transaction(Connection);
-    Def.Body(Context);
-    Transaction.Commit();
-  } else {
-    Def.Body(Context);
+  for (int Attempt = 1;; ++Attempt) {
+    // Outputs start as Null, so a value from an earlier call never shows through.
+    for (int I = 0; I < Parameters.Count(); ++I)
+      if (Parameters[I].Direction() == pdOutput || Parameters[I].Direction() == pdReturnValue)
+        Parameters[I].Clear();
+    try {
+      if (Def.Writes) {
+        TTransaction Transaction(Connection);
+        Def.Body(Context);
+        Transaction.Commit();
+      } else {
+        Def.Body(Context);
+      }
+      break;
+    } catch (const EDatabaseConflict&) {
+      // A transaction of its own that lost to another user's was rolled
+      // back whole: run it again. Inside the caller's transaction it cannot.
+      if (Connection.TransactionLevel() > 0 || Attempt == TConnection::MaxAttempts) throw;
+    }
   }
   if (TParameter* R = Parameters.FindParam(QStringLiteral("@RETURN_VALUE")))
     if (R->IsNull()) R->SetValue(0);

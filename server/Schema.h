@@ -18,6 +18,24 @@ void Migrate(TConnection& Db);
 
 } // namespace Schema
 
-/// The statements of the first schema version for the connection's engine.
+/// The statements of each schema version for the connection's engine.
 QStringList SchemaV1(TConnection& Db);
 QStringList SchemaV2(TConnection& Db);
+QStringList SchemaV3(TConnection& Db);
+
+/// A count the database keeps: Parent.Count is the number of Child rows whose
+/// Reference names the parent's Key.
+struct TCount {
+  const char* Child;
+  const char* Reference;
+  const char* Parent;
+  const char* Key;
+  const char* Count;
+
+  /// The name of its triggers (and, on PostgreSQL, of its trigger function).
+  QString Name() const;
+  /// The statement that adds one to the count of NEW's parent, or takes one
+  /// from OLD's.
+  QString Step(bool Plus) const;
+};
+extern const TCount Counts[6];

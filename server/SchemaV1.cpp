@@ -7,6 +7,26 @@
 
 #include <QRegularExpression>
 
+const TCount Counts[] = {
+    {"Model", "ModlKind", "Kind", "IdKind", "UsesModel"},
+    {"DeviceUnit", "DevcIdKind", "Kind", "IdKind", "UsesDevice"},
+    {"Client", "Trademark", "Trademark", "ID", "Ranking"},
+    {"Document", "DocClient", "Client", "IdClient", "CountDoc"},
+    {"Model", "ModlIdProducer", "Client", "IdClient", "CountModel"},
+    {"Document", "DocKind", "DocKind", "ID", "Uses"},
+};
+
+QString TCount::Name() const {
+  return QStringLiteral("%1_%2_count").arg(QLatin1String(Child), QLatin1String(Reference));
+}
+
+QString TCount::Step(bool Plus) const {
+  return QStringLiteral("UPDATE \"%1\" SET \"%2\" = \"%2\" %3 1 WHERE \"%4\" = %5.\"%6\";")
+      .arg(QLatin1String(Parent), QLatin1String(Count), Plus ? QStringLiteral("+") : QStringLiteral("-"),
+           QLatin1String(Key), Plus ? QStringLiteral("NEW") : QStringLiteral("OLD"),
+           QLatin1String(Reference));
+}
+
 namespace {
 
 // Tokens of the table texts below, for the two engines.
@@ -217,33 +237,9 @@ FROM "Client" c LEFT JOIN "Trademark" t ON t."ID" = c."Trademark")",
 
 // A count in a parent row of the rows that refer to it, kept by increments
 // so that concurrent writers on PostgreSQL do not lose each other's changes.
-struct TCount {
-  const char* Child;
-  const char* Reference;
-  const char* Parent;
-  const char* Key;
-  const char* Count;
-};
-
-const TCount Counts[] = {
-    {"Model", "ModlKind", "Kind", "IdKind", "UsesModel"},
-    {"DeviceUnit", "DevcIdKind", "Kind", "IdKind", "UsesDevice"},
-    {"Client", "Trademark", "Trademark", "ID", "Ranking"},
-    {"Document", "DocClient", "Client", "IdClient", "CountDoc"},
-    {"Model", "ModlIdProducer", "Client", "IdClient", "CountModel"},
-    {"Document", "DocKind", "DocKind", "ID", "Uses"},
-};
-
 QStringList CountTriggers(const TDialect& D, const TCount& C) {
-  const QString Name =
-      QStringLiteral("%1_%2_count").arg(QLatin1String(C.Child), QLatin1String(C.Reference));
-  const QString Step =
-      QStringLiteral("UPDATE \"%1\" SET \"%2\" = \"%2\" %4 1 WHERE \"%3\" = %5.\"%6\";")
-          .arg(QLatin1String(C.Parent), QLatin1String(C.Count), QLatin1String(C.Key));
-  const QString Plus =
-      Step.arg(QStringLiteral("+"), QStringLiteral("NEW"), QLatin1String(C.Reference));
-  const QString Minus =
-      Step.arg(QStringLiteral("-"), QStringLiteral("OLD"), QLatin1String(C.Reference));
+  const QString Name = C.Name();
+  const QString Plus = C.Step(true), Minus = C.Step(false);
   const QString Ref = QLatin1String(C.Reference);
   if (D.IsSQLite())
     return {

@@ -7,6 +7,8 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QTemporaryDir>
+#include <barrier>
+#include <thread>
 
 using Schema_ = TServerTest;
 VX_INSTANTIATE_ENGINES(Schema_);
@@ -188,4 +190,36 @@ TEST(SchemaFile, ANewerDatabaseInRollbackJournalModeIsNotTouched) {
   C.Close();
   EXPECT_EQ(Digest(), Before) << "not even switched to another journal mode";
   EXPECT_FALSE(QFile::exists(File + QStringLiteral("-wal")));
+}
+
+TEST_P(Schema_, UsersMovingDevicesBetweenKindsInOppositeDirectionsBothSucceed) {
+  // Each of two users moves a device of their own from one kind to the other
+  // and back, at the same moments, as two people editing devices would.
+  const int A = Kind(QStringLiteral("Принтер")), B = Kind(QStringLiteral("Сканер"));
+  const int Place = Workplace(Department(QStringLiteral("Склад")), QStringLiteral("Кладовщик"));
+  const int First = Device(Place, A, QStringLiteral("первый")),
+            Second = Device(Place, B, QStringLiteral("второй"));
+  constexpr int Pairs = 300;
+  std::barrier Together(2);
+  QStringList Errors[2];
+  auto User = [&](int Index, int Id, int From, int To) {
+    auto C = Database->OpenAnother();
+    for (int I = 0; I < Pairs; ++I) {
+      Together.arrive_and_wait();
+      try {
+        C->Execute(QStringLiteral("UPDATE \"DeviceUnit\" SET \"DevcIdKind\" = ? WHERE "
+                                  "\"IdDevice\" = ?"),
+                   {I % 2 == 0 ? To : From, Id});
+      } catch (const EDatabaseError& E) {
+        Errors[Index].append(E.Message());
+      }
+    }
+  };
+  std::thread One(User, 0, First, A, B), Two(User, 1, Second, B, A);
+  One.join();
+  Two.join();
+  EXPECT_TRUE(Errors[0].isEmpty() && Errors[1].isEmpty())
+      << (Errors[0] + Errors[1]).join(QLatin1Char('\n')).toStdString();
+  const QString Uses = QStringLiteral("SELECT \"UsesDevice\" FROM \"Kind\" WHERE \"IdKind\" = ?");
+  EXPECT_EQ(Value(Uses, {A}).toInt() + Value(Uses, {B}).toInt(), 2) << "the counts stayed true";
 }
