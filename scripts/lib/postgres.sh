@@ -33,6 +33,21 @@ vx_free_port() {
   return 1
 }
 
+# The server runs as the postgres user, which must reach its programs and
+# /tmp. A root folder closed to other users (mode 700, as some minimal
+# installations leave it) blocks every service account: as root, opened to
+# the mode every Debian system has; otherwise said so.
+vx_pg_reachable() {
+  vx_pg_user_run test -x "$1/initdb" -a -w /tmp 2>/dev/null && return 0
+  local mode; mode=$(stat -c %a /)
+  if [ "$(id -u)" -eq 0 ] && [ $((8#$mode & 8#005)) -ne 5 ]; then
+    vx_log "корневая папка / закрыта для других пользователей (права $mode): открываю её (755), как в любой системе Debian"
+    chmod o+rx / && vx_pg_user_run test -x "$1/initdb" -a -w /tmp && return 0
+  fi
+  vx_log "пользователь postgres не может запустить $1/initdb или писать в /tmp: проверьте права папок"
+  return 1
+}
+
 # Starts the server; on failure says why and returns non-zero.
 vx_pg_start() {
   local bin; bin=$(vx_pg_bin)
@@ -42,6 +57,7 @@ vx_pg_start() {
     vx_log "сервер запускается от пользователя postgres: нужны root или sudo без пароля"
     return 1
   fi
+  vx_pg_reachable "$bin" || return 1
   VX_PG_DIR=$(mktemp -d /tmp/vx-pg.XXXXXX)
   chmod 755 "$VX_PG_DIR"
   vx_as_root chown postgres "$VX_PG_DIR"

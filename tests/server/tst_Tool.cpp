@@ -19,12 +19,16 @@ struct TToolRun {
 };
 
 // Runs vxdb; as root, under the unprivileged "nobody" when AsNobody, since
-// root may write any file.
-TToolRun RunTool(const QStringList& Arguments, bool AsNobody = false) {
+// root may write any file. Nobody runs a copy in Folder, which it can reach
+// wherever the build lies.
+TToolRun RunTool(const QStringList& Arguments, const QString& Folder = QString()) {
   QProcess P;
   QString Program = QStringLiteral(VX_TOOL_FILE);
   QStringList Args = Arguments;
-  if (AsNobody && getuid() == 0) {
+  if (!Folder.isEmpty() && getuid() == 0) {
+    const QString Copy = Folder + QStringLiteral("/vxdb");
+    QFile::copy(Program, Copy);
+    Program = Copy;
     Args = QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
                        QStringLiteral("--clear-groups"), Program} +
            Args;
@@ -67,7 +71,7 @@ TEST(Tool, AReadOnlyDatabaseFileIsRefused) {
                                         QFile::ReadOther | QFile::ExeOther | QFile::ReadGroup |
                                         QFile::ExeGroup);
   QFile::setPermissions(File, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
-  const TToolRun R = RunTool({QStringLiteral("--data-source"), File}, true);
+  const TToolRun R = RunTool({QStringLiteral("--data-source"), File}, Dir.path());
   EXPECT_EQ(R.ExitCode, 1);
   EXPECT_TRUE(R.Errors.contains(QStringLiteral("только для чтения"))) << R.Errors.toStdString();
 }
