@@ -30,6 +30,7 @@ QString TInstallSettings::DefaultDatabase() {
 
 TInstallSettings TInstallSettings::Load(const QString& FileName) {
   TInstallSettings R;
+  R.FileName = FileName;
   QSettings S(FileName, QSettings::IniFormat);
   ParseEngine(S.value(QStringLiteral("Database/Engine"), QStringLiteral("sqlite")).toString(),
               R.Engine);

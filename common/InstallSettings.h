@@ -2,6 +2,7 @@
 
 #include "Dialect.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 /// The installation's settings: the file "Vantorix.ini" beside the program
@@ -18,6 +19,14 @@ struct TInstallSettings {
   QString Workstation;
   /// The Ed25519 public key (base64) that programs fetched from the database must be signed with.
   QString UpdatePublicKey;
+  /// The file the settings were read from, as messages name it.
+  QString FileName = QStringLiteral("Vantorix.ini");
+  /// The program's folder, where the updater is written; empty: the
+  /// running program's own.
+  QString ProgramFolder;
+  QString Folder() const {
+    return ProgramFolder.isEmpty() ? QCoreApplication::applicationDirPath() : ProgramFolder;
+  }
 
   /// Reads the file; a missing file or value leaves the default. An empty
   /// SQLite data source becomes DefaultDatabase().

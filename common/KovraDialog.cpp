@@ -3,6 +3,8 @@
 #include "Exceptions.h"
 #include "FormatSettings.h"
 
+#include <QLocale>
+
 #include <QApplication>
 #include <QMessageBox>
 #include <cstdio>
@@ -135,21 +137,20 @@ QString FormatText(const QString& Format, const TArgs& Args) {
       if (Precision >= 0) Piece = Piece.left(Precision);
       break;
     case 'f':
-    case 'n': {
-      const double D = V.metaType() == QMetaType::fromType<TCurrency>()
-                           ? V.value<TCurrency>().ToDouble()
-                           : V.toDouble();
-      const int Digits = Precision >= 0 ? Precision : 2;
-      QString Pattern = Type == u'n' ? QStringLiteral("#,##0") : QStringLiteral("0");
-      if (Digits > 0) Pattern += QLatin1Char('.') + QString(Digits, QLatin1Char('0'));
-      Piece = FormatSettings::FormatFloat(Pattern, D);
-      break;
-    }
+    case 'n':
     case 'm': {
+      // Numbers and money in the conventions of the user's locale, as the
+      // rest of the desktop writes them.
       const double D = V.metaType() == QMetaType::fromType<TCurrency>()
                            ? V.value<TCurrency>().ToDouble()
                            : V.toDouble();
-      Piece = FormatSettings::FormatFloat(QStringLiteral("#,##0.00"), D) + QStringLiteral(" ₽");
+      QLocale Locale;
+      if (Type == u'm') {
+        Piece = Locale.toCurrencyString(D, Locale.currencySymbol(), Precision >= 0 ? Precision : 2);
+      } else {
+        if (Type == u'f') Locale.setNumberOptions(QLocale::OmitGroupSeparator);
+        Piece = Locale.toString(D, 'f', Precision >= 0 ? Precision : 2);
+      }
       break;
     }
     default:

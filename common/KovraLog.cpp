@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
 
 namespace {
 
@@ -14,7 +16,20 @@ QString& StoredName() {
   return Name;
 }
 
+// The clock in the user's long time format, without the time zone that Qt's
+// long formats add.
+QString LongTime(const QTime& Time) {
+  static const QRegularExpression Zone(QStringLiteral("\\s*\\bt+\\b\\s*"));
+  QString Format = QLocale().timeFormat(QLocale::LongFormat);
+  Format.replace(Zone, QStringLiteral(" "));
+  return QLocale().toString(Time, Format.trimmed());
+}
+
 } // namespace
+
+void FixLogFileName() {
+  LogFileName();
+}
 
 QString LogFileName() {
   QString& Name = StoredName();
@@ -43,9 +58,9 @@ void WriteAppLog(const QString& Text) {
   const QString Eol = QStringLiteral("\r\n");
   if (!Exists)
     Out += (QStringLiteral("Журнал приложения ") + QCoreApplication::applicationName() +
-            QLatin1Char(' ') + QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")) + Eol)
+            QLatin1Char(' ') + QLocale().toString(QDate::currentDate(), QLocale::ShortFormat) + Eol)
                .toUtf8();
-  Out += (Eol + QTime::currentTime().toString(QStringLiteral("H:mm:ss")) + QStringLiteral(" ]") +
+  Out += (Eol + LongTime(QTime::currentTime()) + QStringLiteral(" ]") +
           QString(70, QLatin1Char('-')) + Eol + Text + Eol)
              .toUtf8();
   if (File.write(Out) != Out.size() || !File.flush())

@@ -31,19 +31,25 @@ TKey PrivateKey(const QByteArray& Pem) {
 } // namespace
 
 bool VerifyProgramSignature(const QByteArray& Program, const QByteArray& Signature,
-                            const QString& PublicKeyBase64, QString& Why) {
+                            const QString& PublicKeyBase64, QString& Why,
+                            const QString& SettingsFile) {
   const QByteArray Raw = QByteArray::fromBase64(PublicKeyBase64.toLatin1());
   if (PublicKeyBase64.isEmpty()) {
-    Why = QStringLiteral(
-        "не задан ключ проверки обновлений (PublicKey в группе [Update] файла Vantorix.ini)");
+    Why = QStringLiteral("не задан ключ проверки обновлений (PublicKey в группе [Update] файла %1)")
+              .arg(SettingsFile);
     return false;
   }
   if (Raw.size() != 32) {
     Why = QStringLiteral("ключ проверки обновлений неверен");
     return false;
   }
-  if (Signature.size() != 64) {
+  if (Signature.isEmpty()) {
     Why = QStringLiteral("программа не подписана");
+    return false;
+  }
+  if (Signature.size() != 64) {
+    Why = QStringLiteral("подпись программы повреждена (её длина %1 байт вместо 64)")
+              .arg(Signature.size());
     return false;
   }
   TKey Key(EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr,

@@ -8,9 +8,10 @@
 /// public key of the installation's settings.
 
 /// True when Signature is a valid signature of Program by the key; else
-/// false with the reason in Why.
+/// false with the reason in Why. SettingsFile is where a missing key belongs.
 bool VerifyProgramSignature(const QByteArray& Program, const QByteArray& Signature,
-                            const QString& PublicKeyBase64, QString& Why);
+                            const QString& PublicKeyBase64, QString& Why,
+                            const QString& SettingsFile = QStringLiteral("Vantorix.ini"));
 /// The signature of Program by a private key (PEM). Throws Exception when
 /// the key cannot be used.
 QByteArray SignProgram(const QByteArray& Program, const QByteArray& PrivateKeyPem);

@@ -1,6 +1,7 @@
 #include "StartUp.h"
 
 #include "KovraDialog.h"
+#include "KovraLog.h"
 #include "dmChainData.h"
 #include "dmKovraData.h"
 #include "dmLookUpData.h"
@@ -66,6 +67,7 @@ bool ParseStartOptions(const QStringList& Arguments, TStartOptions& Options, int
 }
 
 int RunVantorix(QApplication& App, const TStartOptions& Options) {
+  FixLogFileName();
   auto* Splash = new TSplashFM;
   Splash->show();
   Splash->repaint();

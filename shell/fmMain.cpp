@@ -182,7 +182,9 @@ void TMainFM::closeEvent(QCloseEvent* Event) {
 void TMainFM::CheckProgramVersion() {
   // An error ends the check at its step; the program goes on without it.
   Guard([&] {
-    const QString Updater = QCoreApplication::applicationDirPath() + QStringLiteral("/update");
+    const TInstallSettings Settings =
+        TKovraModule::Instance() ? TKovraModule::Instance()->Settings() : TInstallSettings();
+    const QString Updater = Settings.Folder() + QStringLiteral("/update");
     if (QFile::exists(Updater)) QFile::remove(Updater);
 
     OpenWithParams(taVersionMax);
@@ -205,10 +207,8 @@ void TMainFM::CheckProgramVersion() {
             QStringLiteral("Есть версия программы %1, но в базе данных нет программы обновления.")
                 .arg(MaxVersion));
       QString Why;
-      const QString Key = TKovraModule::Instance()
-                              ? TKovraModule::Instance()->Settings().UpdatePublicKey
-                              : QString();
-      if (!VerifyProgramSignature(Program, Signature, Key, Why))
+      if (!VerifyProgramSignature(Program, Signature, Settings.UpdatePublicKey, Why,
+                                  Settings.FileName))
         throw Exception(
             QStringLiteral("Есть версия программы %1, но программа обновления не запущена: %2.")
                 .arg(MaxVersion, Why));

@@ -44,18 +44,27 @@ TEST(KovraDialog, BoxesGoThroughTheHandler) {
 }
 
 TEST(KovraDialog, FormatLikeThePlatform) {
+  const QLocale Saved;
+  QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
   EXPECT_EQ(FormatText(QStringLiteral("Удалить: %d\r%s от %s\rсумма %m?"),
                        {42, QStringLiteral("Накладная 7"), QStringLiteral("05.03.2024"),
                         TCurrency::FromRaw(123456700)}),
-            QStringLiteral("Удалить: 42\rНакладная 7 от 05.03.2024\rсумма 12\u00A0345,67 "
+            QStringLiteral("Удалить: 42\rНакладная 7 от 05.03.2024\rсумма 12\u00A0345,67\u00A0"
                            "₽?"));
   EXPECT_EQ(FormatText(QStringLiteral("%5.1f|%-4d|%x|%.3s|100%%"),
                        {2.25, 7, 255, QStringLiteral("abcdef")}),
             QStringLiteral("  2,3|7   |FF|abc|100%"));
   EXPECT_THROW(FormatText(QStringLiteral("%s and %s"), {QStringLiteral("one")}), EConvertError);
+  // Numbers and money follow the user's locale.
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  EXPECT_EQ(FormatText(QStringLiteral("%m|%n|%.1f"), {TCurrency::FromRaw(123456700), 1234.5, 2.25}),
+            QStringLiteral("$12,345.67|1,234.50|2.3"));
+  QLocale::setDefault(Saved);
 }
 
 TEST(KovraLog, EntriesAndTheDaysHeader) {
+  const QLocale Saved;
+  QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
   QTemporaryDir Dir;
   const QString Name = Dir.filePath(QStringLiteral("Vantorix241214.log"));
   QCoreApplication::setApplicationName(QStringLiteral("Vantorix"));
@@ -89,6 +98,23 @@ TEST(KovraLog, EntriesAndTheDaysHeader) {
 
   SetLogFileName(Dir.filePath(QStringLiteral("no/such/folder/x.log")));
   EXPECT_THROW(WriteAppLog(QStringLiteral("x")), Exception);
+
+  // Another user's locale: its own short date and long time.
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  const QString American = Dir.filePath(QStringLiteral("american.log"));
+  SetLogFileName(American);
+  WriteAppLog(QStringLiteral("entry"));
+  QFile A(American);
+  ASSERT_TRUE(A.open(QIODevice::ReadOnly));
+  const QStringList US = QString::fromUtf8(A.readAll()).split(QStringLiteral("\r\n"));
+  ASSERT_GE(US.size(), 3);
+  EXPECT_EQ(US[0], QStringLiteral("Журнал приложения Vantorix ") +
+                       QDate::currentDate().toString(QStringLiteral("M/d/yy")));
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{1,2}:\\d\\d:\\d\\d [AP]M \\]-{70}$"))
+                  .match(US[2])
+                  .hasMatch())
+      << US[2].toStdString();
+  QLocale::setDefault(Saved);
   SetLogFileName(QString());
 }
 
@@ -269,13 +295,15 @@ TEST(KovraRegistry, TheEntryIsWrittenOnlyForANewerVersion) {
   EXPECT_EQ(GetUninstallValue(0).toString(),
             QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
   QSettings S(QSettings::SystemScope, QStringLiteral("Quillon Studio"), QStringLiteral("Vantorix"));
-  EXPECT_EQ(S.value(QStringLiteral("Uninstall/Publisher")).toString(),
+  const QString Entry = QStringLiteral("SOFTWARE/Microsoft/Windows/CurrentVersion/Uninstall/Vantorix/");
+  EXPECT_EQ(S.value(Entry + QStringLiteral("Publisher")).toString(),
             QStringLiteral("Quillon Studio"));
-  EXPECT_EQ(S.value(QStringLiteral("Uninstall/DisplayName")).toString(),
-            QStringLiteral("Vantorix"));
+  EXPECT_EQ(S.value(Entry + QStringLiteral("DisplayName")).toString(), QStringLiteral("Vantorix"));
+  EXPECT_EQ(S.value(Entry + QStringLiteral("DisplayVersion")).toString(), Key)
+      << "where the version check reads it";
 
-  S.setValue(QStringLiteral("Uninstall/DisplayVersion"), QStringLiteral("99.0.00000000"));
-  S.setValue(QStringLiteral("Uninstall/InstallDate"), QStringLiteral("20200101"));
+  S.setValue(Entry + QStringLiteral("DisplayVersion"), QStringLiteral("99.0.00000000"));
+  S.setValue(Entry + QStringLiteral("InstallDate"), QStringLiteral("20200101"));
   S.sync();
   RegisterUninstallInfo();
   EXPECT_EQ(GetUninstallValue(1).toString(), QStringLiteral("99.0.00000000"))
@@ -304,7 +332,13 @@ TEST(KovraUpdate, OnlyTheAdministratorsSignaturePasses) {
   EXPECT_FALSE(VerifyProgramSignature(Program + "x", Signature, Public, Why));
   EXPECT_FALSE(VerifyProgramSignature(Program, Signature, PublicKeyOf(GeneratePrivateKey()), Why));
   EXPECT_FALSE(VerifyProgramSignature(Program, QByteArray(), Public, Why));
+  EXPECT_TRUE(Why.contains(QStringLiteral("не подписана")));
+  EXPECT_FALSE(VerifyProgramSignature(Program, Signature.left(63), Public, Why));
+  EXPECT_TRUE(Why.contains(QStringLiteral("повреждена"))) << "cut short is damaged, not unsigned";
   EXPECT_FALSE(VerifyProgramSignature(Program, Signature, QString(), Why));
   EXPECT_TRUE(Why.contains(QStringLiteral("PublicKey")));
+  EXPECT_FALSE(VerifyProgramSignature(Program, Signature, QString(), Why,
+                                      QStringLiteral("/etc/vantorix/site.ini")));
+  EXPECT_TRUE(Why.contains(QStringLiteral("/etc/vantorix/site.ini"))) << Why.toStdString();
   EXPECT_THROW(SignProgram(Program, "not a key"), Exception);
 }

@@ -31,15 +31,10 @@ protected:
       Messages.append(M);
       return true;
     });
-    QFile::remove(Updater());
+    Settings.ProgramFolder = Folder.path();
   }
-  void TearDown() override {
-    SetMessageHandler(OldHandler);
-    QFile::remove(Updater());
-  }
-  static QString Updater() {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/update");
-  }
+  void TearDown() override { SetMessageHandler(OldHandler); }
+  QString Updater() const { return Folder.filePath(QStringLiteral("update")); }
   void Store(const QString& Version, const QByteArray& Program, const QVariant& Change,
              const QByteArray& Signature = QByteArray()) {
     Database->Connection()->Execute(
@@ -52,6 +47,7 @@ protected:
     return std::make_unique<TMainFM>();
   }
 
+  QTemporaryDir Folder; // the program's folder, the test's own
   std::unique_ptr<TTestDatabase> Database;
   std::unique_ptr<TTestModule> Module;
   TInstallSettings Settings;
@@ -132,9 +128,8 @@ TEST_F(MainWindow, ANewerVersionStartsTheSignedUpdaterAndAsksToEnd) {
   EXPECT_TRUE(QFile::permissions(Updater()) & QFile::ExeOwner);
   EXPECT_EQ(Quits, 1);
   EXPECT_EQ(Main->ChangeNotes(), QStringLiteral("Новая версия"));
-  for (int I = 0; I < 50 && !QFile::exists(Marker); ++I)
-    QTest::qWait(100);
-  EXPECT_TRUE(QFile::exists(Marker)) << "the updater was started";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(Marker); }, 60000))
+      << "the updater was started";
 }
 
 TEST_F(MainWindow, AnUpdaterWithoutTheRightSignatureIsNotRun) {

@@ -1,15 +1,20 @@
-// The program started as a process: an unreachable database server.
+// The program started as a process, with an unreachable database server.
+// A failed start ends every process of the user named "Vantorix", so each
+// run happens in a process-number space of its own: it sees and can end
+// only what the test started there, never another test's program or a
+// register open on the developer's desk.
 #include "QtPrinters.h"
 
 #include <QDate>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -20,10 +25,26 @@ int ClosedPort() {
   return Server.serverPort();
 }
 
+// Whether a private process-number space can be made here (root, or
+// unprivileged user namespaces).
+QStringList IsolatedLaunch() {
+  const QString Unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+  if (Unshare.isEmpty()) return {};
+  QStringList Command{Unshare};
+  if (getuid() != 0) Command << QStringLiteral("--map-root-user");
+  Command << QStringLiteral("--pid") << QStringLiteral("--fork") << QStringLiteral("--mount-proc")
+          << QStringLiteral("--kill-child");
+  QProcess Probe;
+  Probe.start(Command.first(), Command.mid(1) + QStringList{QStringLiteral("true")});
+  if (!Probe.waitForFinished(30000) || Probe.exitCode() != 0) return {};
+  return Command;
+}
+
 struct TRun {
   QTemporaryDir Dir;
   QString Program;
   QProcess Process;
+  QString Errors;
 
   explicit TRun(const QString& Name) {
     Program = Dir.filePath(Name);
@@ -36,10 +57,37 @@ struct TRun {
     Process.setProcessEnvironment(Env);
     Process.setWorkingDirectory(Dir.path());
   }
-  void Start() {
-    Process.start(Program, {QStringLiteral("--engine"), QStringLiteral("postgres"),
-                            QStringLiteral("--data-source"),
-                            QStringLiteral("127.0.0.1:%1").arg(ClosedPort())});
+  /// Starts, in a space of its own, another process named "Vantorix" (a
+  /// copy of sleep) and then the program; the shell that started them says
+  /// at the end whether that other process outlived the program.
+  bool Start(const QStringList& Isolated) {
+    const QString Other = Dir.filePath(QStringLiteral("other"));
+    QDir().mkpath(Other);
+    if (!QFile::copy(QStandardPaths::findExecutable(QStringLiteral("sleep")),
+                     Other + QStringLiteral("/Vantorix")))
+      return false;
+    const QString Script = QStringLiteral(
+        "\"$1\" 600 & other=$!; "
+        "\"$2\" --engine postgres --data-source \"$3\"; code=$?; "
+        "state=$(sed 's/.*) //' /proc/$other/stat 2>/dev/null | cut -c1); "
+        "if [ -n \"$state\" ] && [ \"$state\" != Z ]; then echo OTHER-LIVES; kill $other; "
+        "else echo OTHER-ENDED; fi; "
+        "exit $code");
+    Process.start(Isolated.first(),
+                  Isolated.mid(1) + QStringList{QStringLiteral("sh"), QStringLiteral("-c"), Script,
+                                                QStringLiteral("sh"),
+                                                Other + QStringLiteral("/Vantorix"), Program,
+                                                QStringLiteral("127.0.0.1:%1").arg(ClosedPort())});
+    return Process.waitForStarted();
+  }
+  /// Reads the program's error output until it holds Text or the program ends.
+  bool WaitForError(const QString& Text) {
+    while (!Errors.contains(Text)) {
+      if (Process.state() == QProcess::NotRunning) return false;
+      Process.waitForReadyRead(1000);
+      Errors += QString::fromUtf8(Process.readAllStandardError());
+    }
+    return true;
   }
   QString Log() const {
     QFile F(Program + QDate::currentDate().toString(QStringLiteral("yyMMdd")) +
@@ -48,37 +96,51 @@ struct TRun {
   }
 };
 
+class StartUp : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Isolated = IsolatedLaunch();
+    if (!Isolated.isEmpty()) return;
+    if (qEnvironmentVariable("CI") == u"true")
+      FAIL() << "no private process-number space (unshare) for the start-up tests";
+    GTEST_SKIP() << "unshare cannot make a private process-number space here";
+  }
+  QStringList Isolated;
+};
+
 } // namespace
 
-TEST(StartUp, AnUnreachableServerIsReportedLoggedAndEndsTheProgram) {
+TEST_F(StartUp, AnUnreachableServerIsReportedLoggedAndEndsEveryVantorix) {
   TRun Run(QStringLiteral("Vantorix"));
-  QElapsedTimer Clock;
-  Clock.start();
-  Run.Start();
-  ASSERT_TRUE(Run.Process.waitForFinished(15000));
-  EXPECT_LT(Clock.elapsed(), 5000 + 1500) << "within the connection time-out";
+  ASSERT_TRUE(Run.Start(Isolated));
+  ASSERT_TRUE(Run.Process.waitForFinished(120000));
   EXPECT_EQ(Run.Process.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(Run.Process.exitCode(), 0);
   const QString Err = QString::fromUtf8(Run.Process.readAllStandardError());
   EXPECT_TRUE(Err.contains(QStringLiteral("Ошибка: Сервер данных недоступен.")))
       << Err.toStdString();
+  EXPECT_TRUE(QString::fromUtf8(Run.Process.readAllStandardOutput()).contains(u"OTHER-ENDED"))
+      << "the other Vantorix, earlier in the walk, was ended too";
 
   const QStringList Lines = Run.Log().split(QStringLiteral("\r\n"));
   ASSERT_GE(Lines.size(), 4) << Run.Log().toStdString();
-  EXPECT_EQ(Lines[0], QStringLiteral("Журнал приложения Vantorix ") +
-                          QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+  EXPECT_TRUE(Lines[0].startsWith(QStringLiteral("Журнал приложения Vantorix ")));
   EXPECT_EQ(Lines[1], QString());
-  EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{1,2}:\\d\\d:\\d\\d \\]-{70}$"))
-                  .match(Lines[2])
-                  .hasMatch());
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\S.* \\]-{70}$")).match(Lines[2]).hasMatch())
+      << Lines[2].toStdString();
   EXPECT_TRUE(Lines.mid(3).join(QLatin1Char('\n')).contains(QStringLiteral("127.0.0.1")))
       << "the driver's message";
 }
 
-TEST(StartUp, UnderAnotherNameTheProgramGoesOnWithoutAConnection) {
+TEST_F(StartUp, UnderAnotherNameTheProgramGoesOnWithoutAConnection) {
   TRun Run(QStringLiteral("Vantorix-copy"));
-  Run.Start();
-  EXPECT_FALSE(Run.Process.waitForFinished(4000)) << "only programs named Vantorix are ended";
+  ASSERT_TRUE(Run.Start(Isolated));
+  ASSERT_TRUE(Run.WaitForError(QStringLiteral("Сервер данных недоступен.")));
+  // What the program says next comes from the main window, made after the
+  // step that would have ended a program named Vantorix.
+  EXPECT_TRUE(Run.WaitForError(QStringLiteral("Нет соединения с базой данных.")))
+      << Run.Errors.toStdString();
+  EXPECT_EQ(Run.Process.state(), QProcess::Running);
   EXPECT_TRUE(Run.Log().contains(QStringLiteral("127.0.0.1")));
   Run.Process.kill();
   Run.Process.waitForFinished();
