@@ -3,7 +3,10 @@
 #include "Exceptions.h"
 #include "FormatSettings.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QLocale>
+#include <QTranslator>
 
 #include <QApplication>
 #include <QMessageBox>
@@ -83,6 +86,20 @@ void Guard(const std::function<void()>& Action) {
   } catch (const std::exception& E) {
     ShowException(E);
   }
+}
+
+bool InstallQtTranslations() {
+  static QTranslator* Installed = nullptr;
+  if (Installed) return true;
+  auto* Translator = new QTranslator(QCoreApplication::instance());
+  if (!Translator->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"),
+                        QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    delete Translator;
+    return false;
+  }
+  QCoreApplication::installTranslator(Translator);
+  Installed = Translator;
+  return true;
 }
 
 QString FormatText(const QString& Format, const TArgs& Args) {

@@ -36,6 +36,11 @@ void ShowException(const std::exception& Error);
 /// standard error box and goes no further.
 void Guard(const std::function<void()>& Action);
 
+/// Loads Qt's own Russian texts (the distribution's translations), so that
+/// standard buttons and dialogs speak the interface's language. False when
+/// they are not installed.
+bool InstallQtTranslations();
+
 /// The platform's format routine: %d, %s, %m (money), %f, %x, %% with an
 /// optional width and precision ("%5.2f"), arguments by position.
 QString FormatText(const QString& Format, const TArgs& Args);

@@ -68,6 +68,7 @@ bool ParseStartOptions(const QStringList& Arguments, TStartOptions& Options, int
 
 int RunVantorix(QApplication& App, const TStartOptions& Options) {
   FixLogFileName();
+  InstallQtTranslations();
   auto* Splash = new TSplashFM;
   Splash->show();
   Splash->repaint();

@@ -13,8 +13,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -60,6 +63,13 @@ TEST(KovraDialog, FormatLikeThePlatform) {
   EXPECT_EQ(FormatText(QStringLiteral("%m|%n|%.1f"), {TCurrency::FromRaw(123456700), 1234.5, 2.25}),
             QStringLiteral("$12,345.67|1,234.50|2.3"));
   QLocale::setDefault(Saved);
+}
+
+TEST(KovraDialog, StandardButtonsSpeakRussian) {
+  ASSERT_TRUE(InstallQtTranslations()) << "Qt's Russian translations (qt6-translations-l10n)";
+  QDialogButtonBox Box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Yes);
+  EXPECT_EQ(Box.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Отмена"));
+  EXPECT_EQ(Box.button(QDialogButtonBox::Yes)->text().remove(QLatin1Char('&')), QStringLiteral("Да"));
 }
 
 TEST(KovraLog, EntriesAndTheDaysHeader) {
@@ -134,7 +144,15 @@ TEST(KovraVersionInfo, OurProgramFilesCarryTheirVersion) {
   const QString Program = QStringLiteral(VX_PROGRAM_FILE);
   EXPECT_EQ(ProgramFile::FileVersion(Program), QStringLiteral(VX_PROJECT_VERSION));
   EXPECT_EQ(GetFileVersionKey(Program), FormatVersionKey(QStringLiteral(VX_PROJECT_VERSION)));
-  EXPECT_TRUE(ProgramFile::BuildStamp(Program).isValid());
+  const QDateTime Built = ProgramFile::BuildStamp(Program);
+  ASSERT_TRUE(Built.isValid()) << "stamped at its link";
+  if (qEnvironmentVariableIsEmpty("SOURCE_DATE_EPOCH")) {
+    // Stamped right after linking, so no later than its last change and not
+    // long before: the time it was built, not when the build was configured.
+    const QDateTime Changed = QFileInfo(Program).lastModified();
+    EXPECT_LE(Built, Changed.addSecs(1));
+    EXPECT_GE(Built, Changed.addSecs(-300));
+  }
   // This test program carries the note too.
   EXPECT_EQ(GetFileVersionText(false), QStringLiteral(VX_PROJECT_VERSION));
   EXPECT_EQ(GetFileVersionKey(QStringLiteral("*")), GetFileVersionText(true));
