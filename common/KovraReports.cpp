@@ -1,9 +1,11 @@
 #include "KovraReports.h"
 
+#include "KovraDialog.h"
 #include "KovraModule.h"
 #include "KovraSystem.h"
 
 #include <QProcess>
+#include <QStandardPaths>
 
 namespace {
 
@@ -19,15 +21,34 @@ QString ReportBase(const QString& Host) {
          QStringLiteral("/ReportServer/Pages/ReportViewer.aspx?%2fVantorix%2f");
 }
 
-QString ReportAddress(const QString& Report) {
-  const TInstallSettings Settings =
-      TKovraModule::Instance() ? TKovraModule::Instance()->Settings() : TInstallSettings();
+namespace {
+
+TInstallSettings CurrentSettings() {
+  return TKovraModule::Instance() ? TKovraModule::Instance()->Settings() : TInstallSettings();
+}
+
+// The report host of this computer: the external one on the configured workstation.
+QString ReportHost(const TInstallSettings& Settings) {
   const bool Workstation = GetComputerNameText() == Settings.Workstation;
-  return ReportBase(Workstation ? Settings.ReportHostExternal : Settings.ReportHostInternal) +
-         Report;
+  return Workstation ? Settings.ReportHostExternal : Settings.ReportHostInternal;
+}
+
+} // namespace
+
+QString ReportAddress(const QString& Report) {
+  return ReportBase(ReportHost(CurrentSettings())) + Report;
 }
 
 void ViewReport(const QString& Report) {
+  const TInstallSettings Settings = CurrentSettings();
+  if (ReportHost(Settings).isEmpty()) {
+    ShowError(QStringLiteral("Печать не настроена: в файле настроек %1 не указан сервер отчётов "
+                             "(%2 в группе [Reports]).")
+                  .arg(Settings.FileName, GetComputerNameText() == Settings.Workstation
+                                              ? QStringLiteral("ExternalHost")
+                                              : QStringLiteral("InternalHost")));
+    return;
+  }
   OpenAddress(ReportAddress(Report));
 }
 
@@ -37,7 +58,16 @@ void OpenAddress(const QString& Address) {
     return;
   }
   // The desktop's own way of opening an address: the user's default browser.
-  QProcess::startDetached(QStringLiteral("xdg-open"), {Address});
+  const QString Opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+  if (Opener.isEmpty()) {
+    ShowError(QStringLiteral("Не удаётся открыть браузер: нет программы xdg-open (пакет "
+                             "xdg-utils). Адрес:\n%1")
+                  .arg(Address));
+    return;
+  }
+  if (!QProcess::startDetached(Opener, {Address}))
+    ShowError(QStringLiteral("Не удаётся открыть браузер (xdg-open не запустилась). Адрес:\n%1")
+                  .arg(Address));
 }
 
 TAddressOpener SetAddressOpener(TAddressOpener NewOpener) {

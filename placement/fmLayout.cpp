@@ -227,6 +227,15 @@ void TLayoutMainFM::BuildLayout() {
             if (Current.isValid()) Guard([&] { SelectionChanged(FTree->NodeOf(Current)); });
             ScheduleUpdate();
           });
+  // The highlighted node is the one every action works on: a click on empty
+  // space (or Ctrl and a click on the node) must not take the highlight away
+  // while the actions still hold the node.
+  connect(tvPlace->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+    QItemSelectionModel* Selection = tvPlace->selectionModel();
+    const QModelIndex Current = Selection->currentIndex();
+    if (Current.isValid() && !Selection->isSelected(Current))
+      Selection->select(Current, QItemSelectionModel::ClearAndSelect);
+  });
 
   grFavorite->setObjectName(QStringLiteral("grFavorite"));
   grFavorite->SetDataSource(dsFavorite);

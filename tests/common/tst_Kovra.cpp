@@ -3,6 +3,7 @@
 #include "KovraDialog.h"
 #include "KovraLog.h"
 #include "KovraRegistry.h"
+#include "KovraReports.h"
 #include "KovraUpdate.h"
 #include "KovraVersionInfo.h"
 #include "ProgramFile.h"
@@ -359,4 +360,21 @@ TEST(KovraUpdate, OnlyTheAdministratorsSignaturePasses) {
                                       QStringLiteral("/etc/vantorix/site.ini")));
   EXPECT_TRUE(Why.contains(QStringLiteral("/etc/vantorix/site.ini"))) << Why.toStdString();
   EXPECT_THROW(SignProgram(Program, "not a key"), Exception);
+}
+
+TEST(KovraReports, WithoutABrowserOpenerTheUserIsTold) {
+  QList<TMessage> Shown;
+  const TMessageHandler Old = SetMessageHandler([&](const TMessage& M) {
+    Shown.append(M);
+    return true;
+  });
+  QTemporaryDir Empty;
+  const QByteArray Path = qgetenv("PATH");
+  qputenv("PATH", Empty.path().toUtf8());
+  OpenAddress(QStringLiteral("http://reports/ReportServer/x"));
+  qputenv("PATH", Path);
+  SetMessageHandler(Old);
+  ASSERT_EQ(Shown.size(), 1);
+  EXPECT_TRUE(Shown[0].Text.contains(QStringLiteral("xdg-open")));
+  EXPECT_TRUE(Shown[0].Text.contains(QStringLiteral("http://reports/ReportServer/x")));
 }

@@ -152,4 +152,16 @@ TEST_P(KindsCatalogue, ReportAddressesOnAndOffTheWorkstation) {
   EXPECT_EQ(Opened[1],
             QStringLiteral("http://reports.smz.ru/ReportServer/Pages/"
                            "ReportViewer.aspx?%2fVantorix%2fdevice&rs:Command=Render&DV=125"));
+
+  // Without a report host nothing is opened, and the user is told what to set.
+  TInstallSettings Unset;
+  Unset.FileName = QStringLiteral("/opt/vantorix/Vantorix.ini");
+  Module.reset();
+  Module = std::make_unique<TTestModule>(Db, Unset);
+  Messages.clear();
+  ViewReport(QStringLiteral("prevention"));
+  EXPECT_EQ(Opened.size(), 2);
+  ASSERT_EQ(Messages.size(), 1);
+  EXPECT_TRUE(Messages[0].Text.contains(QStringLiteral("InternalHost"))) << Messages[0].Text.toStdString();
+  EXPECT_TRUE(Messages[0].Text.contains(Unset.FileName));
 }

@@ -5,6 +5,7 @@
 #include "ProcCatalogue.h"
 
 #include <QAction>
+#include <QTest>
 #include <QTreeView>
 
 namespace {
@@ -76,6 +77,29 @@ TEST_P(PlacementTree, RefreshKeepsTheSelectionOrFallsBackToTheFirstNode) {
   Form()->RefreshTree();
   EXPECT_EQ(SelectedKind(), QStringLiteral("D")) << "a vanished node gives way to the first one";
   (void)W1;
+}
+
+TEST_P(PlacementTree, TheHighlightedNodeIsTheOneTheActionsUse) {
+  const int D = Department(QStringLiteral("Бухгалтерия"));
+  const int W = Workplace(D, QStringLiteral("Кассир"));
+  Select(QStringLiteral("W"), W);
+  QTreeView* Tree = Form()->tvPlace;
+  Form()->resize(800, 600);
+  Form()->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Form()));
+  const QModelIndex Shown = Tree->currentIndex();
+  // A click on empty space below the nodes, then Ctrl and a click on the node itself.
+  const QPoint Below(10, Tree->viewport()->height() - 5);
+  ASSERT_FALSE(Tree->indexAt(Below).isValid());
+  QTest::mouseClick(Tree->viewport(), Qt::LeftButton, Qt::NoModifier, Below);
+  QTest::mouseClick(Tree->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                    Tree->visualRect(Shown).center());
+  Form()->UpdateActions();
+  EXPECT_TRUE(Tree->selectionModel()->isSelected(Tree->currentIndex())) << "still highlighted";
+  EXPECT_EQ(Tree->currentIndex(), Shown);
+  EXPECT_EQ(SelectedKind(), QStringLiteral("W"));
+  EXPECT_EQ(SelectedId(), W);
+  EXPECT_TRUE(Form()->acDelete->isEnabled());
 }
 
 TEST_P(PlacementTree, TwentyBookmarksAtMostByTheirOwn) {
