@@ -8,10 +8,12 @@
 #include <QHeaderView>
 
 int GridSpareHeight(TDBGrid* Grid) {
-  const int Row = Grid->verticalHeader()->defaultSectionSize() + (Grid->showGrid() ? 1 : 0);
-  const int Header = Grid->horizontalHeader()->isVisible() ? Grid->horizontalHeader()->height() : 0;
-  (void)Header; // the viewport is the client area below the title row
-  return (Grid->viewport()->height() % std::max(Row, 1)) - 1;
+  // The row pitch as the view lays rows out: Qt draws a grid line inside its
+  // row, so the pitch is the row's own height.
+  const int Pitch = Grid->model() && Grid->model()->rowCount() > 0
+                        ? Grid->rowHeight(0)
+                        : Grid->verticalHeader()->defaultSectionSize();
+  return Grid->viewport()->height() % std::max(Pitch, 1);
 }
 
 void FitGridRows(TDBGrid* Grid, QWidget* Control) {

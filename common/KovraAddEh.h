@@ -3,7 +3,7 @@
 class TDBGrid;
 class QWidget;
 
-/// Pixels of the grid's data area below its last whole row, minus 1.
+/// Pixels of the grid's data area below its last whole row.
 int GridSpareHeight(TDBGrid* Grid);
 /// Makes the control shorter by the grid's spare height, so that the grid ends with a whole row.
 void FitGridRows(TDBGrid* Grid, QWidget* Control);

@@ -73,6 +73,14 @@ TBASEFindDG::TBASEFindDG(const QString& Hint, const QString& Section, TField* Fi
       });
 
   connect(edFind, &QComboBox::editTextChanged, this, [this] { Guard([&] { TextChanged(); }); });
+  // Qt also "activates" the entry that equals a typed text when editing
+  // ends: only a text the user did not type himself counts as picked.
+  connect(edFind, &QComboBox::activated, this,
+          [this] { FPicked = edFind->currentText() != FTyped; });
+  connect(edFind->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& Text) {
+    FPicked = false;
+    FTyped = Text;
+  });
   connect(btBack, &QPushButton::clicked, this, [this] {
     Guard([&] {
       Choose();
@@ -137,13 +145,15 @@ void TBASEFindDG::showEvent(QShowEvent* Event) {
   storFind.Restore();
   QDialog::showEvent(Event);
   edFind->setFocus();
-  // A history entry picked last time empties the box.
-  if (edFind->currentIndex() >= 0) {
-    FChanging = true;
-    edFind->setCurrentIndex(-1);
-    edFind->setEditText(QString());
-    FChanging = false;
-  }
+  // A history entry picked last time empties the box; a typed text stays
+  // and is searched again.
+  FChanging = true;
+  const QString Text = FPicked ? QString() : edFind->currentText();
+  edFind->setCurrentIndex(-1);
+  edFind->setEditText(Text);
+  FChanging = false;
+  FPicked = false;
+  FTyped.clear();
   edFind->lineEdit()->setCursorPosition(0);
   Guard([&] { TextChanged(); });
 }
@@ -182,7 +192,6 @@ void TBASEFindDG::Choose() {
   if (edFind->findText(Text, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0) edFind->addItem(Text);
   while (edFind->count() > HistorySize)
     edFind->removeItem(0);
-  // A typed text stays typed, not a picked entry, so the next showing repeats its search.
   edFind->setCurrentIndex(-1);
   edFind->setEditText(Text);
   FChanging = false;

@@ -65,5 +65,7 @@ private:
   bool FVisual = true;
   bool FLoading = true;
   bool FChanging = false;
+  bool FPicked = false; // the text was picked from the history, not typed
+  QString FTyped;       // the text as the user last typed it
   TPropStorage storFind;
 };

@@ -19,8 +19,15 @@ void TPropStorage::Restore() {
 void TPropStorage::Save() {
   QSettings S(QStringLiteral("Quillon Studio"), QStringLiteral("Vantorix"));
   S.beginGroup(FSection);
-  for (const TProperty& P : std::as_const(FProperties))
-    S.setValue(P.Name, P.Get());
+  for (const TProperty& P : std::as_const(FProperties)) {
+    const QVariant V = P.Get();
+    // QSettings writes an empty list or nothing as "@Invalid()": an absent
+    // key says the same and restores the same (nothing).
+    if (!V.isValid() || (V.metaType().id() == QMetaType::QStringList && V.toStringList().isEmpty()))
+      S.remove(P.Name);
+    else
+      S.setValue(P.Name, V);
+  }
   FSaved = true;
 }
 

@@ -114,6 +114,24 @@ TEST_P(BaseFind, HistoryKeepsTheLatestSixteen) {
   });
   EXPECT_TRUE(D->RunFor(nullptr));
   EXPECT_EQ(D->History(), History);
+
+  // An entry picked from the history is chosen; the next showing starts afresh.
+  TSeen AfterPick;
+  {
+    TNextModal Pick([&](QWidget*) {
+      QTest::keyClick(D->edFind, Qt::Key_Down);
+      ASSERT_GE(D->edFind->currentIndex(), 0);
+      D->btBack->click();
+    });
+    EXPECT_TRUE(D->RunFor(nullptr));
+  }
+  TNextModal Next([&](QWidget* W) {
+    AfterPick = Look(W);
+    D->btExit->click();
+  });
+  EXPECT_FALSE(D->RunFor(nullptr));
+  EXPECT_EQ(AfterPick.Text, QStringLiteral("Наименование")) << "the hint, not the picked entry";
+  EXPECT_EQ(AfterPick.Hits, 0);
 }
 
 TEST_P(BaseFind, ChoosingTheKeyTheFieldHoldsLeavesTheCallerBrowsing) {

@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QPainter>
+#include <QVBoxLayout>
 
 TEST(KovraString, TextRoutines) {
   const struct {
@@ -89,17 +90,29 @@ TEST_P(GridHelpers, SortMarkersBecomeTheDataSetsOrder) {
   ApplyGridSort(&Grid);
   EXPECT_EQ(D->IndexFieldNames(), QString());
 
-  Grid.show();
-  const int Row = Grid.verticalHeader()->defaultSectionSize() + 1;
-  int Height = 100;
-  for (; Height < 100 + 2 * Row && Grid.viewport()->height() % Row != 0; ++Height)
-    Grid.resize(300, Height);
-  ASSERT_EQ(Grid.viewport()->height() % Row, 0);
-  EXPECT_EQ(GridSpareHeight(&Grid), -1) << "whole rows leave nothing";
-  Grid.resize(300, Grid.height() + 5);
-  EXPECT_EQ(GridSpareHeight(&Grid), 4);
+  // Fitting a holder around the grid leaves the grid's data area ending
+  // with the bottom of a whole row, whatever height it starts from.
+  for (int I = 0; I < 40; ++I)
+    AddKind(QStringLiteral("Вид %1").arg(I), "H");
+  D->Close();
+  D->Open();
   QWidget Holder;
-  Holder.resize(100, 100);
-  FitGridRows(&Grid, &Holder);
-  EXPECT_EQ(Holder.height(), 96) << "shorter by the spare pixels";
+  auto* Layout = new QVBoxLayout(&Holder);
+  Layout->setContentsMargins(0, 0, 0, 0);
+  auto* Fitted = new TDBGrid(&Holder);
+  Fitted->SetDataSource(&Source);
+  Layout->addWidget(Fitted);
+  Holder.show();
+  for (int Height = 150; Height < 190; Height += 3) {
+    Holder.resize(300, Height);
+    Layout->activate();
+    FitGridRows(Fitted, &Holder);
+    Layout->activate();
+    const int Shown = Fitted->viewport()->height();
+    const int Last = Fitted->rowAt(Shown - 1);
+    ASSERT_GE(Last, 0);
+    EXPECT_EQ(Fitted->rowViewportPosition(Last) + Fitted->rowHeight(Last), Shown)
+        << "from " << Height << ": the last row ends where the data area does";
+    EXPECT_EQ(GridSpareHeight(Fitted), 0);
+  }
 }

@@ -1,11 +1,22 @@
-// The main() of every test program: headless Qt, settings kept apart from
-// the user's, then GoogleTest.
+// The main() of every test program: headless Qt, settings and user files in
+// a folder of this process alone (ctest runs cases side by side, and one
+// case's search history or window sizes must not leak into another), then
+// GoogleTest.
 #include <QApplication>
+#include <QDir>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QTemporaryDir Home(QDir::tempPath() + QStringLiteral("/vx-test-XXXXXX"));
+  for (const char* Name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+    const QString Path = Home.filePath(QString::fromLatin1(Name));
+    QDir().mkpath(Path);
+    QFile::setPermissions(Path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv(Name, Path.toUtf8());
+  }
   QStandardPaths::setTestModeEnabled(true);
   QApplication App(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
