@@ -18,21 +18,19 @@ TKindEditDG::TKindEditDG()
   taData->Parameters().ParamByName(QStringLiteral("ID")).SetDataType(ftSmallint);
   taData->AddField(QStringLiteral("IdKind"), ftSmallint)->SetReadOnly(true);
   taData->AddField(QStringLiteral("KindType"), ftFixedChar, 1);
-  taData->AddField(QStringLiteral("KindName"), ftString, 30)
-      ->SetDisplayLabel(QStringLiteral("Наименование"));
-  taData->AddField(QStringLiteral("ShortName"), ftString, 20)
-      ->SetDisplayLabel(QStringLiteral("Кратко"));
+  taData->AddField(QStringLiteral("KindName"), ftString, 30);
+  taData->AddField(QStringLiteral("ShortName"), ftString, 20);
   taData->SetUpdateTable(QStringLiteral("Kind"), QStringLiteral("IdKind"));
 
   cbType->setObjectName(QStringLiteral("cbType"));
   cbType->SetItems(KindClass::PickerTexts());
   edName->setObjectName(QStringLiteral("edName"));
   edShort->setObjectName(QStringLiteral("edShort"));
-  Controls()->addWidget(new QLabel(QStringLiteral("Вид"), this), 0, 0);
+  Controls()->addWidget(Caption(QStringLiteral("Вид"), "KindType"), 0, 0);
   Controls()->addWidget(cbType, 0, 1);
-  Controls()->addWidget(new QLabel(QStringLiteral("Наименование"), this), 1, 0);
+  Controls()->addWidget(Caption(QStringLiteral("Наименование"), "KindName"), 1, 0);
   Controls()->addWidget(edName, 1, 1);
-  Controls()->addWidget(new QLabel(QStringLiteral("Кратко"), this), 2, 0);
+  Controls()->addWidget(Caption(QStringLiteral("Кратко"), "ShortName"), 2, 0);
   Controls()->addWidget(edShort, 2, 1);
   setTabOrder(cbType, edName);
   setTabOrder(edName, edShort);

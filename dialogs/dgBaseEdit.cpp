@@ -8,6 +8,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -61,7 +62,17 @@ void TBaseEditDG::SetVisual(bool Value) {
     taData->DisableControls();
 }
 
+QLabel* TBaseEditDG::Caption(const QString& Text, const char* Field) {
+  QString Name = Text;
+  while (Name.endsWith(QLatin1Char(':')))
+    Name.chop(1);
+  FCaptions.insert(QLatin1String(Field), Name);
+  return new QLabel(Text, this);
+}
+
 bool TBaseEditDG::ShowModal() {
+  for (auto It = FCaptions.constBegin(); It != FCaptions.constEnd(); ++It)
+    if (TField* F = taData->FindField(It.key())) F->SetDisplayLabel(It.value());
   DataChanged();
   return exec() == QDialog::Accepted;
 }

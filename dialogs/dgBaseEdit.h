@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QDialog>
+#include <QHash>
 
 class QGridLayout;
+class QLabel;
 class QPushButton;
 class TDataSet;
 class TDataSource;
@@ -34,11 +36,15 @@ protected:
   virtual void Save();
   /// The area for the derived dialog's controls, above the buttons.
   QGridLayout* Controls() const { return FControls; }
+  /// A label of the dialog that names a field: messages about the field
+  /// (a text too long, for one) call it by this name, not by its column.
+  QLabel* Caption(const QString& Text, const char* Field);
   void reject() override;
 
 private:
   void DataChanged();
 
   QGridLayout* FControls;
+  QHash<QString, QString> FCaptions; // field → the label the dialog shows for it
   bool FVisual = true;
 };

@@ -38,12 +38,12 @@ TDepartmentEditDG::TDepartmentEditDG()
   btFind->setToolTip(QStringLiteral("Поиск"));
   edName->setObjectName(QStringLiteral("edName"));
   edSynonym->setObjectName(QStringLiteral("edSynonym"));
-  Controls()->addWidget(new QLabel(QStringLiteral("Вышестоящее подразделение:"), this), 0, 0, 1, 2);
+  Controls()->addWidget(Caption(QStringLiteral("Вышестоящее подразделение:"), "DprtIdHigher"), 0, 0, 1, 2);
   Controls()->addWidget(cbHight, 1, 0);
   Controls()->addWidget(btFind, 1, 1);
-  Controls()->addWidget(new QLabel(QStringLiteral("Наименование"), this), 2, 0, 1, 2);
+  Controls()->addWidget(Caption(QStringLiteral("Наименование"), "DprtName"), 2, 0, 1, 2);
   Controls()->addWidget(edName, 3, 0, 1, 2);
-  Controls()->addWidget(new QLabel(QStringLiteral("Дополнительные названия для поиска"), this), 4,
+  Controls()->addWidget(Caption(QStringLiteral("Дополнительные названия для поиска"), "Synonym"), 4,
                         0, 1, 2);
   Controls()->addWidget(edSynonym, 5, 0, 1, 2);
   Controls()->setColumnStretch(0, 1);

@@ -34,17 +34,17 @@ TWorkplaceEditDG::TWorkplaceEditDG()
   lcUser->SetDeleteClears(true);
   edPhone->setObjectName(QStringLiteral("edPhone"));
   edPhone->setMaximumWidth(120);
-  Controls()->addWidget(new QLabel(QStringLiteral("Подразделение:"), this), 0, 0, 1, 2);
+  Controls()->addWidget(Caption(QStringLiteral("Подразделение:"), "WrkpIdDepartment"), 0, 0, 1, 2);
   Controls()->addWidget(lcHigher, 1, 0);
   Controls()->addWidget(btFind, 1, 1);
-  Controls()->addWidget(new QLabel(QStringLiteral("Наименование"), this), 2, 0, 1, 2);
+  Controls()->addWidget(Caption(QStringLiteral("Наименование"), "WrkpName"), 2, 0, 1, 2);
   Controls()->addWidget(edName, 3, 0, 1, 2);
-  Controls()->addWidget(new QLabel(QStringLiteral("Дополнительные названия для поиска"), this), 4,
+  Controls()->addWidget(Caption(QStringLiteral("Дополнительные названия для поиска"), "Synonym"), 4,
                         0, 1, 2);
   Controls()->addWidget(edSynonym, 5, 0, 1, 2);
-  Controls()->addWidget(new QLabel(QStringLiteral("Пользователь"), this), 6, 0, 1, 2);
+  Controls()->addWidget(Caption(QStringLiteral("Пользователь"), "User"), 6, 0, 1, 2);
   Controls()->addWidget(lcUser, 7, 0, 1, 2);
-  Controls()->addWidget(new QLabel(QStringLiteral("Телефон"), this), 8, 0, 1, 2);
+  Controls()->addWidget(Caption(QStringLiteral("Телефон"), "Phone"), 8, 0, 1, 2);
   Controls()->addWidget(edPhone, 9, 0, 1, 2);
   Controls()->setColumnStretch(0, 1);
   resize(420, 330);

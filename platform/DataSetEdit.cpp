@@ -217,9 +217,14 @@ void TDataSet::PostToDatabase() {
     if (F->Calculated()) continue;
     const TColumnInfo* C = Info.Find(F->FieldName());
     if (!C) continue;
+    const size_t I = size_t(F->Index());
     // The table's size counts where the data set's field has none of its own.
-    if (IsTextType(C->DataType) && FAssigned[size_t(F->Index())])
-      CheckText(*F, FEditValues[size_t(F->Index())], C->Size);
+    if (IsTextType(C->DataType) && FAssigned[I]) CheckText(*F, FEditValues[I], C->Size);
+    // A required column emptied by the user is named as the user knows it,
+    // before the engine refuses it in its own words.
+    if (C->NotNull && !C->Identity && !C->Generated && FAssigned[I] && VarIsClear(FEditValues[I]))
+      throw EDatabaseError(
+          QStringLiteral("Не заполнено обязательное поле «%1».").arg(F->DisplayLabel()));
     Columns.append(F.get());
     Names.append(D.QuoteName(C->Name));
   }

@@ -11,6 +11,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QSqlQuery>
 #include <random>
 
@@ -270,6 +271,12 @@ QString Password(TRandom& R, int Length) {
 }
 
 class TDemoBuilder {
+  struct TModel {
+    int Id;
+    int Price;
+    QString Name;
+  };
+
 public:
   explicit TDemoBuilder(TConnection& Db) : FDb(Db) {}
 
@@ -321,7 +328,7 @@ private:
                              "ModlParametersValue", "ModlNote"},
                             {FKinds.value(S(M.Kind)), Producer, Number, Name, !M.Producer,
                              S(M.Parameters), M.Note ? QVariant(S(M.Note)) : QVariant()});
-      FModels[S(M.Kind)].append({Id, M.Price});
+      FModels[S(M.Kind)].append({Id, M.Price, Name});
     }
   }
 
@@ -339,23 +346,28 @@ private:
     }
   }
 
-  QString NextUserName(bool& Female, int& Index) {
-    Index = FUserCount++;
-    Female = Index % 3 == 1;
-    QString Surname = S(Surnames[Index % 30]);
-    if (Female) Surname += Surname.endsWith(u'й') ? QString() : QStringLiteral("а");
-    return Surname + QLatin1Char(' ') +
-           S(Female ? FemaleNames[(Index / 3) % 10] : MaleNames[(Index / 2) % 10]);
-  }
-
+  // People get distinct names and logins: a register where two cards read
+  // the same cannot tell its users apart. Logins are the transliterated
+  // surname and the initial; a taken login gets the next free number.
   int BuildUser() {
     bool Female = false;
-    int Index = 0;
-    const QString Name = NextUserName(Female, Index);
-    const QString Login =
-        S(SurnameLogins[Index % 30]) + (Female ? QStringLiteral("a") : QString()) +
-        QLatin1Char('.') +
-        S(Female ? FemaleInitials[(Index / 3) % 10] : MaleInitials[(Index / 2) % 10]);
+    QString Name, Login;
+    do {
+      Female = FRandom.Chance(40);
+      const int Surname = FRandom.Int(0, 29);
+      const int First = FRandom.Int(0, 9);
+      QString Family = S(Surnames[Surname]);
+      if (Female) Family += QStringLiteral("а");
+      Name = Family + QLatin1Char(' ') + S(Female ? FemaleNames[First] : MaleNames[First]);
+      Login = S(SurnameLogins[Surname]) + (Female ? QStringLiteral("a") : QString()) +
+              QLatin1Char('.') + S(Female ? FemaleInitials[First] : MaleInitials[First]);
+    } while (FUserNames.contains(Name));
+    FUserNames.insert(Name);
+    const QString Base = Login;
+    for (int N = 2; FLogins.contains(Login); ++N)
+      Login = Base + QString::number(N);
+    FLogins.insert(Login);
+    const bool Head = FUserNames.size() % 4 == 1;
     QString Digits;
     while (Digits.size() < 4) {
       const QChar C = QChar(u'0' + FRandom.Int(2, 9));
@@ -365,8 +377,7 @@ private:
         FDb, "User", "ID",
         {"Login", "Domain", "DomainSource", "Name", "Pass", "EMail", "MailPass", "EMailGroup"},
         {Login, QStringLiteral("SMZ"), true, Name, Digits, Login + QStringLiteral("@smz.ru"),
-         Password(FRandom, 8),
-         Index % 4 == 0 ? QVariant(S("Руководители")) : QVariant(S("Сотрудники"))});
+         Password(FRandom, 8), Head ? QVariant(S("Руководители")) : QVariant(S("Сотрудники"))});
   }
 
   void BuildPlaces() {
@@ -396,12 +407,20 @@ private:
     }
   }
 
-  int Model(const char* Kind) {
-    const QList<QPair<int, int>>& L = FModels[S(Kind)];
-    const auto& M = L[FRandom.Int(0, int(L.size()) - 1)];
-    FLastPrice = M.second;
-    return M.first;
+  const TModel& PickModel(const char* Kind) {
+    const QList<TModel>& L = FModels[S(Kind)];
+    return L[FRandom.Int(0, int(L.size()) - 1)];
   }
+
+  int Model(const char* Kind) {
+    const TModel& M = PickModel(Kind);
+    FLastPrice = M.Price;
+    return M.Id;
+  }
+
+  // A device is called by its make and model, as it reads on its label; the
+  // tree puts the kind before it ("Монитор Samsung S24R350").
+  QString Make(const char* Kind) { return PickModel(Kind).Name; }
 
   int Device(int Place, const char* Kind, const QString& Name, const QVariant& Domain) {
     ++FDeviceCount;
@@ -434,8 +453,8 @@ private:
   }
 
   void Computer(int Place, const QString& Host, bool Laptop, bool Accounting, bool Design) {
-    const int Pc = Device(Place, Laptop ? "Ноутбук" : "Системный блок",
-                          Laptop ? S("рабочий ноутбук") : S("рабочая станция"), Host);
+    const char* Kind = Laptop ? "Ноутбук" : "Системный блок";
+    const int Pc = Device(Place, Kind, Make(Kind), Host);
     if (!Laptop) {
       Component(Pc, "Процессор");
       Component(Pc, "Материнская плата");
@@ -456,18 +475,22 @@ private:
   void BuildDevices(int Place, const QString& Workplace, bool ServerRoom, bool It) {
     if (ServerRoom && Workplace == u"Серверная") {
       for (int I = 1; I <= 2; ++I) {
-        const int Srv = Device(Place, "Сервер", QStringLiteral("сервер %1").arg(I),
-                               QStringLiteral("SRV-%1").arg(I, 2, 10, QLatin1Char('0')));
+        const QString Host = QStringLiteral("SRV-%1").arg(I, 2, 10, QLatin1Char('0'));
+        const int Srv = Device(Place, "Сервер",
+                               Host + (I == 1 ? S(", контроллер домена") : S(", файлы и 1С")),
+                               Host);
         Component(Srv, "Операционная система", false);
         Component(Srv, "Антивирус", false);
       }
-      Device(Place, "Коммутатор", S("ядро сети"), QVariant());
-      const int Ups = Device(Place, "Источник питания (ИБП)", S("ИБП стойки"), QVariant());
+      Device(Place, "Коммутатор", Make("Коммутатор") + S(", ядро сети"), QVariant());
+      const int Ups = Device(Place, "Источник питания (ИБП)", S("APC Smart-UPS SMT1500I, стойка"),
+                             QVariant());
       Component(Ups, "Аккумуляторная батарея");
       return;
     }
     if (ServerRoom) {
-      Device(Place, "Системный блок", S("стенд диагностики"), QStringLiteral("PC-STAND"));
+      Device(Place, "Системный блок", S("стенд для диагностики и установки"),
+             QStringLiteral("PC-STAND"));
       return;
     }
     ++FHostCount;
@@ -477,19 +500,19 @@ private:
         Workplace.contains(QStringLiteral("ухгалтер")) || Workplace == u"Кассир";
     const bool Design = Workplace == u"Конструктор" || Workplace == u"Технолог";
     Computer(Place, Host, Laptop, Accounting, Design);
-    Device(Place, "Монитор", FRandom.Chance(50) ? S("основной") : S("рабочий"), QVariant());
+    Device(Place, "Монитор", Make("Монитор"), QVariant());
     if (FRandom.Chance(30)) {
       const bool Mfu = FRandom.Chance(50);
-      const int Printer = Device(Place, Mfu ? "Многофункциональное устройство" : "Принтер",
-                                 Mfu ? S("МФУ кабинета") : S("принтер кабинета"), QVariant());
+      const char* Kind = Mfu ? "Многофункциональное устройство" : "Принтер";
+      const int Printer = Device(Place, Kind, Make(Kind), QVariant());
       Component(Printer, "Картридж лазерный", false);
       if (FRandom.Chance(40)) Component(Printer, "Фотобарабан", false);
     }
     if (FRandom.Chance(25)) {
-      const int Ups = Device(Place, "Источник питания (ИБП)", S("ИБП рабочего места"), QVariant());
+      const int Ups = Device(Place, "Источник питания (ИБП)", S("APC Back-UPS BX950MI"), QVariant());
       Component(Ups, "Аккумуляторная батарея", false);
     }
-    if (FRandom.Chance(20)) Device(Place, "IP-телефон", S("телефон"), QVariant());
+    if (FRandom.Chance(20)) Device(Place, "IP-телефон", Make("IP-телефон"), QVariant());
   }
 
   TConnection& FDb;
@@ -497,11 +520,11 @@ private:
   QHash<QString, int> FKinds;
   QHash<QString, int> FProducers;
   QList<int> FSuppliers;
-  QHash<QString, QList<QPair<int, int>>> FModels;
+  QHash<QString, QList<TModel>> FModels;
+  QSet<QString> FUserNames, FLogins;
   QList<int> FDocuments;
   QList<int> FPositions;
   int FLastPrice = 0;
-  int FUserCount = 0;
   int FDeviceCount = 0;
   int FHostCount = 0;
 };

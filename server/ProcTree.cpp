@@ -122,13 +122,25 @@ void LoadTree(TProcContext& X) {
   R.Values.reserve(size_t(Departments.size() + Workplaces.size() + Devices.size()) * 5);
   const QVariant D = QStringLiteral("D"), W = QStringLiteral("W"), V = QStringLiteral("V");
   std::vector<char> Visited(size_t(Departments.size()), 0);
-  std::function<void(int)> Walk = [&](int Position) {
+  // Depth-first without recursion: a chain of departments may be as deep as
+  // the table is long. Each frame is a department and the next of its
+  // sub-departments to visit; its workplaces follow when the last one is done.
+  struct TFrame {
+    int Position;
+    const QList<int>* Subs;
+    int Next;
+  };
+  const QList<int> None;
+  std::vector<TFrame> Stack;
+  auto Enter = [&](int Position) {
     if (Visited[size_t(Position)]) return;
     Visited[size_t(Position)] = 1;
     const TNodeRow& Dep = Departments[Position];
     R.AddRow({Dep.Caption, Dep.Id, Dep.Higher == Dep.Id ? 0 : Dep.Higher, D, 0});
-    for (int Sub : SubDepartments.value(Dep.Id))
-      Walk(Sub);
+    const auto Subs = SubDepartments.constFind(Dep.Id);
+    Stack.push_back({Position, Subs == SubDepartments.constEnd() ? &None : &*Subs, 0});
+  };
+  auto Leave = [&](const TNodeRow& Dep) {
     const auto Places = WorkplacesOf.constFind(Dep.Id);
     if (Places == WorkplacesOf.constEnd()) return;
     for (int P = Places->first; P < Places->second; ++P) {
@@ -138,6 +150,19 @@ void LoadTree(TProcContext& X) {
       if (Units != DevicesOf.constEnd())
         for (int U = Units->first; U < Units->second; ++U)
           R.AddRow({Devices[U].Caption, Devices[U].Id, Wp.Id, V, Devices[U].Image});
+    }
+  };
+  auto Walk = [&](int Start) {
+    Enter(Start);
+    while (!Stack.empty()) {
+      TFrame& Top = Stack.back();
+      if (Top.Next < Top.Subs->size()) {
+        Enter((*Top.Subs)[Top.Next++]); // may grow the stack: Top is not used after
+        continue;
+      }
+      const int Position = Top.Position;
+      Stack.pop_back();
+      Leave(Departments[Position]);
     }
   };
   for (int Top : SubDepartments.value(0))

@@ -1,6 +1,7 @@
 // The department, workplace and device editors and their find dialogs.
 #include "DBControls.h"
 #include "PlacementFixture.h"
+#include "dgBaseEdit.h"
 #include "dgDepartmentEdit.h"
 #include "dgDeviceEdit.h"
 #include "dgWorkplaceEdit.h"
@@ -147,4 +148,38 @@ TEST_P(PlacementEditors, AddingFromTheWorkplaceSearchSearchesAgain) {
   EXPECT_FALSE(TWorkplaceFindDG::Run(nullptr));
   EXPECT_EQ(HitsBefore, 1);
   EXPECT_EQ(HitsAfter, 2);
+}
+
+TEST_P(PlacementEditors, RefusalsNameTheFieldAsTheDialogLabelsIt) {
+  const int Pc = Kind(QStringLiteral("ПК"), "D");
+  const int D = Department(QStringLiteral("Бухгалтерия"));
+  const int W = Workplace(D, QStringLiteral("Кассир"));
+  const int V = Device(W, Pc, QStringLiteral("офисный"));
+  struct {
+    const char* Kind;
+    int Id;
+    const char* Field;
+    const char* Label;
+  } Cases[] = {{"D", D, "DprtName", "Наименование"},
+               {"W", W, "WrkpName", "Наименование"},
+               {"V", V, "DevcIdWorkplace", "Рабочее место"}};
+  TLayoutMainFM* F = Form();
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Field);
+    Select(QString::fromLatin1(C.Kind), C.Id);
+    Messages.clear();
+    {
+      TNextModal Helper([&](QWidget* Dialog) {
+        auto* E = static_cast<TBaseEditDG*>(Dialog);
+        E->taData->Edit();
+        E->taData->FieldByName(QString::fromLatin1(C.Field))->Clear();
+        E->btSave->click();
+      });
+      F->acEdit->trigger();
+    }
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages[0].Text.contains(QStringLiteral("«%1»").arg(QString::fromUtf8(C.Label))))
+        << Messages[0].Text.toStdString();
+    EXPECT_FALSE(Messages[0].Text.contains(QString::fromLatin1(C.Field)));
+  }
 }

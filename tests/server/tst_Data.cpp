@@ -3,6 +3,8 @@
 #include "Exceptions.h"
 #include "ServerFixture.h"
 
+#include <QSqlQuery>
+
 using Data = TServerTest;
 VX_INSTANTIATE_ENGINES(Data);
 
@@ -43,6 +45,24 @@ TEST_P(Data, DemoOrganisationFillsAnEmptyRegisterOnly) {
                                  "WHERE m.\"ModlKind\" <> c.\"ModelKind\""))
                 .toInt(),
             0);
+  // It reads like a real organisation: no caption repeats its kind ("Телефон
+  // телефон"), no two people share a name or a login.
+  QSqlQuery Q = Db->Execute(QStringLiteral(
+      "SELECT k.\"ShortName\", k.\"KindName\", v.\"DevcName\" FROM \"DeviceUnit\" v "
+      "JOIN \"Kind\" k ON k.\"IdKind\" = v.\"DevcIdKind\""));
+  while (Q.next()) {
+    const QString Name = Q.value(2).toString().toLower();
+    for (int I : {0, 1})
+      EXPECT_FALSE(Name.startsWith(Q.value(I).toString().toLower()))
+          << Q.value(I).toString().toStdString() << " " << Name.toStdString();
+  }
+  for (const char* Column : {"Name", "Login"})
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM (SELECT \"%1\" FROM \"User\" GROUP BY "
+                                   "\"%1\" HAVING COUNT(*) > 1) d")
+                        .arg(QLatin1String(Column)))
+                  .toInt(),
+              0)
+        << Column;
   EXPECT_THROW(DemoData::Fill(*Db), EDatabaseError);
 }
 

@@ -84,6 +84,25 @@ TEST_P(Tree, LoadTreeListsEveryParentBeforeItsChildren) {
   (void)W1;
 }
 
+TEST_P(Tree, LoadTreeWalksAChainDeeperThanAnyStack) {
+  // Each department under the one before: a recursive walk overflows here.
+  constexpr int Depth = 60000, First = 1000001;
+  Db->Execute(QStringLiteral(
+                  "INSERT INTO \"Department\" (\"IdDepartment\", \"DprtIdHigher\", \"DprtName\") "
+                  "WITH RECURSIVE n(i) AS (SELECT %1 UNION ALL SELECT i + 1 FROM n WHERE i < %2) "
+                  "SELECT i, CASE WHEN i = %1 THEN NULL ELSE i - 1 END, 'Уровень ' || i FROM n")
+                  .arg(First)
+                  .arg(First + Depth - 1));
+  const int Bottom = Workplace(First + Depth - 1, QStringLiteral("Самое дно"));
+
+  const QList<TRow> Rows = Load();
+  ASSERT_EQ(Rows.size(), Depth + 1);
+  for (int I = 0; I < Depth; ++I)
+    ASSERT_EQ(Rows[I].Id, First + I) << "each level right after the one above it";
+  EXPECT_EQ(Rows.last().Kind, QStringLiteral("W"));
+  EXPECT_EQ(Rows.last().Id, Bottom);
+}
+
 TEST_P(Tree, BookmarksAreTheUsersOwnLatestFirst) {
   Run("ExecFavorite", {1, "D1", "Администрация"});
   Run("ExecFavorite", {1, "W7", "Кассир"});
