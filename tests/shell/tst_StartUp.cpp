@@ -69,7 +69,11 @@ struct TRun {
     const QString Script = QStringLiteral(
         "\"$1\" 600 & other=$!; "
         "\"$2\" --engine postgres --data-source \"$3\"; code=$?; "
-        "state=$(sed 's/.*) //' /proc/$other/stat 2>/dev/null | cut -c1); "
+        // A signal is delivered after the sender may already have ended:
+        // poll for the end (up to 10 s) before calling the process alive.
+        "n=0; while :; do state=$(sed 's/.*) //' /proc/$other/stat 2>/dev/null | cut -c1); "
+        "[ -z \"$state\" ] || [ \"$state\" = Z ] || [ $n -ge 100 ] && break; "
+        "n=$((n+1)); sleep 0.1; done; "
         "if [ -n \"$state\" ] && [ \"$state\" != Z ]; then echo OTHER-LIVES; kill $other; "
         "else echo OTHER-ENDED; fi; "
         "exit $code");
