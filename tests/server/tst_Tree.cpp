@@ -86,11 +86,13 @@ TEST_P(Tree, LoadTreeListsEveryParentBeforeItsChildren) {
 
 TEST_P(Tree, LoadTreeWalksAChainDeeperThanAnyStack) {
   // Each department under the one before: a recursive walk overflows here.
+  // Their order is given, as each is the only one of its level.
   constexpr int Depth = 60000, First = 1000001;
   Db->Execute(QStringLiteral(
-                  "INSERT INTO \"Department\" (\"IdDepartment\", \"DprtIdHigher\", \"DprtName\") "
+                  "INSERT INTO \"Department\" (\"IdDepartment\", \"DprtIdHigher\", \"DprtName\", "
+                  "\"DprtOrder\") "
                   "WITH RECURSIVE n(i) AS (SELECT %1 UNION ALL SELECT i + 1 FROM n WHERE i < %2) "
-                  "SELECT i, CASE WHEN i = %1 THEN NULL ELSE i - 1 END, 'Уровень ' || i FROM n")
+                  "SELECT i, CASE WHEN i = %1 THEN NULL ELSE i - 1 END, 'Уровень ' || i, 1 FROM n")
                   .arg(First)
                   .arg(First + Depth - 1));
   const int Bottom = Workplace(First + Depth - 1, QStringLiteral("Самое дно"));
