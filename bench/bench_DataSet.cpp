@@ -22,7 +22,7 @@ TConnection* Filled(TEngine Engine, int Rows) {
   if (Slot) return Slot->Connection();
   Slot = std::make_unique<TBenchDatabase>(Engine);
   TConnection* C = Slot->Connection();
-  const TDialect& D = C->Dialect();
+  const TBackEnd& D = C->BackEnd();
   C->Execute(QStringLiteral("CREATE TABLE \"BenchSet\" (\"ID\" %1, \"Kind\" %2, \"Model\" %3, "
                             "\"Number\" %4, \"Type\" %5, \"Document\" %6, \"DocumentPosition\" %7)")
                  .arg(D.IdentityKey(ftInteger), D.TypeName(ftString, 20), D.TypeName(ftString, 102),

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Dialect.h"
+#include "BackEnd.h"
 
 #include <QCoreApplication>
 #include <QString>

@@ -96,7 +96,7 @@ QVariant SelectValue(TConnection* Connection, const QString& Text) {
 
 void DeleteByKey(const QString& Table, TField* KeyField, const QString& KeyColumn) {
   TConnection* Connection = KeyField->DataSet()->Connection();
-  const TDialect& D = Connection->Dialect();
+  const TBackEnd& D = Connection->BackEnd();
   const QString Column = KeyColumn == u"*" ? KeyField->FieldName() : KeyColumn;
   TCommand& Command = SharedCommand(Connection);
   Command.SetCommandText(QStringLiteral("DELETE FROM ") + D.QuoteName(Table) +

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Dialect.h"
+#include "BackEnd.h"
 
 #include <QHash>
 #include <QList>
@@ -9,17 +9,6 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
-
-/// One column of a table as the database declares it.
-struct TColumnInfo {
-  QString Name;
-  TFieldType DataType = ftUnknown;
-  int Size = 0;
-  bool NotNull = false;
-  bool PrimaryKey = false;
-  bool Identity = false;  // the database assigns its values
-  bool Generated = false; // computed by the database, never written
-};
 
 /// The columns of one table.
 struct TTableInfo {
@@ -32,9 +21,8 @@ struct TTableInfo {
   QString PrimaryKey() const;
 };
 
-/// The program's one connection to its database: an embedded SQLite file or a
-/// PostgreSQL server. The login is the user's own (libpq's defaults); no
-/// password is stored.
+/// The program's one connection to its database, through the back end of its
+/// engine: an embedded SQLite file or a PostgreSQL server.
 class TConnection : public QObject {
   Q_OBJECT
 public:
@@ -42,7 +30,7 @@ public:
   ~TConnection() override;
 
   void SetEngine(TEngine Engine);
-  TEngine Engine() const { return FDialect.Engine(); }
+  TEngine Engine() const { return FBackEnd->Engine(); }
   /// The SQLite file, or the PostgreSQL host with an optional ":port".
   void SetDataSource(const QString& DataSource);
   const QString& DataSource() const { return FDataSource; }
@@ -51,17 +39,17 @@ public:
   const QString& DatabaseName() const { return FDatabaseName; }
   void SetConnectionTimeout(int Seconds) { FTimeout = Seconds; }
 
-  /// Opens the connection; throws EDatabaseError with the driver's text.
-  /// A PostgreSQL database that cannot fold Cyrillic letter case is refused.
+  /// Opens the connection; throws EDatabaseError with the driver's text, or
+  /// EDatabaseRefused when the back end finds the database unfit to work with.
   void Open();
   void Close();
   bool Connected() const;
-  /// Options that change the database file itself (SQLite's write-ahead
-  /// log): applied once the schema has been found to be one this program may write.
+  /// Options that change the database itself: applied once the schema has
+  /// been found to be one this program may write.
   void ApplyStorageOptions();
 
   QSqlDatabase Database() const;
-  const TDialect& Dialect() const { return FDialect; }
+  const TBackEnd& BackEnd() const { return *FBackEnd; }
 
   /// How often work that lost to another user's transaction is tried in all.
   static constexpr int MaxAttempts = 4;
@@ -81,14 +69,9 @@ public:
   /// Drops what TableInfo remembers (after the schema changed).
   void ForgetTableInfo() { FTables.clear(); }
 
-  /// The account the database knows the user by: the login on PostgreSQL,
-  /// the operating system's user on an embedded SQLite file.
+  /// The account the database knows the user by: the login on a server,
+  /// the operating system's user on an embedded file.
   QString UserName();
-
-  /// Creates a PostgreSQL database on the server (host[:port]) so that the
-  /// register works in it: UTF-8, with a character type that folds Cyrillic.
-  static void CreatePostgresDatabase(const QString& DataSource, const QString& Name);
-  static bool PostgresDatabaseExists(const QString& DataSource, const QString& Name);
 
   /// The connection of data sets that name none: the program's one connection.
   static TConnection* Default();
@@ -100,14 +83,9 @@ public:
 private:
   void CheckConnected() const;
   QSqlQuery ExecuteOnce(const QString& Sql, const QVariantList& Binds);
-  void CheckCaseFolding();
-  void CheckDatabaseFile();
-  void CheckIntegrity();
-  /// Closes and throws EDatabaseRefused; "%1" in the message is the file.
-  [[noreturn]] void Refuse(const QString& Message);
   void ExecPlain(const QString& Sql);
 
-  TDialect FDialect{engSQLite};
+  std::unique_ptr<TBackEnd> FBackEnd;
   QString FDataSource;
   QString FDatabaseName = QStringLiteral("Vantorix");
   QString FName;

@@ -231,7 +231,7 @@ void TDataSet::RunCommand(TProcContext& Context, QList<TColumnDef>& Declared) {
   case cmdTable:
     Context.SetResult(
         Connection()->Execute(QStringLiteral("SELECT * FROM ") +
-                              Connection()->Dialect().QuoteName(FCommandText.trimmed())));
+                              Connection()->BackEnd().QuoteName(FCommandText.trimmed())));
     return;
   case cmdText:
     break;
@@ -278,7 +278,7 @@ void TDataSet::Open() {
         Binds.append(FParameters.ParamByName(Name).BoundValue());
       const QString Sql = FCommandType == cmdTable
                               ? QStringLiteral("SELECT * FROM ") +
-                                    Connection()->Dialect().QuoteName(FCommandText.trimmed())
+                                    Connection()->BackEnd().QuoteName(FCommandText.trimmed())
                               : FSql;
       TRowReader Reader(*Connection(), Sql, Binds);
       if (Reader.ColumnCount() == 0)
@@ -334,7 +334,7 @@ void TDataSet::FetchRows(QSqlQuery& Query, const QList<TColumnDef>& Declared) {
   for (int C = 0; C < Record.count(); ++C) {
     TColumnDef D;
     D.Name = Record.fieldName(C);
-    Connection()->Dialect().DescribeColumn(Query, C, D.DataType, D.Size);
+    Connection()->BackEnd().DescribeColumn(Query, C, D.DataType, D.Size);
     for (const TColumnDef& Dec : Declared)
       if (Dec.Name.compare(D.Name, Qt::CaseInsensitive) == 0) {
         D.DataType = Dec.DataType;
@@ -420,17 +420,17 @@ void TDataSet::FetchRows(TRowReader& Reader) {
   for (int C = 0; C < Reader.ColumnCount(); ++C) {
     TColumnDef D;
     D.Name = Reader.ColumnName(C);
-    D.DataType = TDialect::TypeFromDeclared(Reader.DeclaredType(C), D.Size);
+    D.DataType = TBackEnd::TypeFromDeclared(Reader.DeclaredType(C), D.Size);
     if (D.DataType == ftUnknown) {
       // An expression: typed by what the first row holds.
-      switch (Has ? Reader.Storage(C) : TRowReader::stNull) {
-      case TRowReader::stInteger:
+      switch (Has ? Reader.Storage(C) : stNull) {
+      case stInteger:
         D.DataType = ftInteger;
         break;
-      case TRowReader::stReal:
+      case stReal:
         D.DataType = ftFloat;
         break;
-      case TRowReader::stBlob:
+      case stBlob:
         D.DataType = ftBlob;
         break;
       default:
@@ -460,16 +460,16 @@ void TDataSet::FetchRows(TRowReader& Reader) {
   for (; Has; Has = Reader.Next()) {
     for (size_t I = 0; I < N; ++I) {
       const int C = ColumnOfField[I];
-      const TRowReader::TStorage S = C < 0 ? TRowReader::stNull : Reader.Storage(C);
-      if (S == TRowReader::stNull) {
+      const TStorage S = C < 0 ? stNull : Reader.Storage(C);
+      if (S == stNull) {
         FBuffer.push_back(Nulls[I]);
         continue;
       }
       const TFieldType T = Types[I];
-      if (IsTextType(T) && S == TRowReader::stText) {
+      if (IsTextType(T) && S == stText) {
         FBuffer.emplace_back(Reader.Text(C));
       } else if ((T == ftInteger || T == ftSmallint || T == ftLargeint || T == ftBoolean) &&
-                 S == TRowReader::stInteger) {
+                 S == stInteger) {
         const qint64 X = Reader.Int64(C);
         if (T == ftBoolean)
           FBuffer.emplace_back(X != 0);
@@ -483,19 +483,19 @@ void TDataSet::FetchRows(TRowReader& Reader) {
           FBuffer.emplace_back(QVariant::fromValue(short(X)));
         else
           FBuffer.push_back(CoerceValue(T, qlonglong(X), FFields[I]->FieldName()));
-      } else if (T == ftFloat && (S == TRowReader::stReal || S == TRowReader::stInteger)) {
+      } else if (T == ftFloat && (S == stReal || S == stInteger)) {
         FBuffer.emplace_back(Reader.Double(C));
       } else {
         // Everything else goes through the general conversion.
         QVariant V;
         switch (S) {
-        case TRowReader::stInteger:
+        case stInteger:
           V = qlonglong(Reader.Int64(C));
           break;
-        case TRowReader::stReal:
+        case stReal:
           V = Reader.Double(C);
           break;
-        case TRowReader::stBlob:
+        case stBlob:
           V = Reader.Blob(C);
           break;
         default:

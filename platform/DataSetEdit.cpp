@@ -178,7 +178,7 @@ namespace {
 void CheckText(const TField& F, const QVariant& V, int Size) {
   if (VarIsClear(V)) return;
   const QString Text = V.toString();
-  if (Text.contains(QChar(0))) throw EDatabaseError(TDialect::NulRefusal(F.DisplayLabel()));
+  if (Text.contains(QChar(0))) throw EDatabaseError(TBackEnd::NulRefusal(F.DisplayLabel()));
   const qsizetype Length = TextLength(Text);
   if (Size > 0 && Length > Size)
     throw EDatabaseError(
@@ -202,7 +202,7 @@ void TDataSet::PostToDatabase() {
   if (!Connection()) throw EDatabaseError(QStringLiteral("Набору данных не указано соединение."));
   const QString Table = FUpdateTable.isEmpty() ? FCommandText.trimmed() : FUpdateTable;
   const TTableInfo& Info = Connection()->TableInfo(Table);
-  const TDialect& D = Connection()->Dialect();
+  const TBackEnd& D = Connection()->BackEnd();
   const QString KeyName = FKeyField.isEmpty() ? Info.PrimaryKey() : FKeyField;
   TField* Key = KeyName.isEmpty() ? nullptr : FindField(KeyName);
   if (!Key)
@@ -308,7 +308,7 @@ void TDataSet::DeleteFromDatabase() {
   if (!Key)
     throw EDatabaseError(
         QStringLiteral("Нельзя удалить: для таблицы «%1» не определён ключ записи.").arg(Table));
-  const TDialect& D = Connection()->Dialect();
+  const TBackEnd& D = Connection()->BackEnd();
   const TColumnInfo* C = Info.Find(Key->FieldName());
   Connection()->Execute(QStringLiteral("DELETE FROM ") + D.QuoteName(Info.Name) +
                             QStringLiteral(" WHERE ") +

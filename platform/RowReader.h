@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BackEnd.h"
+
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -8,41 +10,36 @@
 class TConnection;
 
 /// Reads the rows of a query one by one with as little between the engine
-/// and the caller as it allows: on SQLite straight from the statement, on
-/// PostgreSQL through the driver. For procedures that walk many rows.
+/// and the caller as the connection's back end allows. For data sets and
+/// procedures that walk many rows.
 class TRowReader {
 public:
   /// Runs the query ("?" placeholders); throws EDatabaseError on failure.
   TRowReader(TConnection& Db, const QString& Sql, const QVariantList& Binds = {});
-  ~TRowReader();
-  TRowReader(const TRowReader&) = delete;
-  TRowReader& operator=(const TRowReader&) = delete;
 
   /// Moves to the next row; false after the last.
-  bool Next();
-  bool IsNull(int Column) const;
+  bool Next() { return FRows->Next(); }
+  bool IsNull(int Column) const { return FRows->IsNull(Column); }
   /// The column as an integer (0 for Null).
-  int Int(int Column) const;
-  qint64 Int64(int Column) const;
-  double Double(int Column) const;
+  int Int(int Column) const { return FRows->Int(Column); }
+  qint64 Int64(int Column) const { return FRows->Int64(Column); }
+  double Double(int Column) const { return FRows->Double(Column); }
   /// The column as text (empty for Null).
-  QString Text(int Column) const;
-  QByteArray Blob(int Column) const;
+  QString Text(int Column) const { return FRows->Text(Column); }
+  QByteArray Blob(int Column) const { return FRows->Blob(Column); }
 
-  int ColumnCount() const;
-  QString ColumnName(int Column) const;
+  int ColumnCount() const { return FRows->ColumnCount(); }
+  QString ColumnName(int Column) const { return FRows->ColumnName(Column); }
   /// The column's type as declared in its table ("VARCHAR(30)"); empty for an expression.
-  QString DeclaredType(int Column) const;
+  QString DeclaredType(int Column) const { return FRows->DeclaredType(Column); }
   /// How the engine holds the value in the current row.
-  enum TStorage { stNull, stInteger, stReal, stText, stBlob };
-  TStorage Storage(int Column) const;
-  /// Whether the rows come straight from an SQLite statement.
-  bool Direct() const;
+  TStorage Storage(int Column) const { return FRows->Storage(Column); }
 
 private:
-  class TImpl;
-  class TSqliteImpl;
-  class TPostgresImpl;
-  class TQueryImpl;
-  std::unique_ptr<TImpl> FImpl;
+  std::unique_ptr<TRowSource> FRows;
 };
+
+/// The rows of a query through the driver's forward-only query: what a back
+/// end falls back on when it cannot reach the engine's own handle.
+std::unique_ptr<TRowSource> QueryRows(TConnection& Db, const QString& Sql,
+                                      const QVariantList& Binds);

@@ -29,7 +29,7 @@ private:
 /// Inserts one row and returns the key the database gave it.
 int Insert(TConnection& Db, const char* Table, const char* Key, const QStringList& Columns,
            const QVariantList& Values) {
-  const TDialect& D = Db.Dialect();
+  const TBackEnd& D = Db.BackEnd();
   QStringList Names, Marks;
   for (const QString& C : Columns) {
     Names.append(D.QuoteName(C));

@@ -18,7 +18,7 @@ void Search(TProcContext& X, const char* Hint, const QList<TColumnDef>& Columns,
     X.SetResult(std::move(Empty));
     return;
   }
-  const TDialect& D = X.Connection().Dialect();
+  const TBackEnd& D = X.Connection().BackEnd();
   QStringList Conditions;
   QVariantList Binds;
   const QString Pattern = ContainsPattern(Text);

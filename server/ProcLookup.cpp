@@ -40,9 +40,7 @@ void LookUpTrademark(TProcContext& X) {
 // LookUpDocument: the incoming documents, newest first, named by kind,
 // number, date and supplier.
 void LookUpDocument(TProcContext& X) {
-  const TDialect& D = X.Connection().Dialect();
-  const QString Date = D.IsSQLite() ? QStringLiteral("strftime('%d.%m.%Y', d.\"DocDate\")")
-                                    : QStringLiteral("to_char(d.\"DocDate\", 'DD.MM.YYYY')");
+  const QString Date = X.Connection().BackEnd().DayText(QStringLiteral("d.\"DocDate\""));
   X.SetResult(X.Exec(
       QStringLiteral(
           "SELECT d.\"IdDocument\" AS \"ID\", substr(COALESCE(k.\"Name\", d.\"DocKind\") || "

@@ -247,7 +247,7 @@ void DeleteDeviceUnit(TProcContext& X) {
 void SwapOrder(TProcContext& X, const char* Table, const char* Key, const char* Order,
                const char* Group, int Id, int Direction) {
   if (Direction == 0) return;
-  const TDialect& D = X.Connection().Dialect();
+  const TBackEnd& D = X.Connection().BackEnd();
   const QString T = D.QuoteName(QLatin1String(Table)), K = D.QuoteName(QLatin1String(Key)),
                 O = D.QuoteName(QLatin1String(Order)), G = D.QuoteName(QLatin1String(Group));
   QSqlQuery Own = X.Exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(G, T, K), {Id});

@@ -57,7 +57,7 @@ void DemoData::FillScale(TConnection& Db, const TScale& Scale) {
           "\"ModlNameOnly\", \"ModlParametersValue\") VALUES (%1, 1, 'DDR4-8', 'DDR4-8', %2, '8 "
           "ГБ')")
           .arg(PartKind)
-          .arg(Db.Dialect().BooleanLiteral(true)));
+          .arg(Db.BackEnd().BooleanLiteral(true)));
   const int PartModel = Keys(Db, QStringLiteral("SELECT \"IdModel\", \"ModlName\" FROM \"Model\""))
                             .value(QStringLiteral("DDR4-8"));
 

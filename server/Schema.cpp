@@ -19,12 +19,7 @@ const QList<TMigration>& Migrations() {
 }
 
 bool HasVersionTable(TConnection& Db) {
-  QSqlQuery Q = Db.Dialect().IsSQLite()
-                    ? Db.Execute(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' "
-                                                "AND name = 'SchemaVersion'"))
-                    : Db.Execute(QStringLiteral("SELECT 1 WHERE to_regclass('\"SchemaVersion\"') "
-                                                "IS NOT NULL"));
-  return Q.next();
+  return Db.BackEnd().TableExists(Db, QStringLiteral("SchemaVersion"));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BackEnd.h"
+
 #include <QStringList>
 
 class TConnection;
@@ -32,8 +34,10 @@ struct TCount {
   const char* Key;
   const char* Count;
 
-  /// The name of its triggers (and, on PostgreSQL, of its trigger function).
+  /// The name of its triggers.
   QString Name() const;
+  /// The trigger that keeps the count.
+  TTrigger Trigger(const TBackEnd& D, bool LockParents) const;
   /// The statement that adds one to the count of NEW's parent, or takes one
   /// from OLD's.
   QString Step(bool Plus) const;

@@ -20,6 +20,22 @@ QString TCount::Name() const {
   return QStringLiteral("%1_%2_count").arg(QLatin1String(Child), QLatin1String(Reference));
 }
 
+TTrigger TCount::Trigger(const TBackEnd& D, bool LockParents) const {
+  const QString Ref = QLatin1String(Reference);
+  const QString New = QStringLiteral(R"(NEW."%1")").arg(Ref),
+                Old = QStringLiteral(R"(OLD."%1")").arg(Ref);
+  // A row moved to another parent: both parents are locked in key order
+  // first, so that two users moving rows in opposite directions wait for
+  // each other instead of deadlocking.
+  const QString Lock =
+      LockParents ? D.LockRows(QLatin1String(Parent), QLatin1String(Key), {Old, New}) : QString();
+  return {Name(),
+          QLatin1String(Child),
+          {{TTrigger::Insert, {}, {}, Step(true)},
+           {TTrigger::Delete, {}, {}, Step(false)},
+           {TTrigger::Update, {Ref}, D.Differs(New, Old), Lock + Step(false) + Step(true)}}};
+}
+
 QString TCount::Step(bool Plus) const {
   return QStringLiteral("UPDATE \"%1\" SET \"%2\" = \"%2\" %3 1 WHERE \"%4\" = %5.\"%6\";")
       .arg(QLatin1String(Parent), QLatin1String(Count), Plus ? QStringLiteral("+") : QStringLiteral("-"),
@@ -30,7 +46,7 @@ QString TCount::Step(bool Plus) const {
 namespace {
 
 // Tokens of the table texts below, for the two engines.
-QString Expand(const TDialect& D, QString Text) {
+QString Expand(const TBackEnd& D, QString Text) {
   Text.replace(QStringLiteral("{ID}"), D.IdentityKey(ftInteger));
   Text.replace(QStringLiteral("{ID16}"), D.IdentityKey(ftSmallint));
   Text.replace(QStringLiteral("{BOOL}"), D.TypeName(ftBoolean));
@@ -39,14 +55,7 @@ QString Expand(const TDialect& D, QString Text) {
   Text.replace(QStringLiteral("{BLOB}"), D.TypeName(ftBlob));
   Text.replace(QStringLiteral("{F}"), D.BooleanLiteral(false));
   Text.replace(QStringLiteral("{T}"), D.BooleanLiteral(true));
-  if (D.IsSQLite()) {
-    // SQLite keeps any length; the limits the other engine enforces become checks.
-    static const QRegularExpression Sized(QStringLiteral("(\"(\\w+)\" (?:VAR)?CHAR\\((\\d+)\\))"));
-    Text.replace(Sized, QStringLiteral("\\1 CHECK (length(\"\\2\") <= \\3)"));
-  }
-  Text.replace(QStringLiteral("{NOW}"), D.IsSQLite()
-                                            ? QStringLiteral("datetime('now', 'localtime')")
-                                            : QStringLiteral("LOCALTIMESTAMP(0)"));
+  Text.replace(QStringLiteral("{NOW}"), D.Now());
   return Text;
 }
 
@@ -235,38 +244,6 @@ FROM "Client" c LEFT JOIN "Trademark" t ON t."ID" = c."Trademark")",
     R"(CREATE INDEX "UserInstall_User" ON "UserInstall" ("User"))",
 };
 
-// A count in a parent row of the rows that refer to it, kept by increments
-// so that concurrent writers on PostgreSQL do not lose each other's changes.
-QStringList CountTriggers(const TDialect& D, const TCount& C) {
-  const QString Name = C.Name();
-  const QString Plus = C.Step(true), Minus = C.Step(false);
-  const QString Ref = QLatin1String(C.Reference);
-  if (D.IsSQLite())
-    return {
-        QStringLiteral("CREATE TRIGGER \"%1_ins\" AFTER INSERT ON \"%2\" BEGIN %3 END")
-            .arg(Name, QLatin1String(C.Child), Plus),
-        QStringLiteral("CREATE TRIGGER \"%1_del\" AFTER DELETE ON \"%2\" BEGIN %3 END")
-            .arg(Name, QLatin1String(C.Child), Minus),
-        QStringLiteral("CREATE TRIGGER \"%1_upd\" AFTER UPDATE OF \"%3\" ON \"%2\" "
-                       "WHEN NEW.\"%3\" IS NOT OLD.\"%3\" BEGIN %4 %5 END")
-            .arg(Name, QLatin1String(C.Child), Ref, Minus, Plus),
-    };
-  return {
-      QStringLiteral("CREATE FUNCTION \"%1\"() RETURNS trigger LANGUAGE plpgsql AS $$\n"
-                     "BEGIN\n"
-                     "  IF TG_OP = 'UPDATE' AND NEW.\"%2\" IS NOT DISTINCT FROM OLD.\"%2\" THEN "
-                     "RETURN NULL; END IF;\n"
-                     "  IF TG_OP IN ('UPDATE', 'DELETE') THEN %3 END IF;\n"
-                     "  IF TG_OP IN ('UPDATE', 'INSERT') THEN %4 END IF;\n"
-                     "  RETURN NULL;\n"
-                     "END $$")
-          .arg(Name, Ref, Minus, Plus),
-      QStringLiteral("CREATE TRIGGER \"%1\" AFTER INSERT OR DELETE OR UPDATE OF \"%2\" ON \"%3\" "
-                     "FOR EACH ROW EXECUTE FUNCTION \"%1\"()")
-          .arg(Name, Ref, QLatin1String(C.Child)),
-  };
-}
-
 // A new row (or one moved to another group) takes the next order value of its group.
 struct TOrder {
   const char* Table;
@@ -282,121 +259,71 @@ const TOrder Orders[] = {
     {"Model", "IdModel", "ModlWeight", "ModlKind"},
 };
 
-QStringList OrderTriggers(const TDialect& D, const TOrder& O) {
+TTrigger OrderTrigger(const TBackEnd& D, const TOrder& O) {
   const QString T = QLatin1String(O.Table), K = QLatin1String(O.Key), Ord = QLatin1String(O.Order),
                 G = QLatin1String(O.Group);
-  const QString Name = T + QStringLiteral("_order");
-  if (D.IsSQLite()) {
-    const QString Set =
-        QStringLiteral(
-            "UPDATE \"%1\" SET \"%3\" = (SELECT COALESCE(MAX(\"%3\"), 0) + 1 FROM \"%1\" "
-            "WHERE \"%4\" IS NEW.\"%4\" AND \"%2\" <> NEW.\"%2\") WHERE \"%2\" = NEW.\"%2\";")
-            .arg(T, K, Ord, G);
-    return {
-        QStringLiteral("CREATE TRIGGER \"%1_ins\" AFTER INSERT ON \"%2\" WHEN NEW.\"%3\" IS NULL "
-                       "BEGIN %4 END")
-            .arg(Name, T, Ord, Set),
-        QStringLiteral("CREATE TRIGGER \"%1_upd\" AFTER UPDATE OF \"%3\" ON \"%2\" "
-                       "WHEN NEW.\"%3\" IS NOT OLD.\"%3\" BEGIN %4 END")
-            .arg(Name, T, G, Set),
-    };
-  }
-  return {
-      QStringLiteral("CREATE FUNCTION \"%1\"() RETURNS trigger LANGUAGE plpgsql AS $$\n"
-                     "BEGIN\n"
-                     "  IF TG_OP = 'INSERT' AND NEW.\"%4\" IS NOT NULL THEN RETURN NEW; END IF;\n"
-                     "  IF TG_OP = 'UPDATE' AND NEW.\"%5\" IS NOT DISTINCT FROM OLD.\"%5\" THEN "
-                     "RETURN NEW; END IF;\n"
-                     "  SELECT COALESCE(MAX(\"%4\"), 0) + 1 INTO NEW.\"%4\" FROM \"%2\"\n"
-                     "    WHERE \"%5\" IS NOT DISTINCT FROM NEW.\"%5\" AND \"%3\" IS DISTINCT FROM "
-                     "NEW.\"%3\";\n"
-                     "  RETURN NEW;\n"
-                     "END $$")
-          .arg(Name, T, K, Ord, G),
-      QStringLiteral("CREATE TRIGGER \"%1\" BEFORE INSERT OR UPDATE OF \"%3\" ON \"%2\" "
-                     "FOR EACH ROW EXECUTE FUNCTION \"%1\"()")
-          .arg(Name, T, G),
-  };
+  const QString Next =
+      QStringLiteral(R"((SELECT COALESCE(MAX("%1"), 0) + 1 FROM "%2" WHERE %3 AND "%4" <> NEW."%4"))")
+          .arg(Ord, T,
+               D.NullSafeEquals(QStringLiteral(R"("%1")").arg(G),
+                                QStringLiteral(R"(NEW."%1")").arg(G), ftInteger),
+               K);
+  return {T + QStringLiteral("_order"),
+          T,
+          {{TTrigger::Insert, {}, QStringLiteral(R"(NEW."%1" IS NULL)").arg(Ord), Next},
+           {TTrigger::Update,
+            {G},
+            D.Differs(QStringLiteral(R"(NEW."%1")").arg(G), QStringLiteral(R"(OLD."%1")").arg(G)),
+            Next}},
+          Ord,
+          K};
 }
 
 // The firm's display name follows its full name and its trademark's name.
-QStringList ClientNameTriggers(const TDialect& D) {
+QList<TTrigger> ClientNameTriggers() {
   const QString Expr = QStringLiteral(
-      "substr(COALESCE(%1.\"ClntNameFull\", '') || COALESCE(' (' || (SELECT t.\"Name\" FROM "
-      "\"Trademark\" t WHERE t.\"ID\" = %1.\"Trademark\") || ')', ''), 1, 122)");
-  if (D.IsSQLite()) {
-    const QString Set = QStringLiteral("UPDATE \"Client\" SET \"DisplayName\" = %1 WHERE "
-                                       "\"IdClient\" = NEW.\"IdClient\";")
-                            .arg(Expr.arg(QStringLiteral("NEW")));
-    return {
-        QStringLiteral("CREATE TRIGGER \"Client_name_ins\" AFTER INSERT ON \"Client\" BEGIN %1 END")
-            .arg(Set),
-        QStringLiteral("CREATE TRIGGER \"Client_name_upd\" AFTER UPDATE OF \"ClntNameFull\", "
-                       "\"Trademark\" ON \"Client\" BEGIN %1 END")
-            .arg(Set),
-        QStringLiteral("CREATE TRIGGER \"Trademark_name_upd\" AFTER UPDATE OF \"Name\" ON "
-                       "\"Trademark\" BEGIN UPDATE \"Client\" SET \"DisplayName\" = %1 WHERE "
-                       "\"Trademark\" = NEW.\"ID\"; END")
-            .arg(Expr.arg(QStringLiteral("\"Client\""))),
-    };
-  }
+      R"(substr(COALESCE(%1."ClntNameFull", '') || COALESCE(' (' || (SELECT t."Name" FROM )"
+      R"("Trademark" t WHERE t."ID" = %1."Trademark") || ')', ''), 1, 122))");
+  const QString Name = Expr.arg(QStringLiteral("NEW"));
   return {
-      QStringLiteral("CREATE FUNCTION \"Client_name\"() RETURNS trigger LANGUAGE plpgsql AS $$\n"
-                     "BEGIN NEW.\"DisplayName\" := %1; RETURN NEW; END $$")
-          .arg(Expr.arg(QStringLiteral("NEW"))),
-      QStringLiteral("CREATE TRIGGER \"Client_name\" BEFORE INSERT OR UPDATE OF \"ClntNameFull\", "
-                     "\"Trademark\" ON \"Client\" FOR EACH ROW EXECUTE FUNCTION \"Client_name\"()"),
-      QStringLiteral(
-          "CREATE FUNCTION \"Trademark_name\"() RETURNS trigger LANGUAGE plpgsql AS $$\n"
-          "BEGIN UPDATE \"Client\" SET \"DisplayName\" = %1 WHERE \"Trademark\" = NEW.\"ID\";\n"
-          "RETURN NULL; END $$")
-          .arg(Expr.arg(QStringLiteral("\"Client\""))),
-      QStringLiteral("CREATE TRIGGER \"Trademark_name\" AFTER UPDATE OF \"Name\" ON \"Trademark\" "
-                     "FOR EACH ROW EXECUTE FUNCTION \"Trademark_name\"()"),
+      {QStringLiteral("Client_name"),
+       QStringLiteral("Client"),
+       {{TTrigger::Insert, {}, {}, Name},
+        {TTrigger::Update, {QStringLiteral("ClntNameFull"), QStringLiteral("Trademark")}, {}, Name}},
+       QStringLiteral("DisplayName"),
+       QStringLiteral("IdClient")},
+      {QStringLiteral("Trademark_name"),
+       QStringLiteral("Trademark"),
+       {{TTrigger::Update,
+         {QStringLiteral("Name")},
+         {},
+         QStringLiteral(R"(UPDATE "Client" SET "DisplayName" = %1 WHERE "Trademark" = NEW."ID";)")
+             .arg(Expr.arg(QStringLiteral(R"("Client")")))}}},
   };
 }
 
 // A component that gets a device (new, or moved) gains a row in its history,
 // with the place described as it is at that moment.
-QStringList MoveTriggers(const TDialect& D) {
-  const QString Insert = Expand(
-      D,
-      QStringLiteral(
-          "INSERT INTO \"ComponentMove\" (\"IdComponent\", \"Moving\", \"IdDevice\", \"Place\", "
-          "\"DocumentId\", \"DocumentPosition\") VALUES (NEW.\"IdComponent\", {NOW}, "
-          "NEW.\"CmplIdDevice\", COALESCE((SELECT substr(d.\"DprtName\" || ' / ' || w.\"WrkpName\" "
-          "|| ' / ' || COALESCE(k.\"KindName\" || ' ', '') || COALESCE(v.\"DevcName\", ''), 1, "
-          "500) "
-          "FROM \"DeviceUnit\" v JOIN \"Workplace\" w ON w.\"IdWorkplace\" = v.\"DevcIdWorkplace\" "
-          "JOIN \"Department\" d ON d.\"IdDepartment\" = w.\"WrkpIdDepartment\" LEFT JOIN \"Kind\" "
-          "k "
-          "ON k.\"IdKind\" = v.\"DevcIdKind\" WHERE v.\"IdDevice\" = NEW.\"CmplIdDevice\"), "
-          "'Вне устройств'), NEW.\"DocumentId\", NEW.\"DocumentPosition\");"));
-  if (D.IsSQLite())
-    return {
-        QStringLiteral("CREATE TRIGGER \"CompleteSet_move_ins\" AFTER INSERT ON \"CompleteSet\" "
-                       "BEGIN %1 END")
-            .arg(Insert),
-        QStringLiteral(
-            "CREATE TRIGGER \"CompleteSet_move_upd\" AFTER UPDATE OF \"CmplIdDevice\" ON "
-            "\"CompleteSet\" WHEN NEW.\"CmplIdDevice\" IS NOT OLD.\"CmplIdDevice\" BEGIN %1 END")
-            .arg(Insert),
-    };
-  return {
-      QStringLiteral(
-          "CREATE FUNCTION \"CompleteSet_move\"() RETURNS trigger LANGUAGE plpgsql AS $$\n"
-          "BEGIN\n"
-          "  IF TG_OP = 'UPDATE' AND NEW.\"CmplIdDevice\" IS NOT DISTINCT FROM "
-          "OLD.\"CmplIdDevice\" "
-          "THEN RETURN NULL; END IF;\n"
-          "  %1\n"
-          "  RETURN NULL;\n"
-          "END $$")
-          .arg(Insert),
-      QStringLiteral(
-          "CREATE TRIGGER \"CompleteSet_move\" AFTER INSERT OR UPDATE OF \"CmplIdDevice\" ON "
-          "\"CompleteSet\" FOR EACH ROW EXECUTE FUNCTION \"CompleteSet_move\"()"),
-  };
+TTrigger MoveTrigger(const TBackEnd& D) {
+  const QString Insert = Expand(D, QStringLiteral(R"(
+INSERT INTO "ComponentMove" ("IdComponent", "Moving", "IdDevice", "Place", "DocumentId",
+  "DocumentPosition")
+VALUES (NEW."IdComponent", {NOW}, NEW."CmplIdDevice", COALESCE((
+  SELECT substr(d."DprtName" || ' / ' || w."WrkpName" || ' / ' || COALESCE(k."KindName" || ' ', '')
+    || COALESCE(v."DevcName", ''), 1, 500)
+  FROM "DeviceUnit" v JOIN "Workplace" w ON w."IdWorkplace" = v."DevcIdWorkplace"
+  JOIN "Department" d ON d."IdDepartment" = w."WrkpIdDepartment"
+  LEFT JOIN "Kind" k ON k."IdKind" = v."DevcIdKind"
+  WHERE v."IdDevice" = NEW."CmplIdDevice"), 'Вне устройств'), NEW."DocumentId",
+  NEW."DocumentPosition");)"));
+  return {QStringLiteral("CompleteSet_move"),
+          QStringLiteral("CompleteSet"),
+          {{TTrigger::Insert, {}, {}, Insert},
+           {TTrigger::Update,
+            {QStringLiteral("CmplIdDevice")},
+            D.Differs(QStringLiteral(R"(NEW."CmplIdDevice")"),
+                      QStringLiteral(R"(OLD."CmplIdDevice")")),
+            Insert}}};
 }
 
 const char* const Defaults[] = {
@@ -426,16 +353,17 @@ const char* const Defaults[] = {
 } // namespace
 
 QStringList SchemaV1(TConnection& Db) {
-  const TDialect& D = Db.Dialect();
+  const TBackEnd& D = Db.BackEnd();
   QStringList R;
   for (const char* T : Tables)
-    R.append(Expand(D, QString::fromUtf8(T)));
+    R.append(D.TableText(Expand(D, QString::fromUtf8(T))));
   for (const TCount& C : Counts)
-    R.append(CountTriggers(D, C));
+    R.append(D.TriggerText(C.Trigger(D, false)));
   for (const TOrder& O : Orders)
-    R.append(OrderTriggers(D, O));
-  R.append(ClientNameTriggers(D));
-  R.append(MoveTriggers(D));
+    R.append(D.TriggerText(OrderTrigger(D, O)));
+  for (const TTrigger& T : ClientNameTriggers())
+    R.append(D.TriggerText(T));
+  R.append(D.TriggerText(MoveTrigger(D)));
   for (const char* T : Defaults)
     R.append(Expand(D, QString::fromUtf8(T)));
   return R;

@@ -6,5 +6,5 @@
 
 QStringList SchemaV2(TConnection& Db) {
   return {QStringLiteral("ALTER TABLE \"VXProgramm\" ADD COLUMN \"Signature\" %1")
-              .arg(Db.Dialect().TypeName(ftBlob))};
+              .arg(Db.BackEnd().TypeName(ftBlob))};
 }

@@ -73,10 +73,9 @@ int main(int argc, char** argv) {
     Db.SetEngine(EngineName == u"postgres" ? engPostgreSQL : engSQLite);
     Db.SetDataSource(Parser.value(Source));
     Db.SetDatabaseName(Parser.value(Database));
-    // A PostgreSQL database is made here when missing, so that it folds letter case.
-    if (Db.Engine() == engPostgreSQL &&
-        !TConnection::PostgresDatabaseExists(Db.DataSource(), Db.DatabaseName()))
-      TConnection::CreatePostgresDatabase(Db.DataSource(), Db.DatabaseName());
+    // A server's database is made here when missing, so that it folds letter case.
+    if (!Db.BackEnd().DatabaseExists(Db.DataSource(), Db.DatabaseName()))
+      Db.BackEnd().CreateDatabase(Db.DataSource(), Db.DatabaseName());
     Db.Open();
     Schema::Migrate(Db);
     RegisterServerProcedures();

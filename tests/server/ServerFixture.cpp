@@ -46,7 +46,7 @@ int TServerTest::Add(const char* Table, const char* Key, const QStringList& Colu
                      const QVariantList& Values) {
   QStringList Names, Marks;
   for (const QString& C : Columns) {
-    Names.append(Db->Dialect().QuoteName(C));
+    Names.append(Db->BackEnd().QuoteName(C));
     Marks.append(QStringLiteral("?"));
   }
   QSqlQuery Q = Db->Execute(QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3) RETURNING \"%4\"")

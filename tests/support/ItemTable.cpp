@@ -4,7 +4,7 @@
 #include <QDateTime>
 
 void CreateItemTable(TConnection* Db) {
-  const TDialect& D = Db->Dialect();
+  const TBackEnd& D = Db->BackEnd();
   Db->Execute(QStringLiteral("CREATE TABLE \"Item\" (\"ID\" %1, \"Name\" %2 NOT NULL, \"Code\" %3, "
                              "\"Qty\" %4, \"Count\" %5, \"Flag\" %6, \"Made\" %7, \"Seen\" %8, "
                              "\"Price\" %9, \"Note\" %10, \"Data\" %11)")

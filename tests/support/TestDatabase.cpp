@@ -40,7 +40,7 @@ TTestDatabase::TTestDatabase(TEngine Engine) : FEngine(Engine) {
     FDatabaseName = QStringLiteral("vx_test_%1_%2")
                         .arg(QCoreApplication::applicationPid())
                         .arg(GDatabaseCount.fetchAndAddRelaxed(1));
-    TConnection::CreatePostgresDatabase(FDataSource, FDatabaseName);
+    TBackEnd::Create(engPostgreSQL)->CreateDatabase(FDataSource, FDatabaseName);
   }
   FConnection = OpenAnother();
 }

@@ -1,0 +1,166 @@
+#pragma once
+
+#include "FieldType.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+
+class QSqlQuery;
+class TConnection;
+
+enum TEngine { engSQLite, engPostgreSQL };
+
+/// One column of a table as the database declares it.
+struct TColumnInfo {
+  QString Name;
+  TFieldType DataType = ftUnknown;
+  int Size = 0;
+  bool NotNull = false;
+  bool PrimaryKey = false;
+  bool Identity = false;  // the database assigns its values
+  bool Generated = false; // computed by the database, never written
+};
+
+/// How the engine holds a value of a row being read.
+enum TStorage { stNull, stInteger, stReal, stText, stBlob };
+
+/// The rows of one query as the engine hands them over, read one by one.
+class TRowSource {
+public:
+  virtual ~TRowSource() = default;
+  virtual bool Next() = 0;
+  virtual bool IsNull(int Column) const = 0;
+  virtual int Int(int Column) const = 0;
+  virtual qint64 Int64(int Column) const = 0;
+  virtual double Double(int Column) const = 0;
+  virtual QString Text(int Column) const = 0;
+  virtual QByteArray Blob(int Column) const = 0;
+  virtual int ColumnCount() const = 0;
+  virtual QString ColumnName(int Column) const = 0;
+  /// The column's type as declared in its table ("VARCHAR(30)"); empty for an expression.
+  virtual QString DeclaredType(int Column) const = 0;
+  virtual TStorage Storage(int Column) const = 0;
+};
+
+/// A row trigger, spelled by each engine in its own way: what happens when a
+/// row of `Table` is inserted, deleted or updated. Statements refer to the row
+/// as NEW and OLD. A trigger that keeps a column of the row itself
+/// (`Assign`) gives, in each action, the expression of the column's value;
+/// `Key` then names the row's key.
+struct TTrigger {
+  enum TEvent { Insert, Delete, Update };
+  struct TAction {
+    TEvent Event;
+    QStringList Columns; // Update: the columns whose change fires it
+    QString When;        // a condition on NEW and OLD, or empty
+    QString Statements;  // each ended by ";"
+  };
+  QString Name;
+  QString Table;
+  QList<TAction> Actions;
+  QString Assign = {};
+  QString Key = {};
+};
+
+/// Everything that differs between database engines lives in one back end
+/// per engine: opening and its options, table metadata, binding values,
+/// reading rows straight from the engine, the type table, error translation
+/// and the spelling of SQL. Nothing else asks which engine it runs on.
+class TBackEnd {
+public:
+  virtual ~TBackEnd() = default;
+  static std::unique_ptr<TBackEnd> Create(TEngine Engine);
+  virtual TEngine Engine() const = 0;
+
+  // Opening.
+  /// The Qt SQL connection `Name` for the data source, with its options set.
+  virtual QSqlDatabase AddDatabase(const QString& Name, const QString& DataSource,
+                                   const QString& Database, int TimeoutSeconds) const = 0;
+  /// Checks made before the engine touches the data source (EDatabaseRefused).
+  virtual void CheckBeforeOpen(const QString& DataSource) const;
+  /// Set-up and checks of a connection just opened; a refusal throws
+  /// EDatabaseRefused, and the connection is closed by the caller.
+  virtual void AfterOpen(TConnection& Db) const = 0;
+  /// Options that change the database itself: applied only once the schema
+  /// has been found to be one this program may write.
+  virtual void ApplyStorageOptions(TConnection& Db) const;
+  /// Whether the database exists on the server; engines that create it on
+  /// opening say yes.
+  virtual bool DatabaseExists(const QString& DataSource, const QString& Name) const;
+  /// Creates the database so that the register works in it.
+  virtual void CreateDatabase(const QString& DataSource, const QString& Name) const;
+  /// The account the database knows the user by.
+  virtual QString UserName(TConnection& Db) const;
+
+  // Metadata.
+  /// The columns of a table in their order; empty when there is no such table.
+  virtual QList<TColumnInfo> Columns(TConnection& Db, const QString& Table) const = 0;
+  virtual bool TableExists(TConnection& Db, const QString& Table) const = 0;
+
+  // Values and rows.
+  /// The value as the driver should receive it; a text holding the character
+  /// of code 0 is refused (EDatabaseError).
+  QVariant ToDriver(const QVariant& Value) const;
+  /// The rows of a query ("?" placeholders) read straight from the engine.
+  virtual std::unique_ptr<TRowSource> OpenReader(TConnection& Db, const QString& Sql,
+                                                 const QVariantList& Binds) const = 0;
+  /// The field type and size of result column `Column` of an executed query.
+  virtual void DescribeColumn(const QSqlQuery& Query, int Column, TFieldType& Type,
+                              int& Size) const = 0;
+  /// Type and size from a declared column type ("VARCHAR(30)", "character(1)", "numeric(19,4)").
+  static TFieldType TypeFromDeclared(const QString& Declared, int& Size);
+  /// The refusal of a text holding the character of code 0, which no engine
+  /// stores faithfully; names the field when one is given.
+  static QString NulRefusal(const QString& Field = QString());
+
+  // Errors.
+  /// Whether another transaction got in the way (deadlock, serialization
+  /// failure, a lock not granted in time): the work can be tried again.
+  virtual bool IsConflict(const QSqlError& Error) const = 0;
+  /// The message for the user: conflicts and constraint failures in Russian, followed by
+  /// the engine's own text; other errors as the engine put them.
+  QString ErrorMessage(const QSqlError& Error) const;
+
+  // SQL spelling.
+  /// "Name" quoted (mixed case and reserved words survive).
+  QString QuoteName(const QString& Name) const;
+  /// A comparison that holds when both sides are Null or equal.
+  virtual QString NullSafeEquals(const QString& Column, const QString& Value,
+                                 TFieldType Type) const = 0;
+  /// A comparison that holds when one side is Null and the other not, or they differ.
+  virtual QString Differs(const QString& Left, const QString& Right) const = 0;
+  /// Upper case of a text expression that folds Cyrillic as well as Latin.
+  virtual QString Upper(const QString& Expression) const = 0;
+  /// A date or time expression as "DD.MM.YYYY" text.
+  virtual QString DayText(const QString& Expression) const = 0;
+  /// The current local time, to the second.
+  virtual QString Now() const = 0;
+  /// The statement that opens a transaction that will write.
+  virtual QString BeginTransaction() const = 0;
+
+  // Schema spelling.
+  virtual QString IdentityKey(TFieldType Type) const = 0;
+  virtual QString TypeName(TFieldType Type, int Size = 0) const;
+  virtual QString BooleanLiteral(bool Value) const = 0;
+  /// A CREATE TABLE text with the engine's means of keeping its texts within their sizes.
+  virtual QString TableText(const QString& CreateTable) const;
+  /// The statements that create the trigger (or replace it, when `Replace`).
+  virtual QStringList TriggerText(const TTrigger& Trigger, bool Replace = false) const = 0;
+  /// Statements of a trigger that lock rows of `Table` by `Key` in key order,
+  /// so that concurrent writers wait for each other instead of deadlocking;
+  /// empty where the engine lets one writer in at a time.
+  virtual QString LockRows(const QString& Table, const QString& Key,
+                           const QStringList& Values) const = 0;
+
+protected:
+  enum TConstraint { cnNone, cnForeignKey, cnUnique, cnNotNull, cnCheck, cnTooLong, cnOwnText };
+  /// Which rule of the database the error broke.
+  virtual TConstraint Constraint(const QSqlError& Error) const = 0;
+  /// The engine's own form of a value ToDriver has made plain.
+  virtual QVariant DriverValue(const QVariant& Value) const = 0;
+};

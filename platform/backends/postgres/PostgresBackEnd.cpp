@@ -1,0 +1,257 @@
+#include "PostgresBackEnd.h"
+
+#include "Connection.h"
+#include "Exceptions.h"
+#include "PostgresTypes.h"
+#include "Variant.h"
+
+#include <QSqlDriver>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <libpq-fe.h>
+
+namespace {
+
+// "host:port", "[v6 address]:port" or a bare host.
+void SplitDataSource(const QString& DataSource, QString& Host, int& Port) {
+  Host = DataSource.trimmed();
+  Port = -1;
+  if (Host.startsWith(QLatin1Char('['))) {
+    const int Close = Host.indexOf(QLatin1Char(']'));
+    if (Close > 0) {
+      const QString Rest = Host.mid(Close + 1);
+      if (Rest.startsWith(QLatin1Char(':'))) Port = Rest.mid(1).toInt();
+      Host = Host.mid(1, Close - 1);
+    }
+  } else if (Host.count(QLatin1Char(':')) == 1) {
+    const int Colon = Host.indexOf(QLatin1Char(':'));
+    bool Ok = false;
+    const int P = Host.mid(Colon + 1).toInt(&Ok);
+    if (Ok) {
+      Port = P;
+      Host = Host.left(Colon);
+    }
+  }
+}
+
+// The server's maintenance database, for work on databases as a whole.
+std::unique_ptr<TConnection> ServerConnection(const QString& DataSource) {
+  auto Server = std::make_unique<TConnection>();
+  Server->SetEngine(engPostgreSQL);
+  Server->SetDataSource(DataSource);
+  Server->SetDatabaseName(QStringLiteral("postgres"));
+  Server->Open();
+  return Server;
+}
+
+} // namespace
+
+pg_conn* TPostgresBackEnd::Handle(const TConnection& Db) {
+  if (!Db.Connected()) return nullptr;
+  const QVariant H = Db.Database().driver()->handle();
+  if (!H.isValid() ||
+      (qstrcmp(H.typeName(), "PGconn*") != 0 && qstrcmp(H.typeName(), "pg_conn*") != 0))
+    return nullptr;
+  return *static_cast<PGconn* const*>(H.constData());
+}
+
+QSqlDatabase TPostgresBackEnd::AddDatabase(const QString& Name, const QString& DataSource,
+                                           const QString& Database, int TimeoutSeconds) const {
+  QSqlDatabase Db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), Name);
+  QString Host;
+  int Port = -1;
+  SplitDataSource(DataSource, Host, Port);
+  Db.setHostName(Host);
+  if (Port > 0) Db.setPort(Port);
+  Db.setDatabaseName(Database);
+  Db.setConnectOptions(
+      QStringLiteral("connect_timeout=%1;application_name=Vantorix").arg(TimeoutSeconds));
+  return Db;
+}
+
+void TPostgresBackEnd::AfterOpen(TConnection& Db) const {
+  // The find procedures compare upper-cased texts; a database whose
+  // character type does not know Cyrillic would silently find nothing.
+  QSqlQuery Q = Db.Execute(QStringLiteral(
+      "SELECT upper('ёлка') = 'ЁЛКА', pg_encoding_to_char(encoding), datctype "
+      "FROM pg_database WHERE datname = current_database()"));
+  if (!Q.next() || Q.value(0).toBool()) return;
+  throw EDatabaseRefused(
+      QStringLiteral("База данных «%1» создана с кодировкой %2 и локалью «%3», в которых сервер не "
+                     "различает строчные и заглавные русские буквы: поиск ничего бы не находил. "
+                     "Создайте базу заново в кодировке UTF8 с локалью UTF-8 (например, "
+                     "vxdb --engine postgres --data-source %4 --database %1).")
+          .arg(Db.DatabaseName(), Q.value(1).toString(), Q.value(2).toString(), Db.DataSource()));
+}
+
+bool TPostgresBackEnd::DatabaseExists(const QString& DataSource, const QString& Name) const {
+  return ServerConnection(DataSource)
+      ->Execute(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"), {Name})
+      .next();
+}
+
+void TPostgresBackEnd::CreateDatabase(const QString& DataSource, const QString& Name) const {
+  // Folding of Cyrillic must not depend on how the server was set up: the
+  // database gets UTF-8 and a UTF-8 character type of its own.
+  ServerConnection(DataSource)
+      ->Execute(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' "
+                               "LC_COLLATE 'C.UTF-8' LC_CTYPE 'C.UTF-8'")
+                    .arg(QuoteName(Name)));
+}
+
+QString TPostgresBackEnd::UserName(TConnection& Db) const {
+  QSqlQuery Q = Db.Execute(QStringLiteral("SELECT current_user"));
+  return Q.next() ? Q.value(0).toString() : TBackEnd::UserName(Db);
+}
+
+QList<TColumnInfo> TPostgresBackEnd::Columns(TConnection& Db, const QString& Table) const {
+  QList<TColumnInfo> R;
+  QSqlQuery Q = Db.Execute(
+      QStringLiteral(R"(SELECT a.attname, format_type(a.atttypid, a.atttypmod), a.attnotnull,
+  EXISTS (SELECT 1 FROM pg_index i WHERE i.indrelid = c.oid AND i.indisprimary
+          AND a.attnum = ANY(i.indkey)),
+  a.attidentity <> '', a.attgenerated <> ''
+FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid
+WHERE c.oid = to_regclass(?) AND a.attnum > 0 AND NOT a.attisdropped
+ORDER BY a.attnum)"),
+      {QuoteName(Table)});
+  while (Q.next()) {
+    TColumnInfo C;
+    C.Name = Q.value(0).toString();
+    C.DataType = TypeFromDeclared(Q.value(1).toString(), C.Size);
+    C.NotNull = Q.value(2).toBool();
+    C.PrimaryKey = Q.value(3).toBool();
+    C.Identity = Q.value(4).toBool();
+    C.Generated = Q.value(5).toBool();
+    R.append(C);
+  }
+  return R;
+}
+
+bool TPostgresBackEnd::TableExists(TConnection& Db, const QString& Table) const {
+  return Db.Execute(QStringLiteral("SELECT 1 WHERE to_regclass(?) IS NOT NULL"), {QuoteName(Table)})
+      .next();
+}
+
+void TPostgresBackEnd::DescribeColumn(const QSqlQuery& Query, int Column, TFieldType& Type,
+                                      int& Size) const {
+  Size = 0;
+  const QSqlField F = Query.record().field(Column);
+  const TPostgresType* T = PostgresType(F.typeID());
+  Type = T ? T->Type : ftString;
+  if (Type == ftString || Type == ftFixedChar) Size = F.length() > 0 ? int(F.length()) : 0;
+  if (Type == ftFixedChar && Size <= 0) Size = 1;
+}
+
+bool TPostgresBackEnd::IsConflict(const QSqlError& Error) const {
+  // Deadlock, serialization failure, lock not available.
+  const QString Code = Error.nativeErrorCode();
+  return Code == u"40P01" || Code == u"40001" || Code == u"55P03";
+}
+
+TBackEnd::TConstraint TPostgresBackEnd::Constraint(const QSqlError& Error) const {
+  const QString Code = Error.nativeErrorCode();
+  if (Code == u"23503") return cnForeignKey;
+  if (Code == u"23505") return cnUnique;
+  if (Code == u"23502") return cnNotNull;
+  if (Code == u"23514") return cnCheck;
+  if (Code == u"22001") return cnTooLong;
+  if (Code == u"P0001") return cnOwnText;
+  return cnNone;
+}
+
+QVariant TPostgresBackEnd::DriverValue(const QVariant& V) const {
+  // Money goes as exact text.
+  if (V.metaType() == QMetaType::fromType<TCurrency>()) return V.value<TCurrency>().ToString();
+  return V;
+}
+
+QString TPostgresBackEnd::NullSafeEquals(const QString& Column, const QString& Value,
+                                         TFieldType) const {
+  return Column + QStringLiteral(" IS NOT DISTINCT FROM ") + Value;
+}
+
+QString TPostgresBackEnd::Differs(const QString& Left, const QString& Right) const {
+  return Left + QStringLiteral(" IS DISTINCT FROM ") + Right;
+}
+
+QString TPostgresBackEnd::Upper(const QString& Expression) const {
+  return QStringLiteral("UPPER(%1)").arg(Expression);
+}
+
+QString TPostgresBackEnd::DayText(const QString& Expression) const {
+  return QStringLiteral("to_char(%1, 'DD.MM.YYYY')").arg(Expression);
+}
+
+QString TPostgresBackEnd::Now() const {
+  return QStringLiteral("LOCALTIMESTAMP(0)");
+}
+
+QString TPostgresBackEnd::BeginTransaction() const {
+  return QStringLiteral("BEGIN");
+}
+
+QString TPostgresBackEnd::IdentityKey(TFieldType Type) const {
+  return TypeName(Type) + QStringLiteral(" GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY");
+}
+
+QString TPostgresBackEnd::TypeName(TFieldType Type, int Size) const {
+  if (Type == ftBlob) return QStringLiteral("BYTEA");
+  return TBackEnd::TypeName(Type, Size);
+}
+
+QString TPostgresBackEnd::BooleanLiteral(bool Value) const {
+  return Value ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+}
+
+QStringList TPostgresBackEnd::TriggerText(const TTrigger& T, bool Replace) const {
+  // One function for all the events; a trigger that keeps a column of its
+  // row sets it before the row is written.
+  const bool Assigns = !T.Assign.isEmpty();
+  QStringList Events;
+  QString Body;
+  for (const TTrigger::TAction& A : T.Actions) {
+    QString Op;
+    switch (A.Event) {
+    case TTrigger::Insert:
+      Op = QStringLiteral("INSERT");
+      Events.append(Op);
+      break;
+    case TTrigger::Delete:
+      Op = QStringLiteral("DELETE");
+      Events.append(Op);
+      break;
+    case TTrigger::Update: {
+      Op = QStringLiteral("UPDATE");
+      QStringList Columns;
+      for (const QString& C : A.Columns)
+        Columns.append(QuoteName(C));
+      Events.append(QStringLiteral("UPDATE OF ") + Columns.join(QStringLiteral(", ")));
+      break;
+    }
+    }
+    const QString Do = Assigns ? QStringLiteral("NEW.%1 := %2;").arg(QuoteName(T.Assign),
+                                                                      A.Statements)
+                               : A.Statements;
+    Body += QStringLiteral("  IF TG_OP = '%1'%2 THEN\n    %3\n  END IF;\n")
+                .arg(Op, A.When.isEmpty() ? QString() : QStringLiteral(" AND (%1)").arg(A.When),
+                     Do);
+  }
+  const QString Name = QuoteName(T.Name);
+  const QString OrReplace = Replace ? QStringLiteral("OR REPLACE ") : QString();
+  return {
+      QStringLiteral("CREATE %1FUNCTION %2() RETURNS trigger LANGUAGE plpgsql AS $$\n"
+                     "BEGIN\n%3  RETURN %4;\nEND $$")
+          .arg(OrReplace, Name, Body, Assigns ? QStringLiteral("NEW") : QStringLiteral("NULL")),
+      QStringLiteral("CREATE %1TRIGGER %2 %3 %4 ON %5 FOR EACH ROW EXECUTE FUNCTION %2()")
+          .arg(OrReplace, Name, Assigns ? QStringLiteral("BEFORE") : QStringLiteral("AFTER"),
+               Events.join(QStringLiteral(" OR ")), QuoteName(T.Table)),
+  };
+}
+
+QString TPostgresBackEnd::LockRows(const QString& Table, const QString& Key,
+                                   const QStringList& Values) const {
+  return QStringLiteral("PERFORM 1 FROM %1 WHERE %2 IN (%3) ORDER BY %2 FOR NO KEY UPDATE;")
+      .arg(QuoteName(Table), QuoteName(Key), Values.join(QStringLiteral(", ")));
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "BackEnd.h"
+
+struct pg_conn;
+
+/// A shared PostgreSQL server; the login is the user's own (libpq's
+/// defaults), no password is stored.
+class TPostgresBackEnd : public TBackEnd {
+public:
+  TEngine Engine() const override { return engPostgreSQL; }
+
+  QSqlDatabase AddDatabase(const QString& Name, const QString& DataSource, const QString& Database,
+                           int TimeoutSeconds) const override;
+  void AfterOpen(TConnection& Db) const override;
+  bool DatabaseExists(const QString& DataSource, const QString& Name) const override;
+  void CreateDatabase(const QString& DataSource, const QString& Name) const override;
+  QString UserName(TConnection& Db) const override;
+
+  QList<TColumnInfo> Columns(TConnection& Db, const QString& Table) const override;
+  bool TableExists(TConnection& Db, const QString& Table) const override;
+
+  std::unique_ptr<TRowSource> OpenReader(TConnection& Db, const QString& Sql,
+                                         const QVariantList& Binds) const override;
+  void DescribeColumn(const QSqlQuery& Query, int Column, TFieldType& Type,
+                      int& Size) const override;
+  bool IsConflict(const QSqlError& Error) const override;
+
+  QString NullSafeEquals(const QString& Column, const QString& Value,
+                         TFieldType Type) const override;
+  QString Differs(const QString& Left, const QString& Right) const override;
+  QString Upper(const QString& Expression) const override;
+  QString DayText(const QString& Expression) const override;
+  QString Now() const override;
+  QString BeginTransaction() const override;
+
+  QString IdentityKey(TFieldType Type) const override;
+  QString TypeName(TFieldType Type, int Size = 0) const override;
+  QString BooleanLiteral(bool Value) const override;
+  QStringList TriggerText(const TTrigger& Trigger, bool Replace = false) const override;
+  QString LockRows(const QString& Table, const QString& Key,
+                   const QStringList& Values) const override;
+
+  /// The engine's handle of an open connection; nullptr when there is none.
+  static pg_conn* Handle(const TConnection& Db);
+
+protected:
+  TConstraint Constraint(const QSqlError& Error) const override;
+  QVariant DriverValue(const QVariant& Value) const override;
+};

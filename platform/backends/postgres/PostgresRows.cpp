@@ -1,0 +1,96 @@
+// Rows of a query sent on the PostgreSQL connection's own handle with its
+// values as text, read from libpq's result without the driver's copies.
+#include "Connection.h"
+#include "Exceptions.h"
+#include "PostgresBackEnd.h"
+#include "PostgresTypes.h"
+#include "RowReader.h"
+#include "SqlText.h"
+#include "Variant.h"
+
+#include <libpq-fe.h>
+
+namespace {
+
+class TPostgresRows : public TRowSource {
+public:
+  TPostgresRows(const TBackEnd& B, PGconn* Handle, const QString& Sql, const QVariantList& Binds) {
+    QList<QByteArray> Values;
+    std::vector<const char*> Pointers;
+    Values.reserve(Binds.size());
+    for (const QVariant& Bind : Binds) {
+      const QVariant V = B.ToDriver(Bind);
+      if (VarIsClear(V)) {
+        Values.append(QByteArray());
+        Pointers.push_back(nullptr);
+        continue;
+      }
+      if (V.metaType().id() == QMetaType::Bool)
+        Values.append(V.toBool() ? "true" : "false");
+      else if (V.metaType().id() == QMetaType::QByteArray)
+        Values.append("\\x" + V.toByteArray().toHex());
+      else
+        Values.append(V.toString().toUtf8());
+      Pointers.push_back(nullptr);
+    }
+    for (int I = 0; I < Values.size(); ++I)
+      if (!Values[I].isNull()) Pointers[size_t(I)] = Values[I].constData();
+    FResult = PQexecParams(Handle, NumberPlaceholders(Sql).toUtf8().constData(),
+                           int(Pointers.size()), nullptr, Pointers.data(), nullptr, nullptr, 0);
+    const ExecStatusType Status = PQresultStatus(FResult);
+    if (Status != PGRES_TUPLES_OK && Status != PGRES_COMMAND_OK) {
+      const QString Message = QString::fromUtf8(PQresultErrorMessage(FResult)).trimmed();
+      PQclear(FResult);
+      FResult = nullptr;
+      throw EDatabaseError(Message);
+    }
+    FRows = PQntuples(FResult);
+  }
+  ~TPostgresRows() override { PQclear(FResult); }
+
+  bool Next() override { return ++FRow < FRows; }
+  bool IsNull(int Column) const override { return PQgetisnull(FResult, FRow, Column) != 0; }
+  int Int(int Column) const override { return int(Int64(Column)); }
+  qint64 Int64(int Column) const override {
+    return std::strtoll(PQgetvalue(FResult, FRow, Column), nullptr, 10);
+  }
+  double Double(int Column) const override {
+    return std::strtod(PQgetvalue(FResult, FRow, Column), nullptr);
+  }
+  QString Text(int Column) const override {
+    return QString::fromUtf8(PQgetvalue(FResult, FRow, Column), PQgetlength(FResult, FRow, Column));
+  }
+  QByteArray Blob(int Column) const override {
+    size_t Size = 0;
+    unsigned char* Raw = PQunescapeBytea(
+        reinterpret_cast<const unsigned char*>(PQgetvalue(FResult, FRow, Column)), &Size);
+    const QByteArray R(reinterpret_cast<const char*>(Raw), qsizetype(Size));
+    PQfreemem(Raw);
+    return R;
+  }
+  int ColumnCount() const override { return PQnfields(FResult); }
+  QString ColumnName(int Column) const override {
+    return QString::fromUtf8(PQfname(FResult, Column));
+  }
+  QString DeclaredType(int Column) const override {
+    return PostgresDeclared(int(PQftype(FResult, Column)), PQfmod(FResult, Column));
+  }
+  TStorage Storage(int Column) const override {
+    if (PQgetisnull(FResult, FRow, Column)) return stNull;
+    const TPostgresType* T = PostgresType(int(PQftype(FResult, Column)));
+    return T ? T->Storage : stText;
+  }
+
+private:
+  PGresult* FResult = nullptr;
+  int FRows = 0;
+  int FRow = -1;
+};
+
+} // namespace
+
+std::unique_ptr<TRowSource> TPostgresBackEnd::OpenReader(TConnection& Db, const QString& Sql,
+                                                         const QVariantList& Binds) const {
+  if (PGconn* H = Handle(Db)) return std::make_unique<TPostgresRows>(*this, H, Sql, Binds);
+  return QueryRows(Db, Sql, Binds);
+}
