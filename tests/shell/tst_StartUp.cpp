@@ -30,14 +30,28 @@ int ClosedPort() {
 QStringList IsolatedLaunch() {
   const QString Unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
   if (Unshare.isEmpty()) return {};
-  QStringList Command{Unshare};
-  if (getuid() != 0) Command << QStringLiteral("--map-root-user");
-  Command << QStringLiteral("--pid") << QStringLiteral("--fork") << QStringLiteral("--mount-proc")
-          << QStringLiteral("--kill-child");
-  QProcess Probe;
-  Probe.start(Command.first(), Command.mid(1) + QStringList{QStringLiteral("true")});
-  if (!Probe.waitForFinished(30000) || Probe.exitCode() != 0) return {};
-  return Command;
+  QStringList Base{Unshare};
+  if (getuid() != 0) Base << QStringLiteral("--map-root-user");
+  Base << QStringLiteral("--pid") << QStringLiteral("--fork") << QStringLiteral("--kill-child");
+  // unshare mounts the private /proc itself where the root is a mount point;
+  // inside a chroot it is not, and the process table is mounted over a /proc
+  // made a slave first, so that the new mount never reaches the outer system.
+  const QList<QStringList> Ways{
+      Base + QStringList{QStringLiteral("--mount-proc")},
+      Base + QStringList{QStringLiteral("--mount"), QStringLiteral("--propagation"),
+                         QStringLiteral("unchanged"), QStringLiteral("sh"), QStringLiteral("-c"),
+                         QStringLiteral("mount --make-rslave /proc && mount -t proc proc /proc && "
+                                        "exec \"$@\""),
+                         QStringLiteral("sh")},
+  };
+  for (const QStringList& Command : Ways) {
+    QProcess Probe;
+    Probe.start(Command.first(), Command.mid(1) + QStringList{QStringLiteral("true")});
+    if (Probe.waitForFinished(30000) && Probe.exitStatus() == QProcess::NormalExit &&
+        Probe.exitCode() == 0)
+      return Command;
+  }
+  return {};
 }
 
 struct TRun {
