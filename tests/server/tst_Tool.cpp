@@ -102,3 +102,15 @@ TEST(Tool, MakesAPostgresDatabaseThatFoldsCyrillic) {
   Server.Open();
   Server.Execute(QStringLiteral("DROP DATABASE \"%1\" WITH (FORCE)").arg(Name));
 }
+
+TEST(Tool, NeedsNoWidgets) {
+  // The database side is built on the data library alone: a server-side
+  // tool must start where no graphical libraries are installed.
+  QProcess P;
+  P.start(QStringLiteral("ldd"), {QStringLiteral(VX_TOOL_FILE)});
+  ASSERT_TRUE(P.waitForFinished(60000));
+  const QString Libraries = QString::fromUtf8(P.readAllStandardOutput());
+  ASSERT_TRUE(Libraries.contains(QStringLiteral("libQt6Sql"))) << Libraries.toStdString();
+  EXPECT_FALSE(Libraries.contains(QStringLiteral("libQt6Widgets"))) << Libraries.toStdString();
+  EXPECT_FALSE(Libraries.contains(QStringLiteral("libQt6Gui"))) << Libraries.toStdString();
+}

@@ -17,7 +17,8 @@ int main(int argc, char** argv) {
     QFile::setPermissions(Path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv(Name, Path.toUtf8());
   }
-  QStandardPaths::setTestModeEnabled(true);
+  // Not QStandardPaths' test mode: it sends every process to one shared
+  // ~/.qttest folder, past the folders of this process set above.
   QApplication App(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
