@@ -136,6 +136,12 @@ public:
   virtual QString Differs(const QString& Left, const QString& Right) const = 0;
   /// Upper case of a text expression that folds Cyrillic as well as Latin.
   virtual QString Upper(const QString& Expression) const = 0;
+  /// Lower case of a text expression, Cyrillic as well as Latin, folded alike
+  /// on every engine: the key that names are ordered by with case ignored.
+  virtual QString Lower(const QString& Expression) const = 0;
+  /// A text expression compared character by character (code points), the
+  /// same on every engine whatever the database's collation.
+  virtual QString BinaryOrder(const QString& Expression) const = 0;
   /// A date or time expression as "DD.MM.YYYY" text.
   virtual QString DayText(const QString& Expression) const = 0;
   /// The current local time, to the second.

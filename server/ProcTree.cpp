@@ -10,19 +10,28 @@
 
 namespace {
 
+// LoadTree: every department, workplace and device, each parent before its
+// children. Departments of one parent by their order, then their workplaces by
+// WrkpOrder, each followed by its devices by name (letter case ignored).
+// Sub-departments come first, like folders before files. Each read hands its
+// rows over in display order (devices by the index on their folded names),
+// and one walk merges them. The walk is done here rather than by a recursive
+// query: the reads stay plain scans on both engines, and departments caught
+// in a loop of higher departments (which no root reaches) are still listed,
+// after the rest.
+
 struct TNodeRow {
   int Id = 0;
-  int Higher = 0;
+  int Higher = 0; // the department, workplace or higher department it belongs to
   QString Caption;
   int Image = 0;
-  QString Name = {}; // devices: the case-folded name they are ordered by
 };
 
-// Rows of one query grouped by a key that the query orders by: the range of
-// each key's rows in the list.
+// Rows of one read ordered by what they belong to: the range of each owner's rows.
 using TRanges = QHash<int, QPair<int, int>>;
 
-void Group(const QList<TNodeRow>& Rows, TRanges& Ranges) {
+TRanges Group(const QList<TNodeRow>& Rows) {
+  TRanges Ranges;
   for (int I = 0; I < Rows.size();) {
     int J = I;
     while (J < Rows.size() && Rows[J].Higher == Rows[I].Higher)
@@ -30,30 +39,64 @@ void Group(const QList<TNodeRow>& Rows, TRanges& Ranges) {
     Ranges.insert(Rows[I].Higher, {I, J});
     I = J;
   }
+  return Ranges;
 }
 
-// LoadTree: every department, workplace and device, each parent before its
-// children. Departments of one parent by their order, then their workplaces by
-// WrkpOrder, each followed by its devices by name (letter case ignored).
-// Sub-departments come first, like folders before files. The walk is done
-// here rather than by a recursive query: the three reads stay plain scans on
-// both engines, and departments caught in a loop of higher departments (which
-// no root reaches) are still listed, after the rest.
-void LoadTree(TProcContext& X) {
-  QList<TNodeRow> Departments;
+QList<TNodeRow> ReadDepartments(TConnection& Db) {
+  QList<TNodeRow> R;
+  TRowReader Q(Db, QStringLiteral(R"(SELECT "IdDepartment", "DprtIdHigher", substr("DprtName", 1, 100)
+FROM "Department" ORDER BY COALESCE("DprtOrder", 0), "IdDepartment")"));
+  while (Q.Next())
+    R.append({Q.Int(0), Q.Int(1), Q.Text(2)});
+  return R;
+}
+
+QList<TNodeRow> ReadWorkplaces(TConnection& Db) {
+  QList<TNodeRow> R;
+  TRowReader Q(Db, QStringLiteral(R"(SELECT "IdWorkplace", "WrkpIdDepartment", substr("WrkpName", 1, 100)
+FROM "Workplace" ORDER BY "WrkpIdDepartment", COALESCE("WrkpOrder", 0), "IdWorkplace")"));
+  while (Q.Next())
+    R.append({Q.Int(0), Q.Int(1), Q.Text(2), 1});
+  return R;
+}
+
+// The caption of a device leads with its kind, so that "Монитор Samsung"
+// reads as it looks; the kinds are few and joined here.
+QList<TNodeRow> ReadDevices(TConnection& Db) {
+  QHash<int, QPair<QString, int>> Kinds;
   {
-    TRowReader Q(X.Connection(),
-                 QStringLiteral("SELECT \"IdDepartment\", \"DprtIdHigher\", "
-                                "substr(\"DprtName\", 1, 100) FROM \"Department\" "
-                                "ORDER BY COALESCE(\"DprtOrder\", 0), \"IdDepartment\""));
+    TRowReader Q(Db, QStringLiteral(
+                         R"(SELECT "IdKind", COALESCE("ShortName", "KindName"), COALESCE("KindImage", 2)
+FROM "Kind")"));
     while (Q.Next())
-      Departments.append({Q.Int(0), Q.Int(1), Q.Text(2)});
+      Kinds.insert(Q.Int(0), {Q.Text(1), Q.Int(2)});
   }
-  QHash<int, QList<int>>
-      SubDepartments; // positions in Departments by higher department, 0 at the top
+  QList<TNodeRow> R;
+  TRowReader Q(Db, QStringLiteral(R"(SELECT "IdDevice", "DevcIdWorkplace", "DevcIdKind", "DevcName"
+FROM "DeviceUnit" ORDER BY "DevcIdWorkplace", %1, "IdDevice")")
+                       .arg(Db.BackEnd().BinaryOrder(QStringLiteral(R"("DevcSortKey")"))));
+  while (Q.Next()) {
+    const QString Name = Q.Text(3);
+    const auto Kind = Kinds.constFind(Q.Int(2));
+    QString Caption;
+    if (Kind == Kinds.constEnd())
+      Caption = Name;
+    else if (Name.isEmpty())
+      Caption = Kind->first;
+    else
+      Caption = Kind->first + QLatin1Char(' ') + Name;
+    R.append({Q.Int(0), Q.Int(1), Caption.left(100), Kind == Kinds.constEnd() ? 2 : Kind->second});
+  }
+  return R;
+}
+
+TResultSet WalkTree(const QList<TNodeRow>& Departments, const QList<TNodeRow>& Workplaces,
+                    const QList<TNodeRow>& Devices) {
+  // Positions in Departments by higher department, 0 at the top.
+  QHash<int, QList<int>> SubDepartments;
   {
     QSet<int> Known;
-    for (const TNodeRow& D : std::as_const(Departments))
+    for (const TNodeRow& D : Departments)
       Known.insert(D.Id);
     for (int I = 0; I < Departments.size(); ++I) {
       const TNodeRow& D = Departments[I];
@@ -61,60 +104,8 @@ void LoadTree(TProcContext& X) {
       SubDepartments[Root ? 0 : D.Higher].append(I);
     }
   }
-  QList<TNodeRow> Workplaces;
-  TRanges WorkplacesOf;
-  {
-    TRowReader Q(
-        X.Connection(),
-        QStringLiteral(
-            "SELECT \"IdWorkplace\", \"WrkpIdDepartment\", substr(\"WrkpName\", 1, 100) FROM "
-            "\"Workplace\" ORDER BY \"WrkpIdDepartment\", COALESCE(\"WrkpOrder\", 0), "
-            "\"IdWorkplace\""));
-    while (Q.Next())
-      Workplaces.append({Q.Int(0), Q.Int(1), Q.Text(2)});
-    Group(Workplaces, WorkplacesOf);
-  }
-  // The caption of a device leads with its kind, so that "Монитор Samsung"
-  // reads as it looks; the kinds are few and joined here.
-  QHash<int, QPair<QString, int>> Kinds;
-  {
-    TRowReader Q(X.Connection(),
-                 QStringLiteral("SELECT \"IdKind\", COALESCE(\"ShortName\", \"KindName\"), "
-                                "COALESCE(\"KindImage\", 2) FROM \"Kind\""));
-    while (Q.Next())
-      Kinds.insert(Q.Int(0), {Q.Text(1), Q.Int(2)});
-  }
-  QList<TNodeRow> Devices;
-  TRanges DevicesOf;
-  {
-    TRowReader Q(X.Connection(),
-                 QStringLiteral("SELECT \"IdDevice\", \"DevcIdWorkplace\", \"DevcIdKind\", "
-                                "\"DevcName\" FROM \"DeviceUnit\" ORDER BY \"DevcIdWorkplace\""));
-    while (Q.Next()) {
-      const QString Name = Q.Text(3);
-      const auto Kind = Kinds.constFind(Q.Int(2));
-      QString Caption;
-      if (Kind == Kinds.constEnd())
-        Caption = Name;
-      else if (Name.isEmpty())
-        Caption = Kind->first;
-      else
-        Caption = Kind->first + QLatin1Char(' ') + Name;
-      // Devices are ordered by name with letter case ignored: fold once, compare plainly.
-      QString Key = Name;
-      for (QChar& C : Key)
-        C = C.toCaseFolded();
-      Devices.append({Q.Int(0), Q.Int(1), Caption.left(100),
-                      Kind == Kinds.constEnd() ? 2 : Kind->second, Key});
-    }
-    Group(Devices, DevicesOf);
-    for (const auto& Range : std::as_const(DevicesOf))
-      std::sort(Devices.begin() + Range.first, Devices.begin() + Range.second,
-                [](const TNodeRow& A, const TNodeRow& B) {
-                  const int C = QStringView(A.Name).compare(QStringView(B.Name));
-                  return C != 0 ? C < 0 : A.Id < B.Id;
-                });
-  }
+  const TRanges WorkplacesOf = Group(Workplaces);
+  const TRanges DevicesOf = Group(Devices);
 
   TResultSet R;
   R.Columns = {Col("Caption", ftString, 100), Col("ID", ftInteger), Col("Higher", ftInteger),
@@ -169,7 +160,12 @@ void LoadTree(TProcContext& X) {
     Walk(Top);
   for (int I = 0; I < Departments.size(); ++I)
     Walk(I);
-  X.SetResult(std::move(R));
+  return R;
+}
+
+void LoadTree(TProcContext& X) {
+  TConnection& Db = X.Connection();
+  X.SetResult(WalkTree(ReadDepartments(Db), ReadWorkplaces(Db), ReadDevices(Db)));
 }
 
 // GridCompleteSet: the components of one class at a device, by the order of

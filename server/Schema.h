@@ -24,6 +24,7 @@ void Migrate(TConnection& Db);
 QStringList SchemaV1(TConnection& Db);
 QStringList SchemaV2(TConnection& Db);
 QStringList SchemaV3(TConnection& Db);
+QStringList SchemaV4(TConnection& Db);
 
 /// A count the database keeps: Parent.Count is the number of Child rows whose
 /// Reference names the parent's Key.

@@ -3,6 +3,7 @@
 #include "DataSource.h"
 #include "Exceptions.h"
 #include "ItemTable.h"
+#include "RowReader.h"
 
 #include <QDate>
 
@@ -241,4 +242,29 @@ TEST_P(DataSetRead, ErrorsCarryTheEnginesText) {
   EXPECT_FALSE(Q->Active());
   auto NoRows = MakeQuery(Db, QStringLiteral("UPDATE \"Item\" SET \"Qty\" = \"Qty\""));
   EXPECT_THROW(NoRows->Open(), EDatabaseError);
+}
+
+TEST_P(DataSetRead, ARowReaderLeftEarlyOrFailingLeavesTheConnectionUsable) {
+  const QString Numbers = QStringLiteral(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) ");
+  {
+    TRowReader Reader(*Db, Numbers + QStringLiteral("SELECT i FROM n"));
+    ASSERT_TRUE(Reader.Next());
+    EXPECT_EQ(Reader.Int(0), 1);
+  } // left with thousands of rows unread
+  // A failure half-way through the rows (a number too large for an integer
+  // where the engine checks; SQLite reads on).
+  EXPECT_NO_FATAL_FAILURE({
+    try {
+      TRowReader Reader(*Db, Numbers + QStringLiteral("SELECT CAST(i AS INTEGER) * 1000000 "
+                                                      "FROM n"));
+      while (Reader.Next()) {
+      }
+    } catch (const EDatabaseError&) {
+    }
+  });
+  EXPECT_EQ(Db->Execute(QStringLiteral("SELECT 42")).next(), true);
+  TRowReader After(*Db, Numbers + QStringLiteral("SELECT COUNT(*) FROM n"));
+  ASSERT_TRUE(After.Next());
+  EXPECT_EQ(After.Int(0), 5000);
 }

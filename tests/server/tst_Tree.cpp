@@ -84,6 +84,25 @@ TEST_P(Tree, LoadTreeListsEveryParentBeforeItsChildren) {
   (void)W1;
 }
 
+TEST_P(Tree, DevicesKeepTheirSortKeyOnEveryWrite) {
+  const int Pc = Kind(QStringLiteral("ПК"));
+  const int Place = Workplace(Department(QStringLiteral("Отдел")), QStringLiteral("Стол"));
+  const int Renamed = Device(Place, Pc, QStringLiteral("Ёж"));
+  for (const char* Name : {"жук", "Ель", "apple", "Zebra"})
+    Device(Place, Pc, QString::fromUtf8(Name));
+  Db->Execute(QStringLiteral(R"(UPDATE "DeviceUnit" SET "DevcName" = ? WHERE "IdDevice" = ?)"),
+              {QStringLiteral("ЯЩИК"), Renamed});
+  EXPECT_EQ(Value(QStringLiteral(R"(SELECT "DevcSortKey" FROM "DeviceUnit" WHERE "IdDevice" = ?)"),
+                  {Renamed})
+                .toString(),
+            QStringLiteral("ящик"));
+  // Folded alike on both engines, then compared character by character.
+  EXPECT_EQ(Captions(QStringLiteral("V")),
+            (QStringList{QStringLiteral("ПК apple"), QStringLiteral("ПК Zebra"),
+                         QStringLiteral("ПК Ель"), QStringLiteral("ПК жук"),
+                         QStringLiteral("ПК ЯЩИК")}));
+}
+
 TEST_P(Tree, LoadTreeWalksAChainDeeperThanAnyStack) {
   // Each department under the one before: a recursive walk overflows here.
   // Their order is given, as each is the only one of its level.

@@ -180,6 +180,14 @@ QString TPostgresBackEnd::Upper(const QString& Expression) const {
   return QStringLiteral("UPPER(%1)").arg(Expression);
 }
 
+QString TPostgresBackEnd::Lower(const QString& Expression) const {
+  return QStringLiteral("lower(%1)").arg(Expression);
+}
+
+QString TPostgresBackEnd::BinaryOrder(const QString& Expression) const {
+  return Expression + QStringLiteral(R"( COLLATE "C")");
+}
+
 QString TPostgresBackEnd::DayText(const QString& Expression) const {
   return QStringLiteral("to_char(%1, 'DD.MM.YYYY')").arg(Expression);
 }

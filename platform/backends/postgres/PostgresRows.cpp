@@ -17,12 +17,13 @@ public:
   TPostgresRows(const TBackEnd& B, PGconn* Handle, const QString& Sql, const QVariantList& Binds) {
     QList<QByteArray> Values;
     std::vector<const char*> Pointers;
+    std::vector<bool> Nulls;
     Values.reserve(Binds.size());
     for (const QVariant& Bind : Binds) {
       const QVariant V = B.ToDriver(Bind);
-      if (VarIsClear(V)) {
+      Nulls.push_back(VarIsClear(V));
+      if (Nulls.back()) {
         Values.append(QByteArray());
-        Pointers.push_back(nullptr);
         continue;
       }
       if (V.metaType().id() == QMetaType::Bool)
@@ -31,20 +32,25 @@ public:
         Values.append("\\x" + V.toByteArray().toHex());
       else
         Values.append(V.toString().toUtf8());
-      Pointers.push_back(nullptr);
     }
+    // The texts are complete before any pointer into them is taken.
     for (int I = 0; I < Values.size(); ++I)
-      if (!Values[I].isNull()) Pointers[size_t(I)] = Values[I].constData();
+      Pointers.push_back(Nulls[size_t(I)] ? nullptr : Values[I].constData());
     FResult = PQexecParams(Handle, NumberPlaceholders(Sql).toUtf8().constData(),
                            int(Pointers.size()), nullptr, Pointers.data(), nullptr, nullptr, 0);
     const ExecStatusType Status = PQresultStatus(FResult);
     if (Status != PGRES_TUPLES_OK && Status != PGRES_COMMAND_OK) {
-      const QString Message = QString::fromUtf8(PQresultErrorMessage(FResult)).trimmed();
+      const QString Message = FResult ? QString::fromUtf8(PQresultErrorMessage(FResult)).trimmed()
+                                      : QString::fromUtf8(PQerrorMessage(Handle)).trimmed();
       PQclear(FResult);
-      FResult = nullptr;
       throw EDatabaseError(Message);
     }
     FRows = PQntuples(FResult);
+    // How each column's values are held, looked up once rather than per value.
+    for (int C = 0; C < PQnfields(FResult); ++C) {
+      const TPostgresType* T = PostgresType(int(PQftype(FResult, C)));
+      FStorage.push_back(T ? T->Storage : stText);
+    }
   }
   ~TPostgresRows() override { PQclear(FResult); }
 
@@ -76,13 +82,12 @@ public:
     return PostgresDeclared(int(PQftype(FResult, Column)), PQfmod(FResult, Column));
   }
   TStorage Storage(int Column) const override {
-    if (PQgetisnull(FResult, FRow, Column)) return stNull;
-    const TPostgresType* T = PostgresType(int(PQftype(FResult, Column)));
-    return T ? T->Storage : stText;
+    return PQgetisnull(FResult, FRow, Column) ? stNull : FStorage[size_t(Column)];
   }
 
 private:
   PGresult* FResult = nullptr;
+  std::vector<TStorage> FStorage;
   int FRows = 0;
   int FRow = -1;
 };

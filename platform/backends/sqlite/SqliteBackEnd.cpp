@@ -27,6 +27,19 @@ void SqliteUpper(sqlite3_context* Context, int, sqlite3_value** Args) {
   sqlite3_result_text16(Context, Upper.utf16(), int(Upper.size() * 2), SQLITE_TRANSIENT);
 }
 
+// Lower case as Qt folds it, which for the register's texts is what
+// PostgreSQL's lower() gives under a UTF-8 character type.
+void SqliteLower(sqlite3_context* Context, int, sqlite3_value** Args) {
+  const void* Text = sqlite3_value_text16(Args[0]);
+  if (!Text) {
+    sqlite3_result_null(Context);
+    return;
+  }
+  const int Bytes = sqlite3_value_bytes16(Args[0]);
+  const QString Lower = QString::fromUtf16(static_cast<const char16_t*>(Text), Bytes / 2).toLower();
+  sqlite3_result_text16(Context, Lower.utf16(), int(Lower.size() * 2), SQLITE_TRANSIENT);
+}
+
 TFieldType TypeFromQt(const QMetaType& M) {
   switch (M.id()) {
   case QMetaType::Bool:
@@ -100,6 +113,8 @@ void TSqliteBackEnd::AfterOpen(TConnection& Db) const {
   if (sqlite3* H = Handle(Db)) {
     sqlite3_create_function(H, "VX_UPPER", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr,
                             &SqliteUpper, nullptr, nullptr);
+    sqlite3_create_function(H, "VX_LOWER", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr,
+                            &SqliteLower, nullptr, nullptr);
     if (sqlite3_db_readonly(H, "main") == 1)
       throw EDatabaseRefused(
           QStringLiteral("Файл базы данных «%1» доступен только для чтения: программа не "
@@ -211,6 +226,15 @@ QString TSqliteBackEnd::Differs(const QString& Left, const QString& Right) const
 
 QString TSqliteBackEnd::Upper(const QString& Expression) const {
   return QStringLiteral("VX_UPPER(%1)").arg(Expression);
+}
+
+QString TSqliteBackEnd::Lower(const QString& Expression) const {
+  return QStringLiteral("VX_LOWER(%1)").arg(Expression);
+}
+
+QString TSqliteBackEnd::BinaryOrder(const QString& Expression) const {
+  // Texts compare by their bytes unless told otherwise: UTF-8 bytes sort as code points.
+  return Expression;
 }
 
 QString TSqliteBackEnd::DayText(const QString& Expression) const {

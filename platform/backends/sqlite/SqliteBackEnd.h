@@ -28,6 +28,8 @@ public:
                          TFieldType Type) const override;
   QString Differs(const QString& Left, const QString& Right) const override;
   QString Upper(const QString& Expression) const override;
+  QString Lower(const QString& Expression) const override;
+  QString BinaryOrder(const QString& Expression) const override;
   QString DayText(const QString& Expression) const override;
   QString Now() const override;
   QString BeginTransaction() const override;
