@@ -117,9 +117,7 @@ void TKindListDG::UpdateButtons() {
 
 void TKindListDG::Move(int Direction) {
   if (!HasRecords(taKind)) return;
-  spMove->Parameters()[1].SetValue(taKind->FieldByName(QStringLiteral("IdKind"))->AsInteger());
-  spMove->Parameters()[2].SetValue(Direction);
-  spMove->ExecProc();
+  ExecWithParams(spMove, {taKind->FieldByName(QStringLiteral("IdKind"))->AsInteger(), Direction});
   Requery(-1);
 }
 

@@ -105,9 +105,10 @@ void DeleteByKey(const QString& Table, TField* KeyField, const QString& KeyColum
   Command.Execute();
 }
 
-void OpenWithParams(TDataSet* DataSet, const TArgs& Args) {
+namespace {
+
+void BindParams(TDataSet* DataSet, const TArgs& Args) {
   const int First = IfThenVar(DataSet->CommandType() == cmdStoredProc, 1, 0).toInt();
-  DataSet->Close();
   TParameters& Params = DataSet->Parameters();
   for (int I = First; I < Params.Count(); ++I) {
     const int A = I - First;
@@ -124,7 +125,19 @@ void OpenWithParams(TDataSet* DataSet, const TArgs& Args) {
     else
       Params[I].SetValue(Arg.Value());
   }
+}
+
+} // namespace
+
+void OpenWithParams(TDataSet* DataSet, const TArgs& Args) {
+  DataSet->Close();
+  BindParams(DataSet, Args);
   DataSet->Open();
+}
+
+void ExecWithParams(TDataSet* DataSet, const TArgs& Args) {
+  BindParams(DataSet, Args);
+  DataSet->ExecProc();
 }
 
 bool HasRecords(TDataSet* DataSet) {

@@ -30,6 +30,9 @@ void DeleteByKey(const QString& Table, TField* KeyField, const QString& KeyColum
 /// Binds the arguments to the parameters by position (after "@RETURN_VALUE"
 /// of a procedure), Null to the rest, and opens the data set.
 void OpenWithParams(TDataSet* DataSet, const TArgs& Args = {});
+/// Binds the arguments as OpenWithParams does and runs a procedure that
+/// returns no rows.
+void ExecWithParams(TDataSet* DataSet, const TArgs& Args = {});
 /// Open and holding at least one record.
 bool HasRecords(TDataSet* DataSet);
 /// Assigns the value only when it differs from the field's.

@@ -30,14 +30,32 @@ TLayoutMainFM* LayoutMainFM = nullptr;
 
 namespace {
 
-/// Runs a procedure without rows, its parameters taken from the arguments in order.
-void Execute(const char* Procedure, const QVariantList& Args) {
+/// What the form knows of each letter of its nodes.
+struct TNodeKind {
+  char16_t Letter;
+  const char* Noun;            // for the delete question
+  const char* DeleteProcedure; // refuses while children remain
+  bool (*Edit)(int Key);       // the editor of a node of that kind
+};
+
+const TNodeKind NodeKinds[] = {
+    {u'D', "подразделение", "DeleteDepartment", [](int K) { return TDepartmentEditDG::Run(K, 0); }},
+    {u'W', "рабочее место", "DeleteWorkPlace", [](int K) { return TWorkplaceEditDG::Run(K, 0); }},
+    {u'V', "устройство", "DeleteDeviceUnit", [](int K) { return TDeviceEditDG::Run(K, 0); }},
+};
+
+const TNodeKind* NodeKind(const QString& Letter) {
+  for (const TNodeKind& K : NodeKinds)
+    if (Letter.size() == 1 && Letter.at(0) == QChar(K.Letter)) return &K;
+  return nullptr;
+}
+
+/// Runs a procedure that returns no rows with the arguments in its parameters' order.
+void Execute(const char* Procedure, const TArgs& Args) {
   TDataSet P;
   P.SetCommandType(cmdStoredProc);
   P.SetCommandText(QLatin1String(Procedure) + QStringLiteral(";1"));
-  for (int I = 0; I < Args.size() && I + 1 < P.Parameters().Count(); ++I)
-    P.Parameters()[I + 1].SetValue(Args[I]);
-  P.ExecProc();
+  ExecWithParams(&P, Args);
 }
 
 /// The hourglass for the length of a scope.
@@ -450,12 +468,8 @@ void TLayoutMainFM::ReopenSet() {
 // --- bookmarks -------------------------------------------------------------------
 
 void TLayoutMainFM::ExecFavorite(int Operation, const QString& Key, const QString& Name) {
-  TParameters& P = spFavoriteDo->Parameters();
-  P.ParamByName(QStringLiteral("@R")).SetValue(Operation);
-  P.ParamByName(QStringLiteral("@KY")).SetValue(Key);
   // Only adding names the bookmark.
-  if (Operation == 1) P.ParamByName(QStringLiteral("@NM")).SetValue(Name);
-  spFavoriteDo->ExecProc();
+  ExecWithParams(spFavoriteDo, {Operation, Key, Operation == 1 ? QVariant(Name) : VarNull()});
 }
 
 void TLayoutMainFM::RefreshFavorite(int Key) {
@@ -517,12 +531,7 @@ void TLayoutMainFM::AddDevice() {
 void TLayoutMainFM::EditNode() {
   const QString Kind = GetKind();
   bool Saved = false;
-  if (Kind == u"D")
-    Saved = TDepartmentEditDG::Run(GetID(), 0);
-  else if (Kind == u"W")
-    Saved = TWorkplaceEditDG::Run(GetID(), 0);
-  else if (Kind == u"V")
-    Saved = TDeviceEditDG::Run(GetID(), 0);
+  if (const TNodeKind* K = NodeKind(Kind)) Saved = K->Edit(GetID());
   if (Saved) RefreshTree();
 }
 
@@ -536,18 +545,15 @@ void TLayoutMainFM::DeleteNode() {
   const int Node = SelectedNode();
   if (Node < 0) return;
   const QString Kind = FTree->Ref(Node).Kind;
-  const QString Noun = Kind == u"D"   ? QStringLiteral("подразделение")
-                       : Kind == u"W" ? QStringLiteral("рабочее место")
-                                      : QStringLiteral("устройство");
+  const TNodeKind* Known = NodeKind(Kind);
+  if (!Known) return;
+  const QString Noun = QString::fromUtf8(Known->Noun);
   if (!ConfirmWarningFmt(QStringLiteral("Вы действительно хотите удалить ") + Noun +
                              QStringLiteral("\r\"%s\"?"),
                          {FTree->Caption(Node)}))
     return;
   // Afterwards: the parent; for a top-level node, the node just before it.
   const int Next = FTree->ParentOf(Node) >= 0 ? FTree->ParentOf(Node) : FTree->PreviousNode(Node);
-  const char* Procedure = Kind == u"D"   ? "DeleteDepartment"
-                          : Kind == u"W" ? "DeleteWorkPlace"
-                                         : "DeleteDeviceUnit";
   if (Kind == u"V") {
     OpenWithParams(taCheck, {GetID()});
     const QVariant Class = HasRecords(taCheck) ? taCheck->Fields(0)->Value() : VarNull();
@@ -564,7 +570,7 @@ void TLayoutMainFM::DeleteNode() {
       return;
     }
   }
-  Execute(Procedure, {GetID()});
+  Execute(Known->DeleteProcedure, {GetID()});
   FTree->Remove(Node);
   if (Next >= 0)
     SelectNode(Next);

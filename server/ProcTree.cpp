@@ -198,43 +198,55 @@ void ForgetBookmarks(TProcContext& X, QChar Letter, int Id) {
          {QString(QString(Letter) + QString::number(Id))});
 }
 
-// DeleteDepartment: refused while sub-departments or workplaces remain.
-void DeleteDepartment(TProcContext& X) {
-  const int Id = X.ParamInt(QStringLiteral("@Departm"));
-  if (CountOf(X,
-              QStringLiteral("SELECT COUNT(*) FROM \"Department\" WHERE \"DprtIdHigher\" = ? "
-                             "AND \"IdDepartment\" <> \"DprtIdHigher\""),
-              Id) > 0)
-    Refuse(QStringLiteral("Подразделение нельзя удалить: в нём есть подчинённые подразделения."));
-  if (CountOf(X,
-              QStringLiteral("SELECT COUNT(*) FROM \"Workplace\" WHERE \"WrkpIdDepartment\" = ?"),
-              Id) > 0)
-    Refuse(QStringLiteral("Подразделение нельзя удалить: в нём есть рабочие места."));
-  X.Exec(QStringLiteral("DELETE FROM \"Department\" WHERE \"IdDepartment\" = ?"), {Id});
-  ForgetBookmarks(X, u'D', Id);
+// The deletes of the tree's nodes: each refused while something still uses
+// the node (the user's message says what), then the node and its bookmarks go.
+// The history of places keeps its rows without a deleted device.
+struct TUse {
+  const char* Count; // rows that use the node "?"
+  const char* Refusal;
+};
+
+struct TNodeDelete {
+  const char* Procedure;
+  const char* Parameter;
+  QChar Letter;
+  const char* Delete;
+  QList<TUse> Uses;
+};
+
+const QList<TNodeDelete>& NodeDeletes() {
+  static const QList<TNodeDelete> List{
+      {"DeleteDepartment",
+       "@Departm",
+       u'D',
+       R"(DELETE FROM "Department" WHERE "IdDepartment" = ?)",
+       {{R"(SELECT COUNT(*) FROM "Department" WHERE "DprtIdHigher" = ?
+             AND "IdDepartment" <> "DprtIdHigher")",
+         "Подразделение нельзя удалить: в нём есть подчинённые подразделения."},
+        {R"(SELECT COUNT(*) FROM "Workplace" WHERE "WrkpIdDepartment" = ?)",
+         "Подразделение нельзя удалить: в нём есть рабочие места."}}},
+      {"DeleteWorkPlace",
+       "@WorkPlac",
+       u'W',
+       R"(DELETE FROM "Workplace" WHERE "IdWorkplace" = ?)",
+       {{R"(SELECT COUNT(*) FROM "DeviceUnit" WHERE "DevcIdWorkplace" = ?)",
+         "Рабочее место нельзя удалить: на нём есть устройства."}}},
+      {"DeleteDeviceUnit",
+       "@Device",
+       u'V',
+       R"(DELETE FROM "DeviceUnit" WHERE "IdDevice" = ?)",
+       {{R"(SELECT COUNT(*) FROM "CompleteSet" WHERE "CmplIdDevice" = ?)",
+         "Устройство нельзя удалить: у него есть комплектующие, материалы или программы."}}},
+  };
+  return List;
 }
 
-// DeleteWorkPlace: refused while devices stand there.
-void DeleteWorkPlace(TProcContext& X) {
-  const int Id = X.ParamInt(QStringLiteral("@WorkPlac"));
-  if (CountOf(X,
-              QStringLiteral("SELECT COUNT(*) FROM \"DeviceUnit\" WHERE \"DevcIdWorkplace\" = ?"),
-              Id) > 0)
-    Refuse(QStringLiteral("Рабочее место нельзя удалить: на нём есть устройства."));
-  X.Exec(QStringLiteral("DELETE FROM \"Workplace\" WHERE \"IdWorkplace\" = ?"), {Id});
-  ForgetBookmarks(X, u'W', Id);
-}
-
-// DeleteDeviceUnit: refused while components stand at the device; the
-// history of places keeps its rows without the device.
-void DeleteDeviceUnit(TProcContext& X) {
-  const int Id = X.ParamInt(QStringLiteral("@Device"));
-  if (CountOf(X, QStringLiteral("SELECT COUNT(*) FROM \"CompleteSet\" WHERE \"CmplIdDevice\" = ?"),
-              Id) > 0)
-    Refuse(QStringLiteral(
-        "Устройство нельзя удалить: у него есть комплектующие, материалы или программы."));
-  X.Exec(QStringLiteral("DELETE FROM \"DeviceUnit\" WHERE \"IdDevice\" = ?"), {Id});
-  ForgetBookmarks(X, u'V', Id);
+void DeleteNode(TProcContext& X, const TNodeDelete& D) {
+  const int Id = X.ParamInt(QLatin1String(D.Parameter));
+  for (const TUse& U : D.Uses)
+    if (CountOf(X, QString::fromUtf8(U.Count), Id) > 0) Refuse(QString::fromUtf8(U.Refusal));
+  X.Exec(QString::fromUtf8(D.Delete), {Id});
+  ForgetBookmarks(X, D.Letter, Id);
 }
 
 // Swaps a row with its neighbour in the order of its group (one step up for a
@@ -335,9 +347,9 @@ void RegisterTreeProcedures() {
           Col("DocumentPosition", ftSmallint), Col("IDKind", ftSmallint),
           Col("IDModel", ftInteger)},
          false, &GridCompleteSet);
-  Define("DeleteDepartment", {In("@Departm", ftInteger)}, {}, true, &DeleteDepartment);
-  Define("DeleteWorkPlace", {In("@WorkPlac", ftInteger)}, {}, true, &DeleteWorkPlace);
-  Define("DeleteDeviceUnit", {In("@Device", ftInteger)}, {}, true, &DeleteDeviceUnit);
+  for (const TNodeDelete& D : NodeDeletes())
+    Define(D.Procedure, {In(D.Parameter, ftInteger)}, {}, true,
+           [&D](TProcContext& X) { DeleteNode(X, D); });
   Define("MoveTree", {In("@KD", ftFixedChar, 1), In("@ID", ftInteger), In("@DR", ftInteger)}, {},
          true, &MoveTree);
   Define("MoveKind", {In("@KD", ftInteger), In("@DR", ftInteger)}, {}, true, &MoveKind);
