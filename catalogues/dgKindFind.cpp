@@ -1,9 +1,10 @@
 #include "dgKindFind.h"
+#include "FindHints.h"
 
 #include "DialogRegistry.h"
 
 TKindFindDG::TKindFindDG()
-    : TBASEFindDG(QStringLiteral("Наименование"), QStringLiteral("Kind.Find")) {
+    : TBASEFindDG(QString::fromUtf8(FindHints::Kind), QStringLiteral("Kind.Find")) {
   setObjectName(QStringLiteral("KindFindDG"));
   SetSearch(QStringLiteral("FindKind;1"), 250, 200);
 }

@@ -1,4 +1,5 @@
 #include "dgDepartmentEdit.h"
+#include "FindHints.h"
 
 #include "DBControls.h"
 #include "DataSet.h"
@@ -78,7 +79,7 @@ bool TDepartmentEditDG::Run(int Dprt, int Higher) {
 }
 
 TDepartmentFindDG::TDepartmentFindDG()
-    : TBASEFindDG(QStringLiteral("Наименование, дополнительные названия"),
+    : TBASEFindDG(QString::fromUtf8(FindHints::Department),
                   QStringLiteral("Department.Find")) {
   setObjectName(QStringLiteral("DepartmentFindDG"));
   SetSearch(QStringLiteral("FindDepartment;1"), 50, 200);

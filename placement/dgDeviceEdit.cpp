@@ -1,4 +1,5 @@
 #include "dgDeviceEdit.h"
+#include "FindHints.h"
 
 #include "DBControls.h"
 #include "DBMemo.h"
@@ -163,7 +164,7 @@ void TDeviceEditDG::KindCatalogue() {
 }
 
 TDeviceFindDG::TDeviceFindDG()
-    : TBASEFindDG(QStringLiteral("Наименование, рабочее место (расширенный поиск)"),
+    : TBASEFindDG(QString::fromUtf8(FindHints::Device),
                   QStringLiteral("Device.Find")) {
   setObjectName(QStringLiteral("DeviceFindDG"));
   SetSearch(QStringLiteral("FindDevice;1"), 250, 200);

@@ -1,4 +1,5 @@
 #include "dgWorkplaceEdit.h"
+#include "FindHints.h"
 
 #include "DBControls.h"
 #include "DataSet.h"
@@ -84,7 +85,7 @@ bool TWorkplaceEditDG::Run(int Work, int Dprt) {
 }
 
 TWorkplaceFindDG::TWorkplaceFindDG()
-    : TBASEFindDG(QStringLiteral("Наименование, синонимы, телефон, пользователь"),
+    : TBASEFindDG(QString::fromUtf8(FindHints::Workplace),
                   QStringLiteral("Workplace.Find")) {
   setObjectName(QStringLiteral("WorkplaceFindDG"));
   SetSearch(QStringLiteral("FindWorkplace;1"), 250, 300);

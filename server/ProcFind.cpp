@@ -2,6 +2,7 @@
 // text anywhere in what its dialog's hint announces, letter case ignored
 // (Cyrillic as well as Latin), and finds nothing for a blank text or for the
 // hint itself, which the dialogs search for while their box is empty.
+#include "FindHints.h"
 #include "ProcHelpers.h"
 
 namespace {
@@ -31,15 +32,10 @@ void Search(TProcContext& X, const char* Hint, const QList<TColumnDef>& Columns,
                      Binds));
 }
 
-const char* const DepartmentHint = "Наименование, дополнительные названия";
-const char* const WorkplaceHint = "Наименование, синонимы, телефон, пользователь";
-const char* const DeviceHint = "Наименование, рабочее место (расширенный поиск)";
-const char* const KindHint = "Наименование";
-const char* const ModelHint = "Наименование, характеристики, производитель";
 
 // FindDepartment: by name and additional names.
 void FindDepartment(TProcContext& X) {
-  Search(X, DepartmentHint, {Col("ID", ftInteger), Col("Name", ftString, 50)},
+  Search(X, FindHints::Department, {Col("ID", ftInteger), Col("Name", ftString, 50)},
          QStringLiteral(
              "SELECT d.\"IdDepartment\" AS \"ID\", substr(d.\"DprtName\", 1, 50) AS \"Name\" "
              "FROM \"Department\" d"),
@@ -51,7 +47,7 @@ void FindDepartment(TProcContext& X) {
 // login; the hit shows the department, telephone and user as well.
 void FindWorkplace(TProcContext& X) {
   Search(
-      X, WorkplaceHint, {Col("ID", ftInteger), Col("Name", ftString, 250)},
+      X, FindHints::Workplace, {Col("ID", ftInteger), Col("Name", ftString, 250)},
       QStringLiteral(
           "SELECT w.\"IdWorkplace\" AS \"ID\", substr(w.\"WrkpName\" || ' — ' || d.\"DprtName\" || "
           "COALESCE(', тел. ' || w.\"Phone\", '') || COALESCE(', ' || u.\"Name\", ''), 1, 250) AS "
@@ -68,7 +64,7 @@ void FindWorkplace(TProcContext& X) {
 // network name, and the name of its workplace and department.
 void FindDevice(TProcContext& X) {
   Search(
-      X, DeviceHint, {Col("ID", ftInteger), Col("Name", ftString, 250)},
+      X, FindHints::Device, {Col("ID", ftInteger), Col("Name", ftString, 250)},
       QStringLiteral(
           "SELECT v.\"IdDevice\" AS \"ID\", substr(COALESCE(k.\"KindName\" || ' ', '') || "
           "COALESCE(v.\"DevcName\", '') || COALESCE(' № ' || v.\"DevcNumber\", '') || ' — ' || "
@@ -84,7 +80,7 @@ void FindDevice(TProcContext& X) {
 
 // FindKind: by name and short name; the hit names its class.
 void FindKind(TProcContext& X) {
-  Search(X, KindHint,
+  Search(X, FindHints::Kind,
          {Col("ID", ftSmallint), Col("Name", ftString, 250), Col("KindType", ftFixedChar, 1)},
          QStringLiteral(
              "SELECT k.\"IdKind\" AS \"ID\", k.\"KindName\" || ' (' || CASE k.\"KindType\" "
@@ -97,7 +93,7 @@ void FindKind(TProcContext& X) {
 
 // FindModel: by name, number, characteristics and producer.
 void FindModel(TProcContext& X) {
-  Search(X, ModelHint,
+  Search(X, FindHints::Model,
          {Col("ID", ftInteger), Col("Name", ftString, 250), Col("Kind", ftSmallint),
           Col("KindType", ftFixedChar, 1)},
          QStringLiteral("SELECT m.\"IdModel\" AS \"ID\", substr(COALESCE(m.\"ModlName\", "
