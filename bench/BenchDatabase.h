@@ -1,26 +1,10 @@
 #pragma once
 
 #include "Connection.h"
+#include "ScratchDatabase.h"
 
-#include <QTemporaryDir>
-#include <functional>
-#include <memory>
-
-/// A database for one benchmark family: a SQLite file in a temporary folder,
-/// or a fresh database on the PostgreSQL server named by VX_PGHOST/VX_PGPORT.
-class TBenchDatabase {
-public:
-  static bool PostgresAvailable();
-  explicit TBenchDatabase(TEngine Engine);
-  ~TBenchDatabase();
-  TConnection* Connection() const { return FConnection.get(); }
-
-private:
-  TEngine FEngine;
-  QTemporaryDir FDir;
-  QString FName;
-  std::unique_ptr<TConnection> FConnection;
-};
+/// A database for one benchmark family: a scratch database, as the tests use.
+using TBenchDatabase = TScratchDatabase;
 
 /// The engines to measure: SQLite always, PostgreSQL when configured.
 QList<TEngine> BenchEngines();

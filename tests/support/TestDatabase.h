@@ -2,36 +2,13 @@
 
 #include "Connection.h"
 #include "QtPrinters.h"
+#include "ScratchDatabase.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 
-/// A fresh, empty database for one test: a SQLite file in a temporary
-/// folder, or a new database on the throwaway PostgreSQL server that the test
-/// command started (VX_PGHOST, VX_PGPORT), dropped afterwards.
-class TTestDatabase {
-public:
-  /// Whether the PostgreSQL server of the tests is configured.
-  static bool PostgresAvailable();
-  /// "host:port" of that server.
-  static QString PostgresDataSource();
-
-  explicit TTestDatabase(TEngine Engine);
-  ~TTestDatabase();
-
-  TConnection* Connection() const { return FConnection.get(); }
-  /// A second, independent connection to the same database (another user).
-  std::unique_ptr<TConnection> OpenAnother() const;
-  TEngine Engine() const { return FEngine; }
-
-private:
-  TEngine FEngine;
-  QTemporaryDir FDir;
-  QString FDataSource;
-  QString FDatabaseName;
-  std::unique_ptr<TConnection> FConnection;
-};
+/// Each test's database: see TScratchDatabase.
+using TTestDatabase = TScratchDatabase;
 
 /// Base of the tests that run on both engines: Db is open on a fresh database.
 class TEngineTest : public ::testing::TestWithParam<TEngine> {

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "Connection.h"
+
+#include <QTemporaryDir>
+#include <memory>
+
+/// A fresh, empty database for one test or benchmark: a SQLite file in a
+/// temporary folder, or a new database on the throwaway PostgreSQL server
+/// that the test command started (VX_PGHOST, VX_PGPORT), dropped afterwards.
+/// Nothing it does on the way out throws.
+class TScratchDatabase {
+public:
+  /// Whether the PostgreSQL server of the tests is configured.
+  static bool PostgresAvailable();
+  /// "host:port" of that server.
+  static QString PostgresDataSource();
+
+  explicit TScratchDatabase(TEngine Engine);
+  ~TScratchDatabase();
+  TScratchDatabase(const TScratchDatabase&) = delete;
+  TScratchDatabase& operator=(const TScratchDatabase&) = delete;
+
+  TConnection* Connection() const { return FConnection.get(); }
+  /// A second, independent connection to the same database (another user).
+  std::unique_ptr<TConnection> OpenAnother() const;
+  TEngine Engine() const { return FEngine; }
+
+private:
+  TEngine FEngine;
+  QTemporaryDir FDir;
+  QString FDataSource;
+  QString FDatabaseName;
+  std::unique_ptr<TConnection> FConnection;
+};
+
