@@ -8,6 +8,23 @@
 #include <QRegularExpression>
 #include <QTime>
 
+QVariant TRowSource::Value(int Column) const {
+  switch (Storage(Column)) {
+  case stNull:
+    return QVariant();
+  case stInteger:
+    return qlonglong(Int64(Column));
+  case stReal:
+    return Double(Column);
+  case stBlob:
+    return Blob(Column);
+  case stText:
+  case stOther:
+    break;
+  }
+  return Text(Column);
+}
+
 void TBackEnd::CheckBeforeOpen(const QString&) const {}
 
 void TBackEnd::ApplyStorageOptions(TConnection&) const {}

@@ -27,7 +27,7 @@ struct TColumnInfo {
 };
 
 /// How the engine holds a value of a row being read.
-enum TStorage { stNull, stInteger, stReal, stText, stBlob };
+enum TStorage { stNull, stInteger, stReal, stText, stBlob, stOther /* see Value() */ };
 
 /// The rows of one query as the engine hands them over, read one by one.
 class TRowSource {
@@ -45,6 +45,8 @@ public:
   /// The column's type as declared in its table ("VARCHAR(30)"); empty for an expression.
   virtual QString DeclaredType(int Column) const = 0;
   virtual TStorage Storage(int Column) const = 0;
+  /// The value of the current row as a variant, of the type its storage says.
+  virtual QVariant Value(int Column) const;
 };
 
 /// A row trigger, spelled by each engine in its own way: what happens when a

@@ -177,40 +177,6 @@ TField* TDataSet::FieldByName(const QString& Name) const {
   throw EDatabaseError(QStringLiteral("Поле «%1» не найдено.").arg(Name));
 }
 
-void TDataSet::BindFields(const QList<TColumnDef>& Columns, std::vector<int>& ColumnOfField) {
-  if (!FDeclaredFields) {
-    // Fields follow the result; a field of the same name and type is kept, so
-    // what a form set on it (caption, format) survives a re-query.
-    std::vector<std::unique_ptr<TField>> Old = std::move(FFields);
-    FFields.clear();
-    for (const TColumnDef& C : Columns) {
-      std::unique_ptr<TField> F;
-      for (auto& O : Old)
-        if (O && O->FieldName() == C.Name && O->DataType() == C.DataType) {
-          F = std::move(O);
-          break;
-        }
-      if (!F) F = std::make_unique<TField>(this, C.Name, C.DataType, C.Size, fkData);
-      F->FSize = C.Size;
-      F->FIndex = int(FFields.size());
-      FFields.push_back(std::move(F));
-    }
-  }
-  ColumnOfField.assign(FFields.size(), -1);
-  for (size_t I = 0; I < FFields.size(); ++I) {
-    TField* F = FFields[I].get();
-    if (F->Calculated()) continue;
-    for (int C = 0; C < Columns.size(); ++C)
-      if (Columns[C].Name.compare(F->FieldName(), Qt::CaseInsensitive) == 0) {
-        ColumnOfField[I] = C;
-        if (F->FSize == 0 && IsTextType(F->DataType())) F->FSize = Columns[C].Size;
-        break;
-      }
-    if (ColumnOfField[I] < 0)
-      throw EDatabaseError(QStringLiteral("Поле «%1» не найдено.").arg(F->FieldName()));
-  }
-}
-
 // --- open and close --------------------------------------------------------
 
 void TDataSet::CheckActive() const {
@@ -285,7 +251,9 @@ void TDataSet::Open() {
         throw EDatabaseError(QStringLiteral("Команда «%1» не возвращает строк.").arg(FCommandText));
       NotifyBeginReset();
       Resetting = true;
-      FetchRows(Reader);
+      bool Has = false;
+      const QList<TColumnDef> Columns = ColumnsOf(Reader.Rows(), Has);
+      FetchRows(Reader.Rows(), Columns, true, Has);
     } else {
       QList<TColumnDef> Declared;
       TProcContext Context(*Connection(), FParameters);
@@ -295,10 +263,12 @@ void TDataSet::Open() {
         throw EDatabaseError(QStringLiteral("Команда «%1» не возвращает строк.").arg(FCommandText));
       NotifyBeginReset();
       Resetting = true;
-      if (Context.ResultQuery())
-        FetchRows(*Context.ResultQuery(), Declared);
-      else
+      if (Context.ResultQuery()) {
+        const std::unique_ptr<TRowSource> Rows = QueryRows(*Connection(), *Context.ResultQuery());
+        FetchRows(*Rows, ColumnsOf(*Context.ResultQuery(), Declared), false);
+      } else {
         FetchRows(*Context.ResultRows());
+      }
     }
     if (!FUpdateTable.isEmpty() || FCommandType == cmdTable) {
       // Keys that the database assigns are not the user's to write.
@@ -327,233 +297,9 @@ void TDataSet::Open() {
   if (AfterScroll) AfterScroll(this);
 }
 
-void TDataSet::FetchRows(QSqlQuery& Query, const QList<TColumnDef>& Declared) {
-  const QSqlRecord Record = Query.record();
-  QList<TColumnDef> Columns;
-  Columns.reserve(Record.count());
-  for (int C = 0; C < Record.count(); ++C) {
-    TColumnDef D;
-    D.Name = Record.fieldName(C);
-    Connection()->BackEnd().DescribeColumn(Query, C, D.DataType, D.Size);
-    for (const TColumnDef& Dec : Declared)
-      if (Dec.Name.compare(D.Name, Qt::CaseInsensitive) == 0) {
-        D.DataType = Dec.DataType;
-        if (Dec.Size > 0) D.Size = Dec.Size;
-      }
-    Columns.append(D);
-  }
-  std::vector<int> ColumnOfField;
-  BindFields(Columns, ColumnOfField);
-
-  const size_t N = FFields.size();
-  std::vector<QMetaType> Storage(N);
-  std::vector<TFieldType> Types(N);
-  std::vector<QVariant> Nulls(N);
-  bool HasCalc = false;
-  for (size_t I = 0; I < N; ++I) {
-    Types[I] = FFields[I]->DataType();
-    Storage[I] = FieldStorageType(Types[I]);
-    Nulls[I] = FieldNull(Types[I]);
-    HasCalc = HasCalc || FFields[I]->Calculated();
-  }
-  // SQLite does not tell the row count in advance; the last count is a good guess.
-  const size_t Expected = Query.size() > 0 ? size_t(Query.size()) : FOrder.size();
-  FBuffer.clear();
-  FOrder.clear();
-  FBuffer.reserve(Expected * N);
-  FOrder.reserve(Expected);
-  const QMetaType LongLong = QMetaType::fromType<qlonglong>();
-  const QMetaType Int = QMetaType::fromType<int>();
-  QVariant Coerced;
-  int Row = 0;
-  while (Query.next()) {
-    for (size_t I = 0; I < N; ++I) {
-      const int C = ColumnOfField[I];
-      if (C < 0) {
-        FBuffer.push_back(Nulls[I]);
-        continue;
-      }
-      QVariant V = Query.value(C);
-      if (V.metaType() == Storage[I] || Types[I] == ftUnknown) {
-        FBuffer.push_back(std::move(V));
-      } else if ((V.metaType() == LongLong || V.metaType() == Int) &&
-                 (Types[I] == ftInteger || Types[I] == ftSmallint) && !V.isNull()) {
-        // SQLite hands every integer over as 64 bits, PostgreSQL a smallint as
-        // 32: the common cases, kept short.
-        const qlonglong X = V.metaType() == Int ? *static_cast<const int*>(V.constData())
-                                                : *static_cast<const qlonglong*>(V.constData());
-        if (Types[I] == ftInteger && X >= std::numeric_limits<int>::min() &&
-            X <= std::numeric_limits<int>::max())
-          FBuffer.emplace_back(int(X));
-        else if (Types[I] == ftSmallint && X >= std::numeric_limits<short>::min() &&
-                 X <= std::numeric_limits<short>::max())
-          FBuffer.emplace_back(QVariant::fromValue(short(X)));
-        else
-          FBuffer.push_back(CoerceValue(Types[I], V, FFields[I]->FieldName()));
-      } else if (V.isNull()) {
-        FBuffer.push_back(Nulls[I]);
-      } else if (TryCoerceValue(Types[I], V, Coerced)) {
-        FBuffer.push_back(std::move(Coerced));
-      } else {
-        FBuffer.clear();
-        FOrder.clear();
-        throw EConvertError(QStringLiteral("«%1» не является допустимым значением для поля «%2».")
-                                .arg(V.toString(), FFields[I]->FieldName()));
-      }
-    }
-    FOrder.push_back(Row++);
-  }
-  if (Query.lastError().isValid()) Connection()->RaiseError(Query.lastError());
-  if (HasCalc)
-    for (int R = 0; R < Row; ++R)
-      CalcRecord(BufferRow(R));
-}
-
 bool TDataSet::ReadsDirectly() const {
   return Connection()->Connected() &&
          (FCommandType == cmdTable || (FCommandType == cmdText && !FExec.Valid));
-}
-
-void TDataSet::FetchRows(TRowReader& Reader) {
-  bool Has = Reader.Next();
-  QList<TColumnDef> Columns;
-  for (int C = 0; C < Reader.ColumnCount(); ++C) {
-    TColumnDef D;
-    D.Name = Reader.ColumnName(C);
-    D.DataType = TBackEnd::TypeFromDeclared(Reader.DeclaredType(C), D.Size);
-    if (D.DataType == ftUnknown) {
-      // An expression: typed by what the first row holds.
-      switch (Has ? Reader.Storage(C) : stNull) {
-      case stInteger:
-        D.DataType = ftInteger;
-        break;
-      case stReal:
-        D.DataType = ftFloat;
-        break;
-      case stBlob:
-        D.DataType = ftBlob;
-        break;
-      default:
-        D.DataType = ftString;
-        break;
-      }
-    }
-    Columns.append(D);
-  }
-  std::vector<int> ColumnOfField;
-  BindFields(Columns, ColumnOfField);
-  const size_t N = FFields.size();
-  std::vector<TFieldType> Types(N);
-  std::vector<QVariant> Nulls(N);
-  bool HasCalc = false;
-  for (size_t I = 0; I < N; ++I) {
-    Types[I] = FFields[I]->DataType();
-    Nulls[I] = FieldNull(Types[I]);
-    HasCalc = HasCalc || FFields[I]->Calculated();
-  }
-  const size_t Expected = FOrder.size();
-  FBuffer.clear();
-  FOrder.clear();
-  FBuffer.reserve(Expected * N);
-  FOrder.reserve(Expected);
-  int Row = 0;
-  for (; Has; Has = Reader.Next()) {
-    for (size_t I = 0; I < N; ++I) {
-      const int C = ColumnOfField[I];
-      const TStorage S = C < 0 ? stNull : Reader.Storage(C);
-      if (S == stNull) {
-        FBuffer.push_back(Nulls[I]);
-        continue;
-      }
-      const TFieldType T = Types[I];
-      if (IsTextType(T) && S == stText) {
-        FBuffer.emplace_back(Reader.Text(C));
-      } else if ((T == ftInteger || T == ftSmallint || T == ftLargeint || T == ftBoolean) &&
-                 S == stInteger) {
-        const qint64 X = Reader.Int64(C);
-        if (T == ftBoolean)
-          FBuffer.emplace_back(X != 0);
-        else if (T == ftLargeint)
-          FBuffer.emplace_back(qlonglong(X));
-        else if (T == ftInteger && X >= std::numeric_limits<int>::min() &&
-                 X <= std::numeric_limits<int>::max())
-          FBuffer.emplace_back(int(X));
-        else if (T == ftSmallint && X >= std::numeric_limits<short>::min() &&
-                 X <= std::numeric_limits<short>::max())
-          FBuffer.emplace_back(QVariant::fromValue(short(X)));
-        else
-          FBuffer.push_back(CoerceValue(T, qlonglong(X), FFields[I]->FieldName()));
-      } else if (T == ftFloat && (S == stReal || S == stInteger)) {
-        FBuffer.emplace_back(Reader.Double(C));
-      } else {
-        // Everything else goes through the general conversion.
-        QVariant V;
-        switch (S) {
-        case stInteger:
-          V = qlonglong(Reader.Int64(C));
-          break;
-        case stReal:
-          V = Reader.Double(C);
-          break;
-        case stBlob:
-          V = Reader.Blob(C);
-          break;
-        default:
-          V = Reader.Text(C);
-          break;
-        }
-        FBuffer.push_back(CoerceValue(T, V, FFields[I]->FieldName()));
-      }
-    }
-    FOrder.push_back(Row++);
-  }
-  if (HasCalc)
-    for (int R = 0; R < Row; ++R)
-      CalcRecord(BufferRow(R));
-}
-
-void TDataSet::FetchRows(TResultSet& Rows) {
-  std::vector<int> ColumnOfField;
-  BindFields(Rows.Columns, ColumnOfField);
-  const size_t N = FFields.size();
-  const size_t Width = size_t(Rows.Columns.size());
-  const int Count = Rows.RowCount();
-  bool HasCalc = false;
-  bool Same = N == Width; // fields are the columns, in their order
-  for (size_t I = 0; I < N; ++I) {
-    HasCalc = HasCalc || FFields[I]->Calculated();
-    Same = Same && ColumnOfField[I] == int(I);
-  }
-  FOrder.resize(size_t(Count));
-  for (int R = 0; R < Count; ++R)
-    FOrder[size_t(R)] = R;
-  if (Same) {
-    // The procedure's values become the rows; only values of another type are converted.
-    FBuffer = std::move(Rows.Values);
-    std::vector<QMetaType> Storage(N);
-    for (size_t I = 0; I < N; ++I)
-      Storage[I] = FieldStorageType(FFields[I]->DataType());
-    for (size_t V = 0; V < FBuffer.size(); ++V) {
-      const size_t I = V % N;
-      if (FBuffer[V].metaType() != Storage[I])
-        FBuffer[V] = CoerceValue(FFields[I]->DataType(), FBuffer[V], FFields[I]->FieldName());
-    }
-  } else {
-    FBuffer.clear();
-    FBuffer.reserve(size_t(Count) * N);
-    for (int R = 0; R < Count; ++R)
-      for (size_t I = 0; I < N; ++I) {
-        const int C = ColumnOfField[I];
-        TField* F = FFields[I].get();
-        FBuffer.push_back(C < 0 ? FieldNull(F->DataType())
-                                : CoerceValue(F->DataType(),
-                                              Rows.Values[size_t(R) * Width + size_t(C)],
-                                              F->FieldName()));
-      }
-  }
-  if (HasCalc)
-    for (int R = 0; R < Count; ++R)
-      CalcRecord(BufferRow(R));
 }
 
 void TDataSet::CalcRecord(QVariant* Values) {

@@ -18,6 +18,7 @@ class TConnection;
 class TDataSource;
 class TMasterLink;
 class QSqlQuery;
+class TRowSource;
 
 enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert, dsCalcFields };
 
@@ -154,9 +155,20 @@ private:
   void CheckEditable();
   void PrepareParams();
   void ApplyMasterParams();
-  void FetchRows(QSqlQuery& Query, const QList<TColumnDef>& Declared);
+  /// The columns of a query the engine describes, as declared where the
+  /// procedure declares them.
+  QList<TColumnDef> ColumnsOf(const QSqlQuery& Query, const QList<TColumnDef>& Declared) const;
+  /// The columns of rows read from the engine; an expression is typed by
+  /// its value in the first row, which is fetched for it (Has: there is one).
+  static QList<TColumnDef> ColumnsOf(TRowSource& Rows, bool& Has);
+  /// The one way rows come into the buffer: typed into the fields, every
+  /// value coerced to its field's type, the calculated fields filled. When
+  /// Fetched, the first row has been asked for already, and Has says whether it came.
+  void FetchRows(TRowSource& Rows, const QList<TColumnDef>& Columns, bool Fetched,
+                 bool Has = false);
+  /// Rows a procedure built in memory: taken over whole when the fields are its columns.
   void FetchRows(TResultSet& Rows);
-  void FetchRows(class TRowReader& Reader);
+  void CalcRecords(int Count);
   bool ReadsDirectly() const;
   void BindFields(const QList<TColumnDef>& Columns, std::vector<int>& ColumnOfField);
   void RunCommand(TProcContext& Context, QList<TColumnDef>& Declared);

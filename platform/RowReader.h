@@ -34,6 +34,8 @@ public:
   QString DeclaredType(int Column) const { return FRows->DeclaredType(Column); }
   /// How the engine holds the value in the current row.
   TStorage Storage(int Column) const { return FRows->Storage(Column); }
+  /// The rows as the engine hands them over.
+  TRowSource& Rows() { return *FRows; }
 
 private:
   std::unique_ptr<TRowSource> FRows;
@@ -43,3 +45,5 @@ private:
 /// end falls back on when it cannot reach the engine's own handle.
 std::unique_ptr<TRowSource> QueryRows(TConnection& Db, const QString& Sql,
                                       const QVariantList& Binds);
+/// The rows of a query already executed, read through the driver.
+std::unique_ptr<TRowSource> QueryRows(TConnection& Db, class QSqlQuery& Query);

@@ -1,0 +1,286 @@
+// Fetching: every way rows come into a data set's buffer.
+#include "BackEnd.h"
+#include "Connection.h"
+#include "DataSet.h"
+#include "Exceptions.h"
+#include "RowReader.h"
+
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <limits>
+
+namespace {
+
+// An executed query of a procedure, read through the driver.
+class TDriverRows : public TRowSource {
+public:
+  TDriverRows(TConnection& Db, QSqlQuery& Query) : FDb(Db), FQuery(Query) {
+    const QSqlRecord R = Query.record();
+    for (int C = 0; C < R.count(); ++C) {
+      switch (R.field(C).metaType().id()) {
+      case QMetaType::Int:
+      case QMetaType::UInt:
+      case QMetaType::LongLong:
+      case QMetaType::ULongLong:
+      case QMetaType::Short:
+      case QMetaType::Bool:
+        FStorage.push_back(stInteger);
+        break;
+      case QMetaType::Double:
+      case QMetaType::Float:
+        FStorage.push_back(stReal);
+        break;
+      case QMetaType::QByteArray:
+        FStorage.push_back(stBlob);
+        break;
+      case QMetaType::QString:
+        FStorage.push_back(stText);
+        break;
+      default: // dates and times go whole, as the driver typed them
+        FStorage.push_back(stNull);
+        break;
+      }
+      FNames.append(R.fieldName(C));
+    }
+  }
+  bool Next() override {
+    if (FQuery.next()) return true;
+    if (FQuery.lastError().isValid()) FDb.RaiseError(FQuery.lastError());
+    return false;
+  }
+  bool IsNull(int Column) const override { return FQuery.isNull(Column); }
+  int Int(int Column) const override { return FQuery.value(Column).toInt(); }
+  qint64 Int64(int Column) const override { return FQuery.value(Column).toLongLong(); }
+  double Double(int Column) const override { return FQuery.value(Column).toDouble(); }
+  QString Text(int Column) const override { return FQuery.value(Column).toString(); }
+  QByteArray Blob(int Column) const override { return FQuery.value(Column).toByteArray(); }
+  QVariant Value(int Column) const override { return FQuery.value(Column); }
+  int ColumnCount() const override { return int(FNames.size()); }
+  QString ColumnName(int Column) const override { return FNames[Column]; }
+  QString DeclaredType(int) const override { return QString(); }
+  TStorage Storage(int Column) const override {
+    if (FQuery.isNull(Column)) return stNull;
+    // Other types come as themselves through Value().
+    return FStorage[size_t(Column)] == stNull ? stOther : FStorage[size_t(Column)];
+  }
+
+private:
+  TConnection& FDb;
+  QSqlQuery& FQuery;
+  std::vector<TStorage> FStorage;
+  QStringList FNames;
+};
+
+} // namespace
+
+std::unique_ptr<TRowSource> QueryRows(TConnection& Db, QSqlQuery& Query) {
+  return std::make_unique<TDriverRows>(Db, Query);
+}
+
+void TDataSet::BindFields(const QList<TColumnDef>& Columns, std::vector<int>& ColumnOfField) {
+  if (!FDeclaredFields) {
+    // Fields follow the result; a field of the same name and type is kept, so
+    // what a form set on it (caption, format) survives a re-query.
+    std::vector<std::unique_ptr<TField>> Old = std::move(FFields);
+    FFields.clear();
+    for (const TColumnDef& C : Columns) {
+      std::unique_ptr<TField> F;
+      for (auto& O : Old)
+        if (O && O->FieldName() == C.Name && O->DataType() == C.DataType) {
+          F = std::move(O);
+          break;
+        }
+      if (!F) F = std::make_unique<TField>(this, C.Name, C.DataType, C.Size, fkData);
+      F->FSize = C.Size;
+      F->FIndex = int(FFields.size());
+      FFields.push_back(std::move(F));
+    }
+  }
+  ColumnOfField.assign(FFields.size(), -1);
+  for (size_t I = 0; I < FFields.size(); ++I) {
+    TField* F = FFields[I].get();
+    if (F->Calculated()) continue;
+    for (int C = 0; C < Columns.size(); ++C)
+      if (Columns[C].Name.compare(F->FieldName(), Qt::CaseInsensitive) == 0) {
+        ColumnOfField[I] = C;
+        if (F->FSize == 0 && IsTextType(F->DataType())) F->FSize = Columns[C].Size;
+        break;
+      }
+    if (ColumnOfField[I] < 0)
+      throw EDatabaseError(QStringLiteral("Поле «%1» не найдено.").arg(F->FieldName()));
+  }
+}
+
+QList<TColumnDef> TDataSet::ColumnsOf(const QSqlQuery& Query,
+                                      const QList<TColumnDef>& Declared) const {
+  const QSqlRecord Record = Query.record();
+  QList<TColumnDef> Columns;
+  for (int C = 0; C < Record.count(); ++C) {
+    TColumnDef D;
+    D.Name = Record.fieldName(C);
+    Connection()->BackEnd().DescribeColumn(Query, C, D.DataType, D.Size);
+    for (const TColumnDef& Dec : Declared)
+      if (Dec.Name.compare(D.Name, Qt::CaseInsensitive) == 0) {
+        D.DataType = Dec.DataType;
+        if (Dec.Size > 0) D.Size = Dec.Size;
+      }
+    Columns.append(D);
+  }
+  return Columns;
+}
+
+QList<TColumnDef> TDataSet::ColumnsOf(TRowSource& Rows, bool& Has) {
+  Has = Rows.Next();
+  QList<TColumnDef> Columns;
+  for (int C = 0; C < Rows.ColumnCount(); ++C) {
+    TColumnDef D;
+    D.Name = Rows.ColumnName(C);
+    D.DataType = TBackEnd::TypeFromDeclared(Rows.DeclaredType(C), D.Size);
+    if (D.DataType == ftUnknown) {
+      // An expression: typed by what the first row holds.
+      switch (Has ? Rows.Storage(C) : stNull) {
+      case stInteger:
+        D.DataType = ftInteger;
+        break;
+      case stReal:
+        D.DataType = ftFloat;
+        break;
+      case stBlob:
+        D.DataType = ftBlob;
+        break;
+      default:
+        D.DataType = ftString;
+        break;
+      }
+    }
+    Columns.append(D);
+  }
+  return Columns;
+}
+
+void TDataSet::FetchRows(TRowSource& Rows, const QList<TColumnDef>& Columns, bool Fetched,
+                         bool Has) {
+  std::vector<int> ColumnOfField;
+  BindFields(Columns, ColumnOfField);
+  const size_t N = FFields.size();
+  std::vector<TFieldType> Types(N);
+  std::vector<QVariant> Nulls(N);
+  for (size_t I = 0; I < N; ++I) {
+    Types[I] = FFields[I]->DataType();
+    Nulls[I] = FieldNull(Types[I]);
+  }
+  // The engine does not tell the row count in advance; the last count is a good guess.
+  const size_t Expected = FOrder.size();
+  FBuffer.clear();
+  FOrder.clear();
+  FBuffer.reserve(Expected * N);
+  FOrder.reserve(Expected);
+  if (!Fetched) Has = Rows.Next();
+  int Row = 0;
+  QVariant Coerced;
+  for (; Has; Has = Rows.Next()) {
+    for (size_t I = 0; I < N; ++I) {
+      const int C = ColumnOfField[I];
+      const TStorage S = C < 0 ? stNull : Rows.Storage(C);
+      if (S == stNull) {
+        FBuffer.push_back(Nulls[I]);
+        continue;
+      }
+      const TFieldType T = Types[I];
+      // The common cases, kept short: text into text, integers into integers.
+      if (IsTextType(T) && S == stText) {
+        FBuffer.emplace_back(Rows.Text(C));
+        continue;
+      }
+      if ((T == ftInteger || T == ftSmallint || T == ftLargeint || T == ftBoolean) &&
+          S == stInteger) {
+        const qint64 X = Rows.Int64(C);
+        if (T == ftBoolean) {
+          FBuffer.emplace_back(X != 0);
+          continue;
+        }
+        if (T == ftLargeint) {
+          FBuffer.emplace_back(qlonglong(X));
+          continue;
+        }
+        if (T == ftInteger && X >= std::numeric_limits<int>::min() &&
+            X <= std::numeric_limits<int>::max()) {
+          FBuffer.emplace_back(int(X));
+          continue;
+        }
+        if (T == ftSmallint && X >= std::numeric_limits<short>::min() &&
+            X <= std::numeric_limits<short>::max()) {
+          FBuffer.emplace_back(QVariant::fromValue(short(X)));
+          continue;
+        }
+      } else if (T == ftFloat && (S == stReal || S == stInteger)) {
+        FBuffer.emplace_back(Rows.Double(C));
+        continue;
+      }
+      // Everything else goes through the general conversion.
+      const QVariant V = Rows.Value(C);
+      if (V.metaType() == FieldStorageType(T) || T == ftUnknown) {
+        FBuffer.push_back(V);
+      } else if (TryCoerceValue(T, V, Coerced)) {
+        FBuffer.push_back(std::move(Coerced));
+      } else {
+        throw EConvertError(QStringLiteral("«%1» не является допустимым значением для поля «%2».")
+                                .arg(V.toString(), FFields[I]->FieldName()));
+      }
+    }
+    FOrder.push_back(Row++);
+  }
+  CalcRecords(Row);
+}
+
+void TDataSet::FetchRows(TResultSet& Rows) {
+  std::vector<int> ColumnOfField;
+  BindFields(Rows.Columns, ColumnOfField);
+  const size_t N = FFields.size();
+  const size_t Width = size_t(Rows.Columns.size());
+  const int Count = Rows.RowCount();
+  bool Same = N == Width; // fields are the columns, in their order
+  for (size_t I = 0; I < N; ++I) {
+    Same = Same && ColumnOfField[I] == int(I);
+  }
+  FOrder.resize(size_t(Count));
+  for (int R = 0; R < Count; ++R)
+    FOrder[size_t(R)] = R;
+  if (Same) {
+    // The procedure's values become the rows; only values of another type are converted.
+    FBuffer = std::move(Rows.Values);
+    std::vector<QMetaType> Storage(N);
+    for (size_t I = 0; I < N; ++I)
+      Storage[I] = FieldStorageType(FFields[I]->DataType());
+    for (size_t V = 0; V < FBuffer.size(); ++V) {
+      const size_t I = V % N;
+      if (FBuffer[V].metaType() != Storage[I])
+        FBuffer[V] = CoerceValue(FFields[I]->DataType(), FBuffer[V], FFields[I]->FieldName());
+    }
+  } else {
+    FBuffer.clear();
+    FBuffer.reserve(size_t(Count) * N);
+    for (int R = 0; R < Count; ++R)
+      for (size_t I = 0; I < N; ++I) {
+        const int C = ColumnOfField[I];
+        TField* F = FFields[I].get();
+        FBuffer.push_back(C < 0 ? FieldNull(F->DataType())
+                                : CoerceValue(F->DataType(),
+                                              Rows.Values[size_t(R) * Width + size_t(C)],
+                                              F->FieldName()));
+      }
+  }
+  CalcRecords(Count);
+}
+
+
+void TDataSet::CalcRecords(int Count) {
+  bool HasCalc = false;
+  for (const auto& F : FFields)
+    HasCalc = HasCalc || F->Calculated();
+  if (HasCalc)
+    for (int R = 0; R < Count; ++R)
+      CalcRecord(BufferRow(R));
+}
