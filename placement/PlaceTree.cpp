@@ -1,6 +1,8 @@
 #include "PlaceTree.h"
 
+#include "DataSet.h"
 #include "KovraImages.h"
+#include "Variant.h"
 
 TPlaceTreeModel::TPlaceTreeModel(QObject* Parent) : QAbstractItemModel(Parent) {
   FIcons[0] = ToolBarIcon(Img::Folder);
@@ -22,6 +24,27 @@ void TPlaceTreeModel::BeginRebuild() {
 
 void TPlaceTreeModel::EndRebuild() {
   endResetModel();
+}
+
+void TPlaceTreeModel::Load(const TDataSet& Rows) {
+  const int Caption = Rows.FieldByName(QStringLiteral("Caption"))->Index();
+  const int Id = Rows.FieldByName(QStringLiteral("ID"))->Index();
+  const int Higher = Rows.FieldByName(QStringLiteral("Higher"))->Index();
+  const int Letter = Rows.FieldByName(QStringLiteral("Kind"))->Index();
+  BeginRebuild();
+  const int Count = Rows.RecordCount();
+  for (int R = 0; R < Count; ++R) {
+    const QString K = Rows.RowValue(R, Letter).toString().left(1);
+    const QVariant I = Rows.RowValue(R, Id);
+    const QVariant H = Rows.RowValue(R, Higher);
+    if (K.isEmpty() || VarIsClear(I)) continue;
+    const TReference Ref{K, I.toInt(), VarIsClear(H) ? 0 : H.toInt()};
+    // A device hangs under its workplace, anything else under its department.
+    const int Parent =
+        Ref.Higher == 0 ? -1 : Find(K == u"V" ? QStringLiteral("W") : QStringLiteral("D"), Ref.Higher);
+    Add(Ref, Rows.RowValue(R, Caption).toString(), Parent);
+  }
+  EndRebuild();
 }
 
 int TPlaceTreeModel::Add(const TReference& Ref, const QString& Caption, int Parent) {

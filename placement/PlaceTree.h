@@ -15,11 +15,18 @@ struct TReference {
 
 /// The placement tree as an item model: nodes kept in one array, found by
 /// their letter and key through an index instead of a scan.
+class TDataSet;
+
 class TPlaceTreeModel : public QAbstractItemModel {
   Q_OBJECT
 public:
   explicit TPlaceTreeModel(QObject* Parent = nullptr);
 
+  /// Replaces the nodes by the rows of the open data set (Caption, ID,
+  /// Higher, Kind), in one reset; a row that cannot be a node (no letter,
+  /// no key) is left out, and a node whose parent is not (yet) there goes
+  /// to the top.
+  void Load(const TDataSet& Rows);
   /// Empties the model and announces a reset; EndRebuild ends it.
   void BeginRebuild();
   void EndRebuild();

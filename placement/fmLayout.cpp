@@ -381,36 +381,16 @@ void TLayoutMainFM::RefreshTree() {
   const QString Kind = Selected < 0 ? QString() : FTree->Ref(Selected).Kind;
   const int Key = Selected < 0 ? -1 : FTree->Ref(Selected).Id;
   tvPlace->setUpdatesEnabled(false);
-  FTree->BeginRebuild();
   try {
     spLoadTree->Close();
     spLoadTree->Open();
-    TField* Caption = spLoadTree->FieldByName(QStringLiteral("Caption"));
-    TField* Id = spLoadTree->FieldByName(QStringLiteral("ID"));
-    TField* Higher = spLoadTree->FieldByName(QStringLiteral("Higher"));
-    TField* Letter = spLoadTree->FieldByName(QStringLiteral("Kind"));
-    const int Rows = spLoadTree->RecordCount();
-    for (int R = 0; R < Rows; ++R) {
-      // A row that cannot be a node (no letter, a value that does not convert) is left out.
-      const QString K = spLoadTree->RowValue(R, Letter->Index()).toString().left(1);
-      const QVariant I = spLoadTree->RowValue(R, Id->Index());
-      const QVariant H = spLoadTree->RowValue(R, Higher->Index());
-      if (K.isEmpty() || VarIsClear(I)) continue;
-      TReference Ref{K, I.toInt(), VarIsClear(H) ? 0 : H.toInt()};
-      const int Parent =
-          Ref.Higher == 0
-              ? -1
-              : FTree->Find(K == u"V" ? QStringLiteral("W") : QStringLiteral("D"), Ref.Higher);
-      FTree->Add(Ref, spLoadTree->RowValue(R, Caption->Index()).toString(), Parent);
-    }
+    FTree->Load(*spLoadTree);
     spLoadTree->Close();
   } catch (...) {
     spLoadTree->Close();
-    FTree->EndRebuild();
     tvPlace->setUpdatesEnabled(true);
     throw;
   }
-  FTree->EndRebuild();
   tvPlace->setUpdatesEnabled(true);
   if (Key > 0) FindNode(Kind, Key);
 }
