@@ -87,16 +87,12 @@ TLayoutMainFM::TLayoutMainFM(QWidget* Parent)
   taFavorite = ProcedureDataSet(this, "taFavorite", "GridFavorite");
   spFavoriteDo = ProcedureDataSet(this, "spFavoriteDo", "ExecFavorite");
   taSet = ProcedureDataSet(this, "taSet", "GridCompleteSet");
-  taSet->AddField(QStringLiteral("ID"), ftInteger)->SetReadOnly(true);
-  taSet->AddField(QStringLiteral("Kind"), ftString, 20);
-  taSet->AddField(QStringLiteral("Model"), ftString, 102)->SetReadOnly(true);
-  taSet->AddField(QStringLiteral("Number"), ftString, 50);
-  taSet->AddField(QStringLiteral("HEXCode"), ftString, 4, fkCalculated);
-  taSet->AddField(QStringLiteral("Type"), ftFixedChar, 1);
-  taSet->AddField(QStringLiteral("Document"), ftInteger);
-  taSet->AddField(QStringLiteral("DocumentPosition"), ftSmallint);
-  taSet->AddField(QStringLiteral("IDKind"), ftSmallint)->SetReadOnly(true);
-  taSet->AddField(QStringLiteral("IDModel"), ftInteger)->SetReadOnly(true);
+  // The fields are the procedure's columns, with the code calculated beside them.
+  taSet->AddCalcField(QStringLiteral("HEXCode"), ftString, 4);
+  taSet->AfterOpen = [](TDataSet* D) {
+    for (const char* Name : {"ID", "Model", "IDKind", "IDModel"})
+      D->FieldByName(QLatin1String(Name))->SetReadOnly(true);
+  };
   taSet->OnCalcFields = [](TDataSet* D) {
     // The key in upper-case hexadecimal, at least four digits: 255 is 00FF.
     D->FieldByName(QStringLiteral("HEXCode"))

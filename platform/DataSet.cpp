@@ -166,6 +166,18 @@ TField* TDataSet::AddField(const QString& Name, TFieldType Type, int Size, TFiel
   return FFields.back().get();
 }
 
+TField* TDataSet::AddCalcField(const QString& Name, TFieldType Type, int Size) {
+  if (FDeclaredFields) return AddField(Name, Type, Size, fkCalculated);
+  if (Active())
+    throw EDatabaseError(
+        QStringLiteral("Нельзя добавить поле «%1» в открытый набор данных.").arg(Name));
+  if (FindField(Name)) throw EDatabaseError(QStringLiteral("Поле «%1» уже есть.").arg(Name));
+  // The data fields still follow the result; this one is kept after them.
+  FFields.push_back(std::make_unique<TField>(this, Name, Type, Size, fkCalculated));
+  FFields.back()->FIndex = int(FFields.size()) - 1;
+  return FFields.back().get();
+}
+
 TField* TDataSet::FindField(const QString& Name) const {
   for (const auto& F : FFields)
     if (F->FieldName().compare(Name, Qt::CaseInsensitive) == 0) return F.get();

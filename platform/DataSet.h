@@ -72,6 +72,9 @@ public:
   TField* AddField(const QString& Name, TFieldType Type, int Size = 0, TFieldKind Kind = fkData);
   int FieldCount() const { return int(FFields.size()); }
   TField* Fields(int Index) const { return FFields[size_t(Index)].get(); }
+  /// A calculated field beside the fields of the result, which are not
+  /// declared for it (with declared fields: one more declared field).
+  TField* AddCalcField(const QString& Name, TFieldType Type, int Size = 0);
   TField* FindField(const QString& Name) const;
   /// Throws EDatabaseError when absent.
   TField* FieldByName(const QString& Name) const;

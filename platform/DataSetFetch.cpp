@@ -97,6 +97,12 @@ void TDataSet::BindFields(const QList<TColumnDef>& Columns, std::vector<int>& Co
       F->FIndex = int(FFields.size());
       FFields.push_back(std::move(F));
     }
+    // Calculated fields added to the result's come after its columns.
+    for (auto& O : Old)
+      if (O && O->Calculated()) {
+        O->FIndex = int(FFields.size());
+        FFields.push_back(std::move(O));
+      }
   }
   ColumnOfField.assign(FFields.size(), -1);
   for (size_t I = 0; I < FFields.size(); ++I) {

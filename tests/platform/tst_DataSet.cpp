@@ -190,6 +190,25 @@ TEST_P(DataSetRead, DeclaredAndCalculatedFields) {
   EXPECT_FALSE(Bad->Active());
 }
 
+TEST_P(DataSetRead, ACalculatedFieldBesideTheResultsFields) {
+  auto Q = MakeQuery(Db, AllItems);
+  Q->AddCalcField("Twice", ftInteger);
+  Q->OnCalcFields = [](TDataSet* D) {
+    D->FieldByName("Twice")->SetValue(D->FieldByName("ID")->AsInteger() * 2);
+  };
+  Q->Open();
+  const int Columns = Q->FieldCount() - 1;
+  EXPECT_GT(Columns, 1) << "the data fields come from the result";
+  EXPECT_EQ(Q->FieldByName("Twice")->Index(), Columns) << "after the columns";
+  EXPECT_EQ(Q->FieldByName("Twice")->AsInteger(), 2 * Q->FieldByName("ID")->AsInteger());
+  // A re-query keeps it, and it still follows the rows.
+  Q->Close();
+  Q->Open();
+  Q->Last();
+  EXPECT_EQ(Q->FieldCount(), Columns + 1);
+  EXPECT_EQ(Q->FieldByName("Twice")->AsInteger(), 2 * Q->FieldByName("ID")->AsInteger());
+}
+
 TEST_P(DataSetRead, DisplayTextFollowsTheFormat) {
   auto Q = MakeQuery(Db, AllItems);
   Q->Open();
