@@ -116,7 +116,8 @@ TMainFM::TMainFM(QWidget* Parent) : QWidget(Parent), pcMain(new QTabWidget(this)
     QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
   };
 
-  // In the stored design the version tab is the active page while the window is made.
+  // The window is made with the version tab showing, so that the first tab
+  // the user opens is announced by currentChanged and gets its first call.
   pcMain->setCurrentIndex(tsVersioan);
   connect(pcMain, &QTabWidget::currentChanged, this,
           [this](int Index) { Guard([&] { TabShown(Index); }); });

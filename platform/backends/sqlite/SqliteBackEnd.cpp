@@ -15,29 +15,17 @@
 
 namespace {
 
-// SQLite's own upper() knows only ASCII; this one folds Cyrillic as Qt does.
-void SqliteUpper(sqlite3_context* Context, int, sqlite3_value** Args) {
+// The text argument changed by Change, Null staying Null.
+template <QString (QString::*Change)() const &>
+void SqliteCase(sqlite3_context* Context, int, sqlite3_value** Args) {
   const void* Text = sqlite3_value_text16(Args[0]);
   if (!Text) {
     sqlite3_result_null(Context);
     return;
   }
   const int Bytes = sqlite3_value_bytes16(Args[0]);
-  const QString Upper = QString::fromUtf16(static_cast<const char16_t*>(Text), Bytes / 2).toUpper();
-  sqlite3_result_text16(Context, Upper.utf16(), int(Upper.size() * 2), SQLITE_TRANSIENT);
-}
-
-// Lower case as Qt folds it, which for the register's texts is what
-// PostgreSQL's lower() gives under a UTF-8 character type.
-void SqliteLower(sqlite3_context* Context, int, sqlite3_value** Args) {
-  const void* Text = sqlite3_value_text16(Args[0]);
-  if (!Text) {
-    sqlite3_result_null(Context);
-    return;
-  }
-  const int Bytes = sqlite3_value_bytes16(Args[0]);
-  const QString Lower = QString::fromUtf16(static_cast<const char16_t*>(Text), Bytes / 2).toLower();
-  sqlite3_result_text16(Context, Lower.utf16(), int(Lower.size() * 2), SQLITE_TRANSIENT);
+  const QString R = (QString::fromUtf16(static_cast<const char16_t*>(Text), Bytes / 2).*Change)();
+  sqlite3_result_text16(Context, R.utf16(), int(R.size() * 2), SQLITE_TRANSIENT);
 }
 
 TFieldType TypeFromQt(const QMetaType& M) {
@@ -111,10 +99,13 @@ void TSqliteBackEnd::CheckBeforeOpen(const QString& DataSource) const {
 
 void TSqliteBackEnd::AfterOpen(TConnection& Db) const {
   if (sqlite3* H = Handle(Db)) {
+    // SQLite's own upper() and lower() know only ASCII; these fold Cyrillic
+    // as Qt does, which for the register's texts is what PostgreSQL's
+    // upper() and lower() give under a UTF-8 character type.
     sqlite3_create_function(H, "VX_UPPER", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr,
-                            &SqliteUpper, nullptr, nullptr);
+                            &SqliteCase<&QString::toUpper>, nullptr, nullptr);
     sqlite3_create_function(H, "VX_LOWER", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr,
-                            &SqliteLower, nullptr, nullptr);
+                            &SqliteCase<&QString::toLower>, nullptr, nullptr);
     if (sqlite3_db_readonly(H, "main") == 1)
       throw EDatabaseRefused(
           QStringLiteral("Файл базы данных «%1» доступен только для чтения: программа не "
