@@ -5,6 +5,7 @@
 
 #include "Connection.h"
 #include "Exceptions.h"
+#include "RegisterBuilder.h"
 #include "Transaction.h"
 #include "Variant.h"
 
@@ -25,24 +26,6 @@ public:
 private:
   std::mt19937 FEngine{20261215};
 };
-
-/// Inserts one row and returns the key the database gave it.
-int Insert(TConnection& Db, const char* Table, const char* Key, const QStringList& Columns,
-           const QVariantList& Values) {
-  const TBackEnd& D = Db.BackEnd();
-  QStringList Names, Marks;
-  for (const QString& C : Columns) {
-    Names.append(D.QuoteName(C));
-    Marks.append(QStringLiteral("?"));
-  }
-  QSqlQuery Q =
-      Db.Execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
-                     .arg(D.QuoteName(QLatin1String(Table)), Names.join(QStringLiteral(", ")),
-                          Marks.join(QStringLiteral(", ")), D.QuoteName(QLatin1String(Key))),
-                 Values);
-  Q.next();
-  return Q.value(0).toInt();
-}
 
 QString S(const char* Utf8) {
   return QString::fromUtf8(Utf8);
@@ -172,74 +155,79 @@ const TModelDef Models[] = {
     {"Система проектирования", "Аскон", "КОМПАС-3D v21", "сетевая лицензия", nullptr, 138000},
 };
 
+// What a workplace is for decides what stands at it: an office computer, one
+// with the accounting program, a design station, an IT laptop, the servers or
+// the IT workshop's bench.
+enum TPlaceRole { prOffice, prAccounting, prDesign, prIt, prServerRoom, prWorkshop };
+
+struct TWorkplaceDef {
+  const char* Name;
+  TPlaceRole Role = prOffice;
+};
+
 struct TDepartmentDef {
+  const char* Key;
+  const char* Parent; // the key of the higher department, nullptr for the top
   const char* Name;
   const char* Synonym;
-  int Parent; // index in Departments, -1 for the top
-  QList<const char*> Workplaces;
+  QList<TWorkplaceDef> Workplaces;
 };
 
 const QList<TDepartmentDef>& Departments() {
   static const QList<TDepartmentDef> List{
-      {"Администрация",
-       "руководство, дирекция",
-       -1,
-       {"Генеральный директор", "Заместитель директора"}},
-      {"Приёмная", "секретариат", 0, {"Секретарь", "Делопроизводитель"}},
-      {"Юридический отдел", "юристы", 0, {"Начальник юридического отдела", "Юрисконсульт"}},
-      {"Бухгалтерия",
-       "финансы",
-       -1,
-       {"Главный бухгалтер", "Бухгалтер по материалам", "Кассир",
-        "Бухгалтер по основным средствам"}},
-      {"Расчётная группа", "зарплата", 3, {"Бухгалтер-расчётчик", "Бухгалтер по налогам"}},
-      {"Отдел кадров",
-       "кадры, персонал",
-       -1,
-       {"Начальник отдела кадров", "Специалист по кадрам", "Табельщик",
-        "Специалист по охране труда"}},
-      {"Отдел информационных технологий", "ОИТ, ИТ, АСУ", -1, {"Начальник ОИТ", "Серверная"}},
-      {"Группа сопровождения", "техподдержка", 6, {"Инженер-программист", "Техник", "Мастерская"}},
-      {"Группа сетевого администрирования", "сеть", 6, {"Сетевой администратор", "Инженер связи"}},
-      {"Планово-экономический отдел",
-       "ПЭО, экономисты",
-       -1,
-       {"Начальник ПЭО", "Экономист", "Экономист по труду"}},
-      {"Отдел снабжения",
-       "закупки, ОМТС",
-       -1,
-       {"Начальник отдела снабжения", "Менеджер по закупкам", "Кладовщик"}},
-      {"Склад", "материальный склад", 10, {"Заведующий складом", "Приёмка"}},
-      {"Производственный отдел",
-       "производство, ПО",
-       -1,
-       {"Начальник производства", "Диспетчер", "Технолог", "Конструктор", "Инженер по качеству"}},
-      {"Цех № 1",
-       "механический цех",
-       12,
-       {"Начальник цеха № 1", "Мастер участка", "Кладовая цеха", "Технолог цеха № 1"}},
-      {"Цех № 2",
-       "сборочный цех",
-       12,
-       {"Начальник цеха № 2", "Мастер сборки", "Контролёр ОТК", "Технолог цеха № 2"}},
-      {"Отдел продаж",
-       "сбыт, коммерческий отдел",
-       -1,
-       {"Начальник отдела продаж", "Менеджер по продажам", "Менеджер по работе с клиентами",
-        "Логист"}},
-      {"Служба безопасности",
-       "охрана, СБ",
-       -1,
-       {"Начальник службы безопасности", "Пост охраны", "Бюро пропусков", "Видеонаблюдение"}},
-      {"Архив", "документы, хранение", -1, {"Архивариус", "Читальный зал"}},
-      {"Отдел главного механика",
-       "ОГМ, ремонт",
-       -1,
-       {"Главный механик", "Инженер-механик", "Энергетик"}},
-      {"Лаборатория",
-       "ОТК, испытания",
-       -1,
-       {"Заведующий лабораторией", "Лаборант", "Инженер-лаборант"}},
+      {"admin", nullptr, "Администрация", "руководство, дирекция",
+       {{"Генеральный директор"}, {"Заместитель директора"}}},
+      {"reception", "admin", "Приёмная", "секретариат", {{"Секретарь"}, {"Делопроизводитель"}}},
+      {"legal", "admin", "Юридический отдел", "юристы",
+       {{"Начальник юридического отдела"}, {"Юрисконсульт"}}},
+      {"accounts", nullptr, "Бухгалтерия", "финансы",
+       {{"Главный бухгалтер", prAccounting},
+        {"Бухгалтер по материалам", prAccounting},
+        {"Кассир", prAccounting},
+        {"Бухгалтер по основным средствам", prAccounting}}},
+      {"payroll", "accounts", "Расчётная группа", "зарплата",
+       {{"Бухгалтер-расчётчик", prAccounting}, {"Бухгалтер по налогам", prAccounting}}},
+      {"personnel", nullptr, "Отдел кадров", "кадры, персонал",
+       {{"Начальник отдела кадров"},
+        {"Специалист по кадрам"},
+        {"Табельщик"},
+        {"Специалист по охране труда"}}},
+      {"it", nullptr, "Отдел информационных технологий", "ОИТ, ИТ, АСУ",
+       {{"Начальник ОИТ", prIt}, {"Серверная", prServerRoom}}},
+      {"support", "it", "Группа сопровождения", "техподдержка",
+       {{"Инженер-программист", prIt}, {"Техник", prIt}, {"Мастерская", prWorkshop}}},
+      {"network", "it", "Группа сетевого администрирования", "сеть",
+       {{"Сетевой администратор", prIt}, {"Инженер связи", prIt}}},
+      {"planning", nullptr, "Планово-экономический отдел", "ПЭО, экономисты",
+       {{"Начальник ПЭО"}, {"Экономист"}, {"Экономист по труду"}}},
+      {"supply", nullptr, "Отдел снабжения", "закупки, ОМТС",
+       {{"Начальник отдела снабжения"}, {"Менеджер по закупкам"}, {"Кладовщик"}}},
+      {"store", "supply", "Склад", "материальный склад", {{"Заведующий складом"}, {"Приёмка"}}},
+      {"production", nullptr, "Производственный отдел", "производство, ПО",
+       {{"Начальник производства"},
+        {"Диспетчер"},
+        {"Технолог", prDesign},
+        {"Конструктор", prDesign},
+        {"Инженер по качеству"}}},
+      {"shop1", "production", "Цех № 1", "механический цех",
+       {{"Начальник цеха № 1"}, {"Мастер участка"}, {"Кладовая цеха"}, {"Технолог цеха № 1"}}},
+      {"shop2", "production", "Цех № 2", "сборочный цех",
+       {{"Начальник цеха № 2"}, {"Мастер сборки"}, {"Контролёр ОТК"}, {"Технолог цеха № 2"}}},
+      {"sales", nullptr, "Отдел продаж", "сбыт, коммерческий отдел",
+       {{"Начальник отдела продаж"},
+        {"Менеджер по продажам"},
+        {"Менеджер по работе с клиентами"},
+        {"Логист"}}},
+      {"security", nullptr, "Служба безопасности", "охрана, СБ",
+       {{"Начальник службы безопасности"},
+        {"Пост охраны"},
+        {"Бюро пропусков"},
+        {"Видеонаблюдение"}}},
+      {"archive", nullptr, "Архив", "документы, хранение", {{"Архивариус"}, {"Читальный зал"}}},
+      {"mechanic", nullptr, "Отдел главного механика", "ОГМ, ремонт",
+       {{"Главный механик"}, {"Инженер-механик"}, {"Энергетик"}}},
+      {"laboratory", nullptr, "Лаборатория", "ОТК, испытания",
+       {{"Заведующий лабораторией"}, {"Лаборант"}, {"Инженер-лаборант"}}},
   };
   return List;
 }
@@ -278,7 +266,7 @@ class TDemoBuilder {
   };
 
 public:
-  explicit TDemoBuilder(TConnection& Db) : FDb(Db) {}
+  explicit TDemoBuilder(TConnection& Db) : FDb(Db), FBuild(Db) {}
 
   void Build() {
     BuildKinds();
@@ -286,15 +274,14 @@ public:
     BuildModels();
     BuildDocuments();
     BuildPlaces();
-    FDb.Execute(
-        QStringLiteral("INSERT INTO \"DomainController\" (\"Domain\", \"Controller\") VALUES "
-                       "('SMZ', 'dc1.smz.local'), ('SMZ-LAB', 'dc-lab.smz.local')"));
+    FDb.Execute(QStringLiteral(R"(INSERT INTO "DomainController" ("Domain", "Controller")
+        VALUES ('SMZ', 'dc1.smz.local'), ('SMZ-LAB', 'dc-lab.smz.local'))"));
   }
 
 private:
   void BuildKinds() {
     for (const TKindDef& K : Kinds)
-      FKinds.insert(S(K.Name), Insert(FDb, "Kind", "IdKind",
+      FKinds.insert(S(K.Name), FBuild.Insert("Kind", "IdKind",
                                       {"KindType", "KindName", "ShortName", "KindImage"},
                                       {QString(QLatin1Char(K.Type)), S(K.Name), S(K.Short), 0}));
   }
@@ -303,12 +290,12 @@ private:
     for (const TFirmDef& F : Firms) {
       QVariant Trademark;
       if (F.Trademark) {
-        const int T = Insert(FDb, "Trademark", "ID", {"Name"}, {S(F.Trademark)});
+        const int T = FBuild.Insert("Trademark", "ID", {"Name"}, {S(F.Trademark)});
         Trademark = T;
         FProducers.insert(S(F.Trademark), 0);
       }
       const int Id =
-          Insert(FDb, "Client", "IdClient", {"ClntNameFull", "Trademark", "ClntNameShort"},
+          FBuild.Insert("Client", "IdClient", {"ClntNameFull", "Trademark", "ClntNameShort"},
                  {S(F.FullName), Trademark, QStringLiteral("temp befor delete")});
       if (F.Trademark)
         FProducers[S(F.Trademark)] = Id;
@@ -323,7 +310,7 @@ private:
       const QVariant Producer = M.Producer ? QVariant(FProducers.value(S(M.Producer))) : QVariant();
       const QString Name =
           M.Producer ? (S(M.Producer) + QLatin1Char(' ') + Number).left(60) : Number;
-      const int Id = Insert(FDb, "Model", "IdModel",
+      const int Id = FBuild.Insert("Model", "IdModel",
                             {"ModlKind", "ModlIdProducer", "ModlNumber", "ModlName", "ModlNameOnly",
                              "ModlParametersValue", "ModlNote"},
                             {FKinds.value(S(M.Kind)), Producer, Number, Name, !M.Producer,
@@ -337,8 +324,8 @@ private:
     QDate Date(2022, 2, 14);
     for (int I = 0; I < 14; ++I) {
       Date = Date.addDays(FRandom.Int(35, 80));
-      FDocuments.append(Insert(
-          FDb, "Document", "IdDocument", {"DocKind", "DocNumber", "DocDate", "DocClient", "Note"},
+      FDocuments.append(FBuild.Insert(
+          "Document", "IdDocument", {"DocKind", "DocNumber", "DocDate", "DocClient", "Note"},
           {S(Kinds[I % 5]), QStringLiteral("%1-%2").arg(Date.year() % 100).arg(100 + I * 17),
            Date.startOfDay(), FSuppliers[I % FSuppliers.size()],
            I % 4 == 0 ? QVariant(S("оплачен по счёту, оригинал в бухгалтерии")) : QVariant()}));
@@ -373,36 +360,34 @@ private:
       const QChar C = QChar(u'0' + FRandom.Int(2, 9));
       if (!Digits.contains(C)) Digits += C;
     }
-    return Insert(
-        FDb, "User", "ID",
+    return FBuild.Insert(
+        "User", "ID",
         {"Login", "Domain", "DomainSource", "Name", "Pass", "EMail", "MailPass", "EMailGroup"},
         {Login, QStringLiteral("SMZ"), true, Name, Digits, Login + QStringLiteral("@smz.ru"),
          Password(FRandom, 8), Head ? QVariant(S("Руководители")) : QVariant(S("Сотрудники"))});
   }
 
   void BuildPlaces() {
-    QList<int> DepartmentIds;
+    QHash<QByteArray, int> DepartmentIds;
     int Room = 101;
     int Phone = 201;
     for (const TDepartmentDef& D : Departments()) {
-      const QVariant Parent = D.Parent < 0 ? QVariant() : QVariant(DepartmentIds[D.Parent]);
-      const int Dep =
-          Insert(FDb, "Department", "IdDepartment", {"DprtIdHigher", "DprtName", "Synonym"},
-                 {Parent, S(D.Name), S(D.Synonym)});
-      DepartmentIds.append(Dep);
-      const bool It = QByteArray(D.Name).contains("информационных") || D.Parent == 6;
-      for (const char* W : D.Workplaces) {
-        const bool ServerRoom = QByteArray(W) == "Серверная" || QByteArray(W) == "Мастерская";
-        const QVariant User = ServerRoom ? QVariant() : QVariant(BuildUser());
-        const int Place = Insert(
-            FDb, "Workplace", "IdWorkplace",
-            {"WrkpIdDepartment", "WrkpName", "Phone", "Synonym", "User"},
-            {Dep, S(W),
+      const QVariant Parent = D.Parent ? QVariant(DepartmentIds.value(D.Parent)) : QVariant();
+      const int Dep = FBuild.Insert("Department", "IdDepartment",
+                                    {"DprtIdHigher", "DprtName", "Synonym"},
+                                    {Parent, S(D.Name), S(D.Synonym)});
+      DepartmentIds.insert(D.Key, Dep);
+      for (const TWorkplaceDef& W : D.Workplaces) {
+        const bool Staffed = W.Role != prServerRoom && W.Role != prWorkshop;
+        const QVariant User = Staffed ? QVariant(BuildUser()) : QVariant();
+        const int Place = FBuild.Insert(
+            "Workplace", "IdWorkplace", {"WrkpIdDepartment", "WrkpName", "Phone", "Synonym", "User"},
+            {Dep, S(W.Name),
              QStringLiteral("%1-%2").arg(Phone / 100 + 3).arg(Phone % 100, 2, 10, QLatin1Char('0')),
              QStringLiteral("каб. %1").arg(Room), User});
         Room += FRandom.Int(1, 3);
         Phone += FRandom.Int(1, 4);
-        BuildDevices(Place, S(W), ServerRoom, It);
+        BuildDevices(Place, W.Role);
       }
     }
   }
@@ -425,8 +410,8 @@ private:
   int Device(int Place, const char* Kind, const QString& Name, const QVariant& Domain) {
     ++FDeviceCount;
     const bool Prevention = FRandom.Chance(15);
-    return Insert(
-        FDb, "DeviceUnit", "IdDevice",
+    return FBuild.Insert(
+        "DeviceUnit", "IdDevice",
         {"DevcIdWorkplace", "DevcIdKind", "DevcName", "DevcNumber", "Domain", "Used",
          "PreventionNeed", "Prevention", "PreventionExpress", "DevcDescription"},
         {Place, FKinds.value(S(Kind)), Name, QStringLiteral("%1").arg(10400 + FDeviceCount * 7),
@@ -441,8 +426,8 @@ private:
     const int ModelId = Model(Kind);
     const int Doc = FRandom.Int(0, int(FDocuments.size()) - 1);
     const QDate Made = QDate(2021, 1, 1).addDays(FRandom.Int(0, 1200));
-    Insert(
-        FDb, "CompleteSet", "IdComponent",
+    FBuild.Insert(
+        "CompleteSet", "IdComponent",
         {"CmplIdDevice", "ModelKind", "CmplIdModel", "NumberManufact", "DateManufact", "Warranty",
          "CmplDateSet", "DocumentId", "DocumentPosition", "Price"},
         {Device, FKinds.value(S(Kind)), ModelId,
@@ -472,8 +457,8 @@ private:
     if (Design) Component(Pc, "Система проектирования", false);
   }
 
-  void BuildDevices(int Place, const QString& Workplace, bool ServerRoom, bool It) {
-    if (ServerRoom && Workplace == u"Серверная") {
+  void BuildDevices(int Place, TPlaceRole Role) {
+    if (Role == prServerRoom) {
       for (int I = 1; I <= 2; ++I) {
         const QString Host = QStringLiteral("SRV-%1").arg(I, 2, 10, QLatin1Char('0'));
         const int Srv = Device(Place, "Сервер",
@@ -488,18 +473,15 @@ private:
       Component(Ups, "Аккумуляторная батарея");
       return;
     }
-    if (ServerRoom) {
+    if (Role == prWorkshop) {
       Device(Place, "Системный блок", S("стенд для диагностики и установки"),
              QStringLiteral("PC-STAND"));
       return;
     }
     ++FHostCount;
     const QString Host = QStringLiteral("PC-%1").arg(FHostCount, 3, 10, QLatin1Char('0'));
-    const bool Laptop = FRandom.Chance(12) || It;
-    const bool Accounting =
-        Workplace.contains(QStringLiteral("ухгалтер")) || Workplace == u"Кассир";
-    const bool Design = Workplace == u"Конструктор" || Workplace == u"Технолог";
-    Computer(Place, Host, Laptop, Accounting, Design);
+    const bool Laptop = FRandom.Chance(12) || Role == prIt;
+    Computer(Place, Host, Laptop, Role == prAccounting, Role == prDesign);
     Device(Place, "Монитор", Make("Монитор"), QVariant());
     if (FRandom.Chance(30)) {
       const bool Mfu = FRandom.Chance(50);
@@ -516,6 +498,7 @@ private:
   }
 
   TConnection& FDb;
+  TRegisterBuilder FBuild;
   TRandom FRandom;
   QHash<QString, int> FKinds;
   QHash<QString, int> FProducers;
@@ -533,8 +516,8 @@ private:
 
 bool DemoData::IsEmpty(TConnection& Db) {
   QSqlQuery Q =
-      Db.Execute(QStringLiteral("SELECT (SELECT COUNT(*) FROM \"Department\") + (SELECT COUNT(*) "
-                                "FROM \"Kind\") + (SELECT COUNT(*) FROM \"Client\")"));
+      Db.Execute(QStringLiteral(R"(SELECT (SELECT COUNT(*) FROM "Department") +
+          (SELECT COUNT(*) FROM "Kind") + (SELECT COUNT(*) FROM "Client"))"));
   return Q.next() && Q.value(0).toInt() == 0;
 }
 

@@ -4,15 +4,6 @@
 
 namespace {
 
-// GridFavorite: the user's bookmarks, the latest first.
-void GridFavorite(TProcContext& X) {
-  X.SetResult(
-      X.Exec(QStringLiteral("SELECT \"ID\", \"KeyObject\", substr(\"Name\", 1, 50) AS \"Name\" "
-                            "FROM \"Favorite\" WHERE \"UserName\" = ? "
-                            "ORDER BY \"Used\" DESC, \"ID\" DESC"),
-             {X.Connection().UserName()}));
-}
-
 // ExecFavorite: @R 1 adds the key (a key already there gets the new name),
 // 2 records a call, 3 deletes. Adding and calling make the bookmark the first.
 // A call of a key the user has no bookmark for changes nothing.
@@ -25,8 +16,8 @@ void ExecFavorite(TProcContext& X) {
   // A counter rather than a clock: two bookmarks made in the same second keep their order.
   const int Next =
       FirstValue(X,
-                 QStringLiteral("SELECT COALESCE(MAX(\"Used\"), 0) + 1 FROM \"Favorite\" "
-                                "WHERE \"UserName\" = ?"),
+                 QStringLiteral(
+                     R"(SELECT COALESCE(MAX("Used"), 0) + 1 FROM "Favorite" WHERE "UserName" = ?)"),
                  {User})
           .toInt();
   switch (Operation) {
@@ -34,21 +25,20 @@ void ExecFavorite(TProcContext& X) {
     const QVariant Name = X.ParamIsNull(QStringLiteral("@NM"))
                               ? QVariant()
                               : QVariant(X.ParamText(QStringLiteral("@NM")).left(100));
-    X.Exec(QStringLiteral(
-               "INSERT INTO \"Favorite\" (\"UserName\", \"KeyObject\", \"Name\", \"Used\") "
-               "VALUES (?, ?, ?, ?) ON CONFLICT (\"UserName\", \"KeyObject\") DO UPDATE SET "
-               "\"Name\" = COALESCE(excluded.\"Name\", \"Favorite\".\"Name\"), "
-               "\"Used\" = excluded.\"Used\""),
+    X.Exec(QStringLiteral(R"(
+               INSERT INTO "Favorite" ("UserName", "KeyObject", "Name", "Used") VALUES (?, ?, ?, ?)
+               ON CONFLICT ("UserName", "KeyObject") DO UPDATE
+               SET "Name" = COALESCE(excluded."Name", "Favorite"."Name"), "Used" = excluded."Used")"),
            {User, Key, Name, Next});
     break;
   }
   case 2:
     X.Exec(QStringLiteral(
-               "UPDATE \"Favorite\" SET \"Used\" = ? WHERE \"UserName\" = ? AND \"KeyObject\" = ?"),
+               R"(UPDATE "Favorite" SET "Used" = ? WHERE "UserName" = ? AND "KeyObject" = ?)"),
            {Next, User, Key});
     break;
   case 3:
-    X.Exec(QStringLiteral("DELETE FROM \"Favorite\" WHERE \"UserName\" = ? AND \"KeyObject\" = ?"),
+    X.Exec(QStringLiteral(R"(DELETE FROM "Favorite" WHERE "UserName" = ? AND "KeyObject" = ?)"),
            {User, Key});
     break;
   default:
@@ -59,9 +49,12 @@ void ExecFavorite(TProcContext& X) {
 } // namespace
 
 void RegisterFavoriteProcedures() {
-  Define("GridFavorite", {},
-         {Col("ID", ftInteger), Col("KeyObject", ftString, 10), Col("Name", ftString, 50)}, false,
-         &GridFavorite);
+  // GridFavorite: the user's bookmarks, the latest first.
+  DefineQuery("GridFavorite", {},
+              {{"ID", ftInteger}, {"KeyObject", ftString, 10},
+               {"Name", ftString, 50, R"(substr("Name", 1, 50))"}},
+              R"(FROM "Favorite" WHERE "UserName" = ? ORDER BY "Used" DESC, "ID" DESC)",
+              [](TProcContext& X) { return QVariantList{X.Connection().UserName()}; });
   Define("ExecFavorite", {In("@R", ftInteger), In("@KY", ftString, 50), In("@NM", ftString, 100)},
          {}, true, &ExecFavorite);
 }

@@ -31,6 +31,29 @@ inline void Define(const char* Name, QList<TParameter> Params, QList<TColumnDef>
                                                std::move(Columns), Writes, std::move(Body)});
 }
 
+/// A result column of a query procedure: its name, type and size beside the
+/// expression that gives it (the column of that name when there is none).
+struct TQueryColumn {
+  const char* Name;
+  TFieldType Type;
+  int Size = 0;
+  const char* Expr = nullptr;
+};
+
+/// The columns a data set sees.
+QList<TColumnDef> ColumnsOf(const QList<TQueryColumn>& Columns);
+/// "SELECT expr AS "Name", ..." of the columns.
+QString SelectOf(const QList<TQueryColumn>& Columns);
+
+/// The values a query's "?" take, in their order.
+using TBinds = std::function<QVariantList(TProcContext&)>;
+
+/// Declares a procedure that is one SELECT, each column once beside its
+/// expression; `From` is the rest of the statement. Its "?" take the input
+/// parameters in their declared order, or what `Binds` gives.
+void DefineQuery(const char* Name, QList<TParameter> Params, QList<TQueryColumn> Columns,
+                 const char* From, TBinds Binds = {});
+
 /// A refusal of the database in the user's words.
 [[noreturn]] inline void Refuse(const QString& Message) {
   throw EDatabaseError(Message);

@@ -168,33 +168,12 @@ void LoadTree(TProcContext& X) {
   X.SetResult(WalkTree(ReadDepartments(Db), ReadWorkplaces(Db), ReadDevices(Db)));
 }
 
-// GridCompleteSet: the components of one class at a device, by the order of
-// their kinds, then by model.
-void GridCompleteSet(TProcContext& X) {
-  X.SetResult(X.Exec(
-      QStringLiteral(
-          "SELECT c.\"IdComponent\" AS \"ID\", substr(COALESCE(k.\"ShortName\", k.\"KindName\"), "
-          "1, 20) "
-          "AS \"Kind\", substr(COALESCE(m.\"ModlName\", '') || CASE WHEN m.\"ModlParametersValue\" "
-          "IS "
-          "NULL THEN '' ELSE ', ' || m.\"ModlParametersValue\" END, 1, 102) AS \"Model\", "
-          "COALESCE(c.\"NumberManufact\", c.\"CmplNumber\") AS \"Number\", k.\"KindType\" AS "
-          "\"Type\", "
-          "c.\"DocumentId\" AS \"Document\", c.\"DocumentPosition\" AS \"DocumentPosition\", "
-          "k.\"IdKind\" AS \"IDKind\", m.\"IdModel\" AS \"IDModel\" "
-          "FROM \"CompleteSet\" c JOIN \"Model\" m ON m.\"IdModel\" = c.\"CmplIdModel\" "
-          "JOIN \"Kind\" k ON k.\"IdKind\" = m.\"ModlKind\" "
-          "WHERE c.\"CmplIdDevice\" = ? AND k.\"KindType\" = ? "
-          "ORDER BY COALESCE(k.\"KindOrder\", 0), k.\"IdKind\", m.\"ModlName\", c.\"IdComponent\""),
-      {X.ParamInt(QStringLiteral("@DV")), X.ParamText(QStringLiteral("@KD"))}));
-}
-
 int CountOf(TProcContext& X, const QString& Sql, int Id) {
   return FirstValue(X, Sql, {Id}).toInt();
 }
 
 void ForgetBookmarks(TProcContext& X, QChar Letter, int Id) {
-  X.Exec(QStringLiteral("DELETE FROM \"Favorite\" WHERE \"KeyObject\" = ?"),
+  X.Exec(QStringLiteral(R"(DELETE FROM "Favorite" WHERE "KeyObject" = ?)"),
          {QString(QString(Letter) + QString::number(Id))});
 }
 
@@ -314,26 +293,24 @@ void MoveModel(TProcContext& X) {
 void CloneDevice(TProcContext& X) {
   const int Id = X.ParamInt(QStringLiteral("@ID"));
   QSqlQuery Q = X.Exec(
-      QStringLiteral(
-          "INSERT INTO \"DeviceUnit\" (\"DevcIdWorkplace\", \"DevcIdKind\", \"DevcName\", "
-          "\"Used\", "
-          "\"PreventionNeed\", \"PreventionExpress\", \"DevcDescription\", \"DevcPrinting\") "
-          "SELECT \"DevcIdWorkplace\", \"DevcIdKind\", \"DevcName\", \"Used\", \"PreventionNeed\", "
-          "\"PreventionExpress\", \"DevcDescription\", \"DevcPrinting\" FROM \"DeviceUnit\" "
-          "WHERE \"IdDevice\" = ? RETURNING \"IdDevice\""),
+      QStringLiteral(R"(
+          INSERT INTO "DeviceUnit" ("DevcIdWorkplace", "DevcIdKind", "DevcName", "Used",
+            "PreventionNeed", "PreventionExpress", "DevcDescription", "DevcPrinting")
+          SELECT "DevcIdWorkplace", "DevcIdKind", "DevcName", "Used", "PreventionNeed",
+            "PreventionExpress", "DevcDescription", "DevcPrinting" FROM "DeviceUnit"
+          WHERE "IdDevice" = ? RETURNING "IdDevice")"),
       {Id});
   if (!Q.next()) Refuse(QStringLiteral("Устройство не найдено: возможно, его уже удалили."));
   const int Copy = Q.value(0).toInt();
   Q.finish();
   X.Exec(
-      QStringLiteral(
-          "INSERT INTO \"CompleteSet\" (\"CmplIdDevice\", \"ModelKind\", \"CmplIdModel\", "
-          "\"DateManufact\", \"NumberSeller\", \"Warranty\", \"DateSeller\", \"CmplDateSet\", "
-          "\"DocumentId\", \"DocumentPosition\", \"Price\") "
-          "SELECT ?, \"ModelKind\", \"CmplIdModel\", \"DateManufact\", \"NumberSeller\", "
-          "\"Warranty\", "
-          "\"DateSeller\", ?, \"DocumentId\", \"DocumentPosition\", \"Price\" FROM \"CompleteSet\" "
-          "WHERE \"CmplIdDevice\" = ? ORDER BY \"IdComponent\""),
+      QStringLiteral(R"(
+          INSERT INTO "CompleteSet" ("CmplIdDevice", "ModelKind", "CmplIdModel", "DateManufact",
+            "NumberSeller", "Warranty", "DateSeller", "CmplDateSet", "DocumentId",
+            "DocumentPosition", "Price")
+          SELECT ?, "ModelKind", "CmplIdModel", "DateManufact", "NumberSeller", "Warranty",
+            "DateSeller", ?, "DocumentId", "DocumentPosition", "Price" FROM "CompleteSet"
+          WHERE "CmplIdDevice" = ? ORDER BY "IdComponent")"),
       {Copy, QDateTime::currentDateTime(), Id});
 }
 
@@ -341,12 +318,24 @@ void CloneDevice(TProcContext& X) {
 
 void RegisterTreeProcedures() {
   Define("LoadTree", {}, {}, false, &LoadTree);
-  Define("GridCompleteSet", {In("@DV", ftInteger), In("@KD", ftFixedChar, 1)},
-         {Col("ID", ftInteger), Col("Kind", ftString, 20), Col("Model", ftString, 102),
-          Col("Number", ftString, 50), Col("Type", ftFixedChar, 1), Col("Document", ftInteger),
-          Col("DocumentPosition", ftSmallint), Col("IDKind", ftSmallint),
-          Col("IDModel", ftInteger)},
-         false, &GridCompleteSet);
+  // GridCompleteSet: the components of one class at a device, by the order
+  // of their kinds, then by model.
+  DefineQuery("GridCompleteSet", {In("@DV", ftInteger), In("@KD", ftFixedChar, 1)},
+              {{"ID", ftInteger, 0, R"(c."IdComponent")"},
+               {"Kind", ftString, 20, R"(substr(COALESCE(k."ShortName", k."KindName"), 1, 20))"},
+               {"Model", ftString, 102,
+                R"(substr(COALESCE(m."ModlName", '') || CASE WHEN m."ModlParametersValue" IS NULL
+                   THEN '' ELSE ', ' || m."ModlParametersValue" END, 1, 102))"},
+               {"Number", ftString, 50, R"(COALESCE(c."NumberManufact", c."CmplNumber"))"},
+               {"Type", ftFixedChar, 1, R"(k."KindType")"},
+               {"Document", ftInteger, 0, R"(c."DocumentId")"},
+               {"DocumentPosition", ftSmallint, 0, R"(c."DocumentPosition")"},
+               {"IDKind", ftSmallint, 0, R"(k."IdKind")"},
+               {"IDModel", ftInteger, 0, R"(m."IdModel")"}},
+              R"(FROM "CompleteSet" c JOIN "Model" m ON m."IdModel" = c."CmplIdModel"
+                 JOIN "Kind" k ON k."IdKind" = m."ModlKind"
+                 WHERE c."CmplIdDevice" = ? AND k."KindType" = ?
+                 ORDER BY COALESCE(k."KindOrder", 0), k."IdKind", m."ModlName", c."IdComponent")");
   for (const TNodeDelete& D : NodeDeletes())
     Define(D.Procedure, {In(D.Parameter, ftInteger)}, {}, true,
            [&D](TProcContext& X) { DeleteNode(X, D); });

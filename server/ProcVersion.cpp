@@ -16,7 +16,7 @@ QList<qlonglong> KeyNumbers(const QString& Key) {
 // no program version is stored.
 void CheckVersionMax(TProcContext& X) {
   QSqlQuery Q = X.Exec(
-      QStringLiteral("SELECT \"Version\" FROM \"VXProgramm\" WHERE \"Version\" <> 'update'"));
+      QStringLiteral(R"(SELECT "Version" FROM "VXProgramm" WHERE "Version" <> 'update')"));
   QString Best;
   QList<qlonglong> BestNumbers;
   while (Q.next()) {
@@ -33,24 +33,15 @@ void CheckVersionMax(TProcContext& X) {
   X.SetResult(std::move(R));
 }
 
-void CheckVersionProg(TProcContext& X) {
-  X.SetResult(
-      X.Exec(QStringLiteral(
-                 "SELECT \"Programm\", \"Signature\" FROM \"VXProgramm\" WHERE \"Version\" = ?"),
-             {X.Param(QStringLiteral("@VR"))}));
-}
-
-void CheckVersionChange(TProcContext& X) {
-  X.SetResult(X.Exec(QStringLiteral("SELECT \"Change\" FROM \"VXProgramm\" WHERE \"Version\" = ?"),
-                     {X.Param(QStringLiteral("@VR"))}));
-}
-
 } // namespace
 
 void RegisterVersionProcedures() {
   Define("CheckVersionMax", {}, {Col("MaxVersion", ftString, 50)}, false, &CheckVersionMax);
-  Define("CheckVersionProg", {In("@VR", ftString, 50)},
-         {Col("Programm", ftBlob), Col("Signature", ftBlob)}, false, &CheckVersionProg);
-  Define("CheckVersionChange", {In("@VR", ftString, 50)}, {Col("Change", ftMemo)}, false,
-         &CheckVersionChange);
+  // CheckVersionProg: the stored program of a version and its signature.
+  DefineQuery("CheckVersionProg", {In("@VR", ftString, 50)},
+              {{"Programm", ftBlob}, {"Signature", ftBlob}},
+              R"(FROM "VXProgramm" WHERE "Version" = ?)");
+  // CheckVersionChange: what a version changed, for the user.
+  DefineQuery("CheckVersionChange", {In("@VR", ftString, 50)}, {{"Change", ftMemo}},
+              R"(FROM "VXProgramm" WHERE "Version" = ?)");
 }

@@ -30,7 +30,7 @@ int Schema::LatestVersion() {
 
 int Schema::Version(TConnection& Db) {
   if (!HasVersionTable(Db)) return 0;
-  QSqlQuery Q = Db.Execute(QStringLiteral("SELECT MAX(\"Version\") FROM \"SchemaVersion\""));
+  QSqlQuery Q = Db.Execute(QStringLiteral(R"(SELECT MAX("Version") FROM "SchemaVersion")"));
   return Q.next() ? Q.value(0).toInt() : 0;
 }
 
@@ -47,11 +47,11 @@ void Schema::Migrate(TConnection& Db) {
   for (int V = Current + 1; V <= LatestVersion(); ++V) {
     TTransaction T(Db);
     if (V == 1)
-      Db.Execute(QStringLiteral("CREATE TABLE \"SchemaVersion\" (\"Version\" INTEGER NOT NULL)"));
+      Db.Execute(QStringLiteral(R"(CREATE TABLE "SchemaVersion" ("Version" INTEGER NOT NULL))"));
     for (const QString& Statement : Migrations()[V - 1](Db))
       Db.Execute(Statement);
-    Db.Execute(QStringLiteral("DELETE FROM \"SchemaVersion\""));
-    Db.Execute(QStringLiteral("INSERT INTO \"SchemaVersion\" (\"Version\") VALUES (%1)").arg(V));
+    Db.Execute(QStringLiteral(R"(DELETE FROM "SchemaVersion")"));
+    Db.Execute(QStringLiteral(R"(INSERT INTO "SchemaVersion" ("Version") VALUES (%1))").arg(V));
     T.Commit();
   }
   Db.ForgetTableInfo();

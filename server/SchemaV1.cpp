@@ -37,7 +37,7 @@ TTrigger TCount::Trigger(const TBackEnd& D, bool LockParents) const {
 }
 
 QString TCount::Step(bool Plus) const {
-  return QStringLiteral("UPDATE \"%1\" SET \"%2\" = \"%2\" %3 1 WHERE \"%4\" = %5.\"%6\";")
+  return QStringLiteral(R"(UPDATE "%1" SET "%2" = "%2" %3 1 WHERE "%4" = %5."%6";)")
       .arg(QLatin1String(Parent), QLatin1String(Count), Plus ? QStringLiteral("+") : QStringLiteral("-"),
            QLatin1String(Key), Plus ? QStringLiteral("NEW") : QStringLiteral("OLD"),
            QLatin1String(Reference));

@@ -5,6 +5,6 @@
 #include "Connection.h"
 
 QStringList SchemaV2(TConnection& Db) {
-  return {QStringLiteral("ALTER TABLE \"VXProgramm\" ADD COLUMN \"Signature\" %1")
+  return {QStringLiteral(R"(ALTER TABLE "VXProgramm" ADD COLUMN "Signature" %1)")
               .arg(Db.BackEnd().TypeName(ftBlob))};
 }

@@ -1,5 +1,6 @@
 #include "ServerProcs.h"
 
+#include "FieldType.h"
 #include "ProcHelpers.h"
 
 QString SearchText(TProcContext& X, const char* Hint) {
@@ -16,6 +17,45 @@ QString ContainsPattern(const QString& Text) {
   Escaped.replace(QLatin1Char('%'), QStringLiteral("\\%"));
   Escaped.replace(QLatin1Char('_'), QStringLiteral("\\_"));
   return QLatin1Char('%') + Escaped + QLatin1Char('%');
+}
+
+QList<TColumnDef> ColumnsOf(const QList<TQueryColumn>& Columns) {
+  QList<TColumnDef> R;
+  for (const TQueryColumn& C : Columns)
+    R.append(Col(C.Name, C.Type, C.Size));
+  return R;
+}
+
+QString SelectOf(const QList<TQueryColumn>& Columns) {
+  QStringList Items;
+  for (const TQueryColumn& C : Columns) {
+    const QString Name = QLatin1Char('"') + QString::fromLatin1(C.Name) + QLatin1Char('"');
+    Items.append(C.Expr ? QString::fromUtf8(C.Expr) + QStringLiteral(" AS ") + Name : Name);
+  }
+  return QStringLiteral("SELECT ") + Items.join(QStringLiteral(", "));
+}
+
+namespace {
+
+// The input parameters in their declared order, typed as declared.
+QVariantList ParamsInOrder(TProcContext& X, const QList<TParameter>& Params) {
+  QVariantList R;
+  for (const TParameter& P : Params) {
+    if (P.Direction() == pdOutput) continue;
+    R.append(CoerceValue(P.DataType(), X.Param(P.Name()), P.Name()));
+  }
+  return R;
+}
+
+} // namespace
+
+void DefineQuery(const char* Name, QList<TParameter> Params, QList<TQueryColumn> Columns,
+                 const char* From, TBinds Binds) {
+  const QString Sql = SelectOf(Columns) + QLatin1Char(' ') + QString::fromUtf8(From);
+  Define(Name, Params, ColumnsOf(Columns), false,
+         [Sql, Params, Binds = std::move(Binds)](TProcContext& X) {
+           X.SetResult(X.Exec(Sql, Binds ? Binds(X) : ParamsInOrder(X, Params)));
+         });
 }
 
 void RegisterServerProcedures() {

@@ -4,20 +4,18 @@
 #include "DataSet.h"
 #include "KovraDialog.h"
 #include "NextModal.h"
-#include "TestDatabase.h"
+#include "RegisterTest.h"
 #include "TestModule.h"
 
 #include <QSqlQuery>
 
 /// A fresh register on an engine, made the program's connection, with the
 /// message boxes answered and recorded, and the dialogs made anew.
-class TDialogTest : public TEngineTest {
+class TDialogTest : public TRegisterTest {
 protected:
   void SetUp() override;
   void TearDown() override;
 
-  QVariant Value(const QString& Sql, const QVariantList& Binds = {});
-  int AddKind(const QString& Name, const char* Type, const QVariant& Short = QVariant());
 
   std::unique_ptr<TTestModule> Module;
   QList<TMessage> Messages;

@@ -108,7 +108,7 @@ TEST_P(BaseEdit, SavesANewAndAChangedRecord) {
 }
 
 TEST_P(BaseEdit, AClearedTextIsStoredAsNull) {
-  const int Id = AddKind(QStringLiteral("Монитор"), "D", QStringLiteral("Мон."));
+  const int Id = Kind(QStringLiteral("Монитор"), "D", QStringLiteral("Мон."));
   TNextModal Helper([&](QWidget* W) {
     Type(ChildOf<QLineEdit>(W, "edShort"), QString());
     ChildOf<QPushButton>(W, "btSave")->click();
@@ -119,7 +119,7 @@ TEST_P(BaseEdit, AClearedTextIsStoredAsNull) {
 }
 
 TEST_P(BaseEdit, ARefusedSaveShowsTheMessageOnceAndStoresNothing) {
-  const int Id = AddKind(QStringLiteral("Монитор"), "D");
+  const int Id = Kind(QStringLiteral("Монитор"), "D");
   {
     TNextModal Helper([&](QWidget* W) {
       Type(ChildOf<QLineEdit>(W, "edName"), QString()); // NOT NULL
@@ -146,7 +146,7 @@ TEST_P(BaseEdit, ARefusedSaveShowsTheMessageOnceAndStoresNothing) {
 }
 
 TEST_P(BaseEdit, CancelAndTheCloseBoxStoreNothing) {
-  const int Id = AddKind(QStringLiteral("Монитор"), "D");
+  const int Id = Kind(QStringLiteral("Монитор"), "D");
   for (const bool CloseBox : {false, true}) {
     TNextModal Helper([&](QWidget* W) {
       Type(ChildOf<QLineEdit>(W, "edName"), QStringLiteral("Другое"));
@@ -165,7 +165,7 @@ TEST_P(BaseEdit, CancelAndTheCloseBoxStoreNothing) {
 }
 
 TEST_P(BaseEdit, ControlsShowTheFinalValuesWhenVisualReturns) {
-  const int Id = AddKind(QStringLiteral("Монитор"), "D");
+  const int Id = Kind(QStringLiteral("Монитор"), "D");
   auto* D = SingleDialog<TTestKindEditDG>();
   OpenWithParams(D->taData, {Id});
   D->SetVisual(false);

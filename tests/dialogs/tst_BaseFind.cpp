@@ -44,8 +44,8 @@ using BaseFind = TDialogTest;
 VX_INSTANTIATE_ENGINES(BaseFind);
 
 TEST_P(BaseFind, HintTypingAndTheRepeatedSearch) {
-  const int Mouse = AddKind(QStringLiteral("Мышь"), "H");
-  AddKind(QStringLiteral("Монитор"), "D");
+  const int Mouse = Kind(QStringLiteral("Мышь"), "H");
+  Kind(QStringLiteral("Монитор"), "D");
   TSeen First, Typed, Cleared, Blank;
   {
     TNextModal Helper([&](QWidget* W) {
@@ -94,7 +94,7 @@ TEST_P(BaseFind, HintTypingAndTheRepeatedSearch) {
 
 TEST_P(BaseFind, HistoryKeepsTheLatestSixteen) {
   for (int I = 1; I <= 17; ++I)
-    AddKind(QStringLiteral("Вид %1").arg(I, 2, 10, QLatin1Char('0')), "D");
+    Kind(QStringLiteral("Вид %1").arg(I, 2, 10, QLatin1Char('0')), "D");
   auto* D = SingleDialog<TTestKindFindDG>();
   for (int I = 1; I <= 17; ++I) {
     TNextModal Helper([&](QWidget*) {
@@ -135,7 +135,7 @@ TEST_P(BaseFind, HistoryKeepsTheLatestSixteen) {
 }
 
 TEST_P(BaseFind, ChoosingTheKeyTheFieldHoldsLeavesTheCallerBrowsing) {
-  const int Mouse = AddKind(QStringLiteral("Мышь"), "H");
+  const int Mouse = Kind(QStringLiteral("Мышь"), "H");
   const int Model = Value(QStringLiteral("INSERT INTO \"Model\" (\"ModlKind\", \"ModlName\") "
                                          "VALUES (?, 'B100') RETURNING \"IdModel\""),
                           {Mouse})

@@ -54,7 +54,7 @@ using BaseList = TDialogTest;
 VX_INSTANTIATE_ENGINES(BaseList);
 
 TEST_P(BaseList, BrowsingAndPickingModes) {
-  AddKind(QStringLiteral("Монитор"), "D");
+  Kind(QStringLiteral("Монитор"), "D");
   TButtons Browsing{}, EmptyPick{};
   {
     TNextModal Helper([&](QWidget* W) {
@@ -83,8 +83,8 @@ TEST_P(BaseList, BrowsingAndPickingModes) {
 }
 
 TEST_P(BaseList, ChoosingWritesTheCallersFieldAndLeavesItEditing) {
-  AddKind(QStringLiteral("Монитор"), "D");
-  const int Printer = AddKind(QStringLiteral("Принтер"), "D");
+  Kind(QStringLiteral("Монитор"), "D");
+  const int Printer = Kind(QStringLiteral("Принтер"), "D");
   auto Caller = std::make_unique<TDataSet>();
   Caller->SetCommandText(QStringLiteral("SELECT * FROM \"DeviceUnit\" WHERE \"IdDevice\" = -1"));
   Caller->Open();

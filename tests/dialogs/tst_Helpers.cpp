@@ -70,7 +70,7 @@ VX_INSTANTIATE_ENGINES(GridHelpers);
 
 TEST_P(GridHelpers, SortMarkersBecomeTheDataSetsOrder) {
   for (const char* Name : {"Бета", "альфа", "Гамма"})
-    AddKind(QString::fromUtf8(Name), "D");
+    Kind(QString::fromUtf8(Name), "D");
   auto D = std::make_unique<TDataSet>();
   D->SetCommandText(QStringLiteral("SELECT * FROM \"Kind\""));
   D->Open();
@@ -93,7 +93,7 @@ TEST_P(GridHelpers, SortMarkersBecomeTheDataSetsOrder) {
   // Fitting a holder around the grid leaves the grid's data area ending
   // with the bottom of a whole row, whatever height it starts from.
   for (int I = 0; I < 40; ++I)
-    AddKind(QStringLiteral("Вид %1").arg(I), "H");
+    Kind(QStringLiteral("Вид %1").arg(I), "H");
   D->Close();
   D->Open();
   QWidget Holder;

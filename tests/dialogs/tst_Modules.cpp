@@ -12,8 +12,8 @@ VX_INSTANTIATE_ENGINES(Modules);
 
 TEST_P(Modules, ChainRulesForMissingRowsAndNulls) {
   TdmChain Chain;
-  const int Pc = AddKind(QStringLiteral("ПК"), "D");
-  const int Ram = AddKind(QStringLiteral("ОЗУ"), "H");
+  const int Pc = Kind(QStringLiteral("ПК"), "D");
+  const int Ram = Kind(QStringLiteral("ОЗУ"), "H");
   const int Model =
       Value(QStringLiteral("INSERT INTO \"Model\" (\"ModlKind\", \"ModlName\") VALUES (?, 'DDR4') "
                            "RETURNING \"IdModel\""),
@@ -79,9 +79,9 @@ TEST_P(Modules, ChainRulesForMissingRowsAndNulls) {
 
 TEST_P(Modules, LookupListsAreSharedAndTheLastReloadWins) {
   TdmLookUp LookUp;
-  AddKind(QStringLiteral("ПК"), "D");
-  AddKind(QStringLiteral("ОЗУ"), "H");
-  AddKind(QStringLiteral("Мышь"), "H");
+  Kind(QStringLiteral("ПК"), "D");
+  Kind(QStringLiteral("ОЗУ"), "H");
+  Kind(QStringLiteral("Мышь"), "H");
   const int Dep = Value(QStringLiteral("INSERT INTO \"Department\" (\"DprtName\") VALUES ('ОИТ') "
                                        "RETURNING \"IdDepartment\""))
                       .toInt();

@@ -2,18 +2,14 @@
 
 #include "DialogRegistry.h"
 #include "KovraReports.h"
-#include "Schema.h"
-#include "ServerProcs.h"
 #include "dmChainData.h"
 #include "dmLookUpData.h"
 
 #include <QTreeView>
 
 void TPlacementTest::SetUp() {
-  TEngineTest::SetUp();
+  TRegisterTest::SetUp();
   if (IsSkipped() || HasFatalFailure()) return;
-  Schema::Migrate(*Db);
-  RegisterServerProcedures();
   TInstallSettings Settings;
   Settings.ReportHostInternal = QStringLiteral("reports");
   Settings.ReportHostExternal = QStringLiteral("reports.smz.ru");
@@ -36,7 +32,7 @@ void TPlacementTest::TearDown() {
   LookUp.reset();
   Chain.reset();
   Module.reset();
-  TEngineTest::TearDown();
+  TRegisterTest::TearDown();
 }
 
 TLayoutMainFM* TPlacementTest::Form() {
@@ -47,15 +43,6 @@ TLayoutMainFM* TPlacementTest::Form() {
     Layout->UpdateActions();
   }
   return Layout.get();
-}
-
-QVariant TPlacementTest::Value(const QString& Sql, const QVariantList& Binds) {
-  QSqlQuery Q = Db->Execute(Sql, Binds);
-  return Q.next() ? Q.value(0) : QVariant();
-}
-
-int TPlacementTest::Insert(const QString& Sql, const QVariantList& Binds) {
-  return Value(Sql, Binds).toInt();
 }
 
 void TPlacementTest::Select(const QString& Kind, int Id) {
@@ -78,43 +65,6 @@ QString TPlacementTest::SelectedText() {
   return Form()->tvPlace->currentIndex().data().toString();
 }
 
-int TPlacementTest::Kind(const QString& Name, const char* Type) {
-  return Insert(
-      QStringLiteral(
-          "INSERT INTO \"Kind\" (\"KindType\", \"KindName\") VALUES (?, ?) RETURNING \"IdKind\""),
-      {QString::fromLatin1(Type), Name});
-}
-
-int TPlacementTest::Department(const QString& Name, const QVariant& Higher) {
-  return Insert(
-      QStringLiteral("INSERT INTO \"Department\" (\"DprtName\", \"DprtIdHigher\") VALUES (?, ?) "
-                     "RETURNING \"IdDepartment\""),
-      {Name, Higher});
-}
-
-int TPlacementTest::Workplace(int Department, const QString& Name) {
-  return Insert(
-      QStringLiteral("INSERT INTO \"Workplace\" (\"WrkpIdDepartment\", \"WrkpName\") VALUES (?, ?) "
-                     "RETURNING \"IdWorkplace\""),
-      {Department, Name});
-}
-
-int TPlacementTest::Device(int Workplace, int Kind, const QString& Name) {
-  return Insert(
-      QStringLiteral(
-          "INSERT INTO \"DeviceUnit\" (\"DevcIdWorkplace\", \"DevcIdKind\", \"DevcName\") "
-          "VALUES (?, ?, ?) RETURNING \"IdDevice\""),
-      {Workplace, Kind, Name});
-}
-
 int TPlacementTest::Component(int Device, int Kind, const QString& Model) {
-  const int M = Insert(
-      QStringLiteral(
-          "INSERT INTO \"Model\" (\"ModlKind\", \"ModlName\") VALUES (?, ?) RETURNING \"IdModel\""),
-      {Kind, Model});
-  return Insert(
-      QStringLiteral(
-          "INSERT INTO \"CompleteSet\" (\"CmplIdDevice\", \"ModelKind\", \"CmplIdModel\") "
-          "VALUES (?, ?, ?) RETURNING \"IdComponent\""),
-      {Device, Kind, M});
+  return TRegisterTest::Component(Device, TRegisterTest::Model(Kind, Model));
 }
