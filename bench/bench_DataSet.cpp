@@ -12,8 +12,8 @@
 namespace {
 
 const QString SetQuery = QStringLiteral(
-    "SELECT \"ID\", \"Kind\", \"Model\", \"Number\", \"Type\", \"Document\", \"DocumentPosition\" "
-    "FROM \"BenchSet\"");
+    R"(SELECT "ID", "Kind", "Model", "Number", "Type", "Document", "DocumentPosition"
+        FROM "BenchSet")");
 
 // One filled database per engine and size, made on first use and kept.
 TConnection* Filled(TEngine Engine, int Rows) {
@@ -23,15 +23,14 @@ TConnection* Filled(TEngine Engine, int Rows) {
   Slot = std::make_unique<TBenchDatabase>(Engine);
   TConnection* C = Slot->Connection();
   const TBackEnd& D = C->BackEnd();
-  C->Execute(QStringLiteral("CREATE TABLE \"BenchSet\" (\"ID\" %1, \"Kind\" %2, \"Model\" %3, "
-                            "\"Number\" %4, \"Type\" %5, \"Document\" %6, \"DocumentPosition\" %7)")
+  C->Execute(QStringLiteral(R"(CREATE TABLE "BenchSet" ("ID" %1, "Kind" %2, "Model" %3,
+      "Number" %4, "Type" %5, "Document" %6, "DocumentPosition" %7))")
                  .arg(D.IdentityKey(ftInteger), D.TypeName(ftString, 20), D.TypeName(ftString, 102),
                       D.TypeName(ftString, 50), D.TypeName(ftFixedChar, 1), D.TypeName(ftInteger),
                       D.TypeName(ftSmallint)));
   TTransaction T(*C);
-  const QString Insert =
-      QStringLiteral("INSERT INTO \"BenchSet\" (\"Kind\", \"Model\", \"Number\", "
-                     "\"Type\", \"Document\", \"DocumentPosition\") VALUES ");
+  const QString Insert = QStringLiteral(R"(INSERT INTO "BenchSet" ("Kind", "Model", "Number",
+          "Type", "Document", "DocumentPosition") VALUES )");
   // Rows go in batches of 500 to keep the fill quick on both engines.
   for (int Start = 0; Start < Rows; Start += 500) {
     QStringList Values;

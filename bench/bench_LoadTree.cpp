@@ -42,12 +42,10 @@ void LoadTree(benchmark::State& State, TEngine Engine) {
 
 void LoadTreeBaseline(benchmark::State& State, TEngine Engine) {
   TConnection* C = Register(Engine, int(State.range(0)));
-  const QString Sql = QStringLiteral("SELECT \"DprtName\", \"IdDepartment\", "
-                                     "COALESCE(\"DprtIdHigher\", 0), 'D', 0 FROM \"Department\" "
-                                     "UNION ALL SELECT \"WrkpName\", \"IdWorkplace\", "
-                                     "\"WrkpIdDepartment\", 'W', 1 FROM \"Workplace\" "
-                                     "UNION ALL SELECT \"DevcName\", \"IdDevice\", "
-                                     "\"DevcIdWorkplace\", 'V', 2 FROM \"DeviceUnit\"");
+  const QString Sql = QStringLiteral(R"(SELECT "DprtName", "IdDepartment",
+      COALESCE("DprtIdHigher", 0), 'D', 0 FROM "Department"
+      UNION ALL SELECT "WrkpName", "IdWorkplace", "WrkpIdDepartment", 'W', 1 FROM "Workplace"
+      UNION ALL SELECT "DevcName", "IdDevice", "DevcIdWorkplace", 'V', 2 FROM "DeviceUnit")");
   for (auto _ : State) {
     QSqlQuery Q(C->Database());
     Q.setForwardOnly(true);

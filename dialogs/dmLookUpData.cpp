@@ -26,18 +26,16 @@ TDataSet* List(QObject* Owner, const char* Name, TCommandType Type, const QStrin
 TdmLookUp::TdmLookUp(QObject* AOwner) : QObject(AOwner) {
   dmLookUp = this;
   setObjectName(QStringLiteral("dmLookUp"));
-  taDepart =
-      List(this, "taDepart", cmdText,
-           QStringLiteral(
-               "SELECT \"IdDepartment\" AS \"ID\", \"DprtName\" AS \"Name\" FROM \"Department\" "
-               "ORDER BY \"DprtName\""),
-           true, dsDepart);
-  taWork =
-      List(this, "taWork", cmdText,
-           QStringLiteral(
-               "SELECT \"IdWorkplace\" AS \"ID\", \"WrkpName\" AS \"Name\"\nFROM  \"Workplace\"\n"
-               "WHERE (\"WrkpIdDepartment\" = :Department )\nORDER BY \"WrkpOrder\""),
-           true, dsWork);
+  taDepart = List(this, "taDepart", cmdText,
+                  QStringLiteral(
+                      R"(SELECT "IdDepartment" AS "ID", "DprtName" AS "Name" FROM "Department"
+                   ORDER BY "DprtName")"),
+                  true, dsDepart);
+  taWork = List(this, "taWork", cmdText,
+                QStringLiteral(
+                    R"(SELECT "IdWorkplace" AS "ID", "WrkpName" AS "Name" FROM "Workplace"
+                   WHERE ("WrkpIdDepartment" = :Department) ORDER BY "WrkpOrder")"),
+                true, dsWork);
   taWork->Parameters().ParamByName(QStringLiteral("Department")).SetDataType(ftInteger);
   taKind = List(this, "taKind", cmdStoredProc, QStringLiteral("LookKind;1"), true, dsKind);
   taModel = List(this, "taModel", cmdStoredProc, QStringLiteral("LookUpModel;1"), true, dsModel);
@@ -46,17 +44,17 @@ TdmLookUp::TdmLookUp(QObject* AOwner) : QObject(AOwner) {
   taTrade =
       List(this, "taTrade", cmdStoredProc, QStringLiteral("LookUpTrademark;1"), false, dsTrade);
   taDocKind = List(this, "taDocKind", cmdText,
-                   QStringLiteral("SELECT * FROM \"DocKind\" ORDER BY \"Name\""), false, dsDocKind);
+                   QStringLiteral(R"(SELECT * FROM "DocKind" ORDER BY "Name")"), false, dsDocKind);
   taDocKind->SetUpdateTable(QStringLiteral("DocKind"), QStringLiteral("ID"));
   taDocument =
       List(this, "taDocument", cmdStoredProc, QStringLiteral("LookUpDocument;1"), true, dsDocument);
   taDevice = List(this, "taDevice", cmdStoredProc, QStringLiteral("LookupDeviceAtDepartment;1"),
                   true, dsDevice);
-  taUser = List(this, "taUser", cmdText,
-                QStringLiteral("SELECT * FROM \"User\" ORDER BY \"Login\""), true, dsUser);
-  taDomain = List(this, "taDomain", cmdText,
-                  QStringLiteral("SELECT * FROM \"DomainController\" ORDER BY \"Domain\""), true,
-                  dsDomain);
+  taUser = List(this, "taUser", cmdText, QStringLiteral(R"(SELECT * FROM "User" ORDER BY "Login")"),
+                true, dsUser);
+  taDomain =
+      List(this, "taDomain", cmdText,
+           QStringLiteral(R"(SELECT * FROM "DomainController" ORDER BY "Domain")"), true, dsDomain);
 }
 
 TdmLookUp::~TdmLookUp() {

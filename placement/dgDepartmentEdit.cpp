@@ -20,7 +20,7 @@ TDepartmentEditDG::TDepartmentEditDG()
   setObjectName(QStringLiteral("DepartmentEditDG"));
   setWindowTitle(QStringLiteral("Подразделение"));
   taData->SetCommandText(
-      QStringLiteral("SELECT * FROM \"Department\" WHERE \"IdDepartment\" = :ID"));
+      QStringLiteral(R"(SELECT * FROM "Department" WHERE "IdDepartment" = :ID)"));
   taData->Parameters().ParamByName(QStringLiteral("ID")).SetDataType(ftInteger);
   taData->SetUpdateTable(QStringLiteral("Department"), QStringLiteral("IdDepartment"));
   taData->BeforePost = [](TDataSet* D) {
@@ -39,7 +39,8 @@ TDepartmentEditDG::TDepartmentEditDG()
   btFind->setToolTip(QStringLiteral("Поиск"));
   edName->setObjectName(QStringLiteral("edName"));
   edSynonym->setObjectName(QStringLiteral("edSynonym"));
-  Controls()->addWidget(Caption(QStringLiteral("Вышестоящее подразделение:"), "DprtIdHigher"), 0, 0, 1, 2);
+  Controls()->addWidget(Caption(QStringLiteral("Вышестоящее подразделение:"), "DprtIdHigher"), 0, 0,
+                        1, 2);
   Controls()->addWidget(cbHight, 1, 0);
   Controls()->addWidget(btFind, 1, 1);
   Controls()->addWidget(Caption(QStringLiteral("Наименование"), "DprtName"), 2, 0, 1, 2);
@@ -79,8 +80,7 @@ bool TDepartmentEditDG::Run(int Dprt, int Higher) {
 }
 
 TDepartmentFindDG::TDepartmentFindDG()
-    : TBASEFindDG(QString::fromUtf8(FindHints::Department),
-                  QStringLiteral("Department.Find")) {
+    : TBASEFindDG(QString::fromUtf8(FindHints::Department), QStringLiteral("Department.Find")) {
   setObjectName(QStringLiteral("DepartmentFindDG"));
   SetSearch(QStringLiteral("FindDepartment;1"), 50, 200);
 }

@@ -40,7 +40,7 @@ TDeviceEditDG::TDeviceEditDG()
       cbReport(new TDBCheckBox(QStringLiteral("Отчёт"), this)), moDescription(new TDBMemo(this)) {
   setObjectName(QStringLiteral("DeviceEditDG"));
   setWindowTitle(QStringLiteral("Устройство"));
-  taData->SetCommandText(QStringLiteral("SELECT * FROM \"DeviceUnit\" WHERE \"IdDevice\" = :ID"));
+  taData->SetCommandText(QStringLiteral(R"(SELECT * FROM "DeviceUnit" WHERE "IdDevice" = :ID)"));
   taData->Parameters().ParamByName(QStringLiteral("ID")).SetDataType(ftInteger);
   taData->SetUpdateTable(QStringLiteral("DeviceUnit"), QStringLiteral("IdDevice"));
 
@@ -164,8 +164,7 @@ void TDeviceEditDG::KindCatalogue() {
 }
 
 TDeviceFindDG::TDeviceFindDG()
-    : TBASEFindDG(QString::fromUtf8(FindHints::Device),
-                  QStringLiteral("Device.Find")) {
+    : TBASEFindDG(QString::fromUtf8(FindHints::Device), QStringLiteral("Device.Find")) {
   setObjectName(QStringLiteral("DeviceFindDG"));
   SetSearch(QStringLiteral("FindDevice;1"), 250, 200);
 }

@@ -21,7 +21,7 @@ TWorkplaceEditDG::TWorkplaceEditDG()
       edPhone(new TDBEdit(this)) {
   setObjectName(QStringLiteral("WorkplaceEditDG"));
   setWindowTitle(QStringLiteral("Рабочее место"));
-  taData->SetCommandText(QStringLiteral("SELECT * FROM \"Workplace\" WHERE \"IdWorkplace\" = :ID"));
+  taData->SetCommandText(QStringLiteral(R"(SELECT * FROM "Workplace" WHERE "IdWorkplace" = :ID)"));
   taData->Parameters().ParamByName(QStringLiteral("ID")).SetDataType(ftInteger);
   taData->SetUpdateTable(QStringLiteral("Workplace"), QStringLiteral("IdWorkplace"));
 
@@ -85,8 +85,7 @@ bool TWorkplaceEditDG::Run(int Work, int Dprt) {
 }
 
 TWorkplaceFindDG::TWorkplaceFindDG()
-    : TBASEFindDG(QString::fromUtf8(FindHints::Workplace),
-                  QStringLiteral("Workplace.Find")) {
+    : TBASEFindDG(QString::fromUtf8(FindHints::Workplace), QStringLiteral("Workplace.Find")) {
   setObjectName(QStringLiteral("WorkplaceFindDG"));
   SetSearch(QStringLiteral("FindWorkplace;1"), 250, 300);
   btInsert->show();

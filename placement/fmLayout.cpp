@@ -104,9 +104,8 @@ TLayoutMainFM::TLayoutMainFM(QWidget* Parent)
   taCheck = new TDataSet(this);
   taCheck->setObjectName(QStringLiteral("taCheck"));
   taCheck->SetCommandText(QStringLiteral(
-      "SELECT k.\"KindType\" FROM \"CompleteSet\" c JOIN \"Model\" m ON c.\"CmplIdModel\" = "
-      "m.\"IdModel\" "
-      "JOIN \"Kind\" k ON m.\"ModlKind\" = k.\"IdKind\" WHERE c.\"CmplIdDevice\" = :DV"));
+      R"(SELECT k."KindType" FROM "CompleteSet" c JOIN "Model" m ON c."CmplIdModel" = m."IdModel"
+          JOIN "Kind" k ON m."ModlKind" = k."IdKind" WHERE c."CmplIdDevice" = :DV)"));
   taCheck->SetReadOnly(true);
   dsFavorite = new TDataSource(this);
   dsFavorite->SetDataSet(taFavorite);

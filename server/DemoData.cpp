@@ -175,58 +175,109 @@ struct TDepartmentDef {
 
 const QList<TDepartmentDef>& Departments() {
   static const QList<TDepartmentDef> List{
-      {"admin", nullptr, "Администрация", "руководство, дирекция",
+      {"admin",
+       nullptr,
+       "Администрация",
+       "руководство, дирекция",
        {{"Генеральный директор"}, {"Заместитель директора"}}},
       {"reception", "admin", "Приёмная", "секретариат", {{"Секретарь"}, {"Делопроизводитель"}}},
-      {"legal", "admin", "Юридический отдел", "юристы",
+      {"legal",
+       "admin",
+       "Юридический отдел",
+       "юристы",
        {{"Начальник юридического отдела"}, {"Юрисконсульт"}}},
-      {"accounts", nullptr, "Бухгалтерия", "финансы",
+      {"accounts",
+       nullptr,
+       "Бухгалтерия",
+       "финансы",
        {{"Главный бухгалтер", prAccounting},
         {"Бухгалтер по материалам", prAccounting},
         {"Кассир", prAccounting},
         {"Бухгалтер по основным средствам", prAccounting}}},
-      {"payroll", "accounts", "Расчётная группа", "зарплата",
+      {"payroll",
+       "accounts",
+       "Расчётная группа",
+       "зарплата",
        {{"Бухгалтер-расчётчик", prAccounting}, {"Бухгалтер по налогам", prAccounting}}},
-      {"personnel", nullptr, "Отдел кадров", "кадры, персонал",
+      {"personnel",
+       nullptr,
+       "Отдел кадров",
+       "кадры, персонал",
        {{"Начальник отдела кадров"},
         {"Специалист по кадрам"},
         {"Табельщик"},
         {"Специалист по охране труда"}}},
-      {"it", nullptr, "Отдел информационных технологий", "ОИТ, ИТ, АСУ",
+      {"it",
+       nullptr,
+       "Отдел информационных технологий",
+       "ОИТ, ИТ, АСУ",
        {{"Начальник ОИТ", prIt}, {"Серверная", prServerRoom}}},
-      {"support", "it", "Группа сопровождения", "техподдержка",
+      {"support",
+       "it",
+       "Группа сопровождения",
+       "техподдержка",
        {{"Инженер-программист", prIt}, {"Техник", prIt}, {"Мастерская", prWorkshop}}},
-      {"network", "it", "Группа сетевого администрирования", "сеть",
+      {"network",
+       "it",
+       "Группа сетевого администрирования",
+       "сеть",
        {{"Сетевой администратор", prIt}, {"Инженер связи", prIt}}},
-      {"planning", nullptr, "Планово-экономический отдел", "ПЭО, экономисты",
+      {"planning",
+       nullptr,
+       "Планово-экономический отдел",
+       "ПЭО, экономисты",
        {{"Начальник ПЭО"}, {"Экономист"}, {"Экономист по труду"}}},
-      {"supply", nullptr, "Отдел снабжения", "закупки, ОМТС",
+      {"supply",
+       nullptr,
+       "Отдел снабжения",
+       "закупки, ОМТС",
        {{"Начальник отдела снабжения"}, {"Менеджер по закупкам"}, {"Кладовщик"}}},
       {"store", "supply", "Склад", "материальный склад", {{"Заведующий складом"}, {"Приёмка"}}},
-      {"production", nullptr, "Производственный отдел", "производство, ПО",
+      {"production",
+       nullptr,
+       "Производственный отдел",
+       "производство, ПО",
        {{"Начальник производства"},
         {"Диспетчер"},
         {"Технолог", prDesign},
         {"Конструктор", prDesign},
         {"Инженер по качеству"}}},
-      {"shop1", "production", "Цех № 1", "механический цех",
+      {"shop1",
+       "production",
+       "Цех № 1",
+       "механический цех",
        {{"Начальник цеха № 1"}, {"Мастер участка"}, {"Кладовая цеха"}, {"Технолог цеха № 1"}}},
-      {"shop2", "production", "Цех № 2", "сборочный цех",
+      {"shop2",
+       "production",
+       "Цех № 2",
+       "сборочный цех",
        {{"Начальник цеха № 2"}, {"Мастер сборки"}, {"Контролёр ОТК"}, {"Технолог цеха № 2"}}},
-      {"sales", nullptr, "Отдел продаж", "сбыт, коммерческий отдел",
+      {"sales",
+       nullptr,
+       "Отдел продаж",
+       "сбыт, коммерческий отдел",
        {{"Начальник отдела продаж"},
         {"Менеджер по продажам"},
         {"Менеджер по работе с клиентами"},
         {"Логист"}}},
-      {"security", nullptr, "Служба безопасности", "охрана, СБ",
+      {"security",
+       nullptr,
+       "Служба безопасности",
+       "охрана, СБ",
        {{"Начальник службы безопасности"},
         {"Пост охраны"},
         {"Бюро пропусков"},
         {"Видеонаблюдение"}}},
       {"archive", nullptr, "Архив", "документы, хранение", {{"Архивариус"}, {"Читальный зал"}}},
-      {"mechanic", nullptr, "Отдел главного механика", "ОГМ, ремонт",
+      {"mechanic",
+       nullptr,
+       "Отдел главного механика",
+       "ОГМ, ремонт",
        {{"Главный механик"}, {"Инженер-механик"}, {"Энергетик"}}},
-      {"laboratory", nullptr, "Лаборатория", "ОТК, испытания",
+      {"laboratory",
+       nullptr,
+       "Лаборатория",
+       "ОТК, испытания",
        {{"Заведующий лабораторией"}, {"Лаборант"}, {"Инженер-лаборант"}}},
   };
   return List;
@@ -281,9 +332,10 @@ public:
 private:
   void BuildKinds() {
     for (const TKindDef& K : Kinds)
-      FKinds.insert(S(K.Name), FBuild.Insert("Kind", "IdKind",
-                                      {"KindType", "KindName", "ShortName", "KindImage"},
-                                      {QString(QLatin1Char(K.Type)), S(K.Name), S(K.Short), 0}));
+      FKinds.insert(S(K.Name),
+                    FBuild.Insert("Kind", "IdKind",
+                                  {"KindType", "KindName", "ShortName", "KindImage"},
+                                  {QString(QLatin1Char(K.Type)), S(K.Name), S(K.Short), 0}));
   }
 
   void BuildFirms() {
@@ -296,7 +348,7 @@ private:
       }
       const int Id =
           FBuild.Insert("Client", "IdClient", {"ClntNameFull", "Trademark", "ClntNameShort"},
-                 {S(F.FullName), Trademark, QStringLiteral("temp befor delete")});
+                        {S(F.FullName), Trademark, QStringLiteral("temp befor delete")});
       if (F.Trademark)
         FProducers[S(F.Trademark)] = Id;
       else
@@ -311,10 +363,10 @@ private:
       const QString Name =
           M.Producer ? (S(M.Producer) + QLatin1Char(' ') + Number).left(60) : Number;
       const int Id = FBuild.Insert("Model", "IdModel",
-                            {"ModlKind", "ModlIdProducer", "ModlNumber", "ModlName", "ModlNameOnly",
-                             "ModlParametersValue", "ModlNote"},
-                            {FKinds.value(S(M.Kind)), Producer, Number, Name, !M.Producer,
-                             S(M.Parameters), M.Note ? QVariant(S(M.Note)) : QVariant()});
+                                   {"ModlKind", "ModlIdProducer", "ModlNumber", "ModlName",
+                                    "ModlNameOnly", "ModlParametersValue", "ModlNote"},
+                                   {FKinds.value(S(M.Kind)), Producer, Number, Name, !M.Producer,
+                                    S(M.Parameters), M.Note ? QVariant(S(M.Note)) : QVariant()});
       FModels[S(M.Kind)].append({Id, M.Price, Name});
     }
   }
@@ -373,15 +425,16 @@ private:
     int Phone = 201;
     for (const TDepartmentDef& D : Departments()) {
       const QVariant Parent = D.Parent ? QVariant(DepartmentIds.value(D.Parent)) : QVariant();
-      const int Dep = FBuild.Insert("Department", "IdDepartment",
-                                    {"DprtIdHigher", "DprtName", "Synonym"},
-                                    {Parent, S(D.Name), S(D.Synonym)});
+      const int Dep =
+          FBuild.Insert("Department", "IdDepartment", {"DprtIdHigher", "DprtName", "Synonym"},
+                        {Parent, S(D.Name), S(D.Synonym)});
       DepartmentIds.insert(D.Key, Dep);
       for (const TWorkplaceDef& W : D.Workplaces) {
         const bool Staffed = W.Role != prServerRoom && W.Role != prWorkshop;
         const QVariant User = Staffed ? QVariant(BuildUser()) : QVariant();
         const int Place = FBuild.Insert(
-            "Workplace", "IdWorkplace", {"WrkpIdDepartment", "WrkpName", "Phone", "Synonym", "User"},
+            "Workplace", "IdWorkplace",
+            {"WrkpIdDepartment", "WrkpName", "Phone", "Synonym", "User"},
             {Dep, S(W.Name),
              QStringLiteral("%1-%2").arg(Phone / 100 + 3).arg(Phone % 100, 2, 10, QLatin1Char('0')),
              QStringLiteral("каб. %1").arg(Room), User});
@@ -461,15 +514,14 @@ private:
     if (Role == prServerRoom) {
       for (int I = 1; I <= 2; ++I) {
         const QString Host = QStringLiteral("SRV-%1").arg(I, 2, 10, QLatin1Char('0'));
-        const int Srv = Device(Place, "Сервер",
-                               Host + (I == 1 ? S(", контроллер домена") : S(", файлы и 1С")),
-                               Host);
+        const int Srv = Device(
+            Place, "Сервер", Host + (I == 1 ? S(", контроллер домена") : S(", файлы и 1С")), Host);
         Component(Srv, "Операционная система", false);
         Component(Srv, "Антивирус", false);
       }
       Device(Place, "Коммутатор", Make("Коммутатор") + S(", ядро сети"), QVariant());
-      const int Ups = Device(Place, "Источник питания (ИБП)", S("APC Smart-UPS SMT1500I, стойка"),
-                             QVariant());
+      const int Ups =
+          Device(Place, "Источник питания (ИБП)", S("APC Smart-UPS SMT1500I, стойка"), QVariant());
       Component(Ups, "Аккумуляторная батарея");
       return;
     }
@@ -491,7 +543,8 @@ private:
       if (FRandom.Chance(40)) Component(Printer, "Фотобарабан", false);
     }
     if (FRandom.Chance(25)) {
-      const int Ups = Device(Place, "Источник питания (ИБП)", S("APC Back-UPS BX950MI"), QVariant());
+      const int Ups =
+          Device(Place, "Источник питания (ИБП)", S("APC Back-UPS BX950MI"), QVariant());
       Component(Ups, "Аккумуляторная батарея", false);
     }
     if (FRandom.Chance(20)) Device(Place, "IP-телефон", Make("IP-телефон"), QVariant());
@@ -515,8 +568,7 @@ private:
 } // namespace
 
 bool DemoData::IsEmpty(TConnection& Db) {
-  QSqlQuery Q =
-      Db.Execute(QStringLiteral(R"(SELECT (SELECT COUNT(*) FROM "Department") +
+  QSqlQuery Q = Db.Execute(QStringLiteral(R"(SELECT (SELECT COUNT(*) FROM "Department") +
           (SELECT COUNT(*) FROM "Kind") + (SELECT COUNT(*) FROM "Client"))"));
   return Q.next() && Q.value(0).toInt() == 0;
 }

@@ -30,16 +30,17 @@ void RegisterChainProcedures() {
               R"(FROM "Model" m LEFT JOIN "Kind" k ON k."IdKind" = m."ModlKind"
                  LEFT JOIN "Client" p ON p."IdClient" = m."ModlIdProducer"
                  WHERE m."IdModel" = ?)");
-  DefineQuery("ChainKind", {In("@KD", ftInteger)},
-              {{"IDKind", ftSmallint, 0, R"("IdKind")"},
-               {"IDType", ftFixedChar, 1, R"("KindType")"}},
-              R"(FROM "Kind" WHERE "IdKind" = ?)");
-  DefineQuery("ChainDevice", {In("@DV", ftInteger)},
-              {{"IDDevice", ftInteger, 0, R"(v."IdDevice")"},
-               {"IDKind", ftSmallint, 0, R"(v."DevcIdKind")"},
-               {"IDWorkplace", ftInteger, 0, R"(v."DevcIdWorkplace")"},
-               {"IDDepartment", ftInteger, 0, R"(w."WrkpIdDepartment")"}},
-              R"(FROM "DeviceUnit" v LEFT JOIN "Workplace" w ON w."IdWorkplace" = v."DevcIdWorkplace"
+  DefineQuery(
+      "ChainKind", {In("@KD", ftInteger)},
+      {{"IDKind", ftSmallint, 0, R"("IdKind")"}, {"IDType", ftFixedChar, 1, R"("KindType")"}},
+      R"(FROM "Kind" WHERE "IdKind" = ?)");
+  DefineQuery(
+      "ChainDevice", {In("@DV", ftInteger)},
+      {{"IDDevice", ftInteger, 0, R"(v."IdDevice")"},
+       {"IDKind", ftSmallint, 0, R"(v."DevcIdKind")"},
+       {"IDWorkplace", ftInteger, 0, R"(v."DevcIdWorkplace")"},
+       {"IDDepartment", ftInteger, 0, R"(w."WrkpIdDepartment")"}},
+      R"(FROM "DeviceUnit" v LEFT JOIN "Workplace" w ON w."IdWorkplace" = v."DevcIdWorkplace"
                  WHERE v."IdDevice" = ?)");
   DefineQuery("ChainWorkplace", {In("@WP", ftInteger)},
               {{"IDWorkplace", ftInteger, 0, R"("IdWorkplace")"},

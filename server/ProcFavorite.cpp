@@ -51,7 +51,8 @@ void ExecFavorite(TProcContext& X) {
 void RegisterFavoriteProcedures() {
   // GridFavorite: the user's bookmarks, the latest first.
   DefineQuery("GridFavorite", {},
-              {{"ID", ftInteger}, {"KeyObject", ftString, 10},
+              {{"ID", ftInteger},
+               {"KeyObject", ftString, 10},
                {"Name", ftString, 50, R"(substr("Name", 1, 50))"}},
               R"(FROM "Favorite" WHERE "UserName" = ? ORDER BY "Used" DESC, "ID" DESC)",
               [](TProcContext& X) { return QVariantList{X.Connection().UserName()}; });

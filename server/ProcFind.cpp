@@ -45,14 +45,17 @@ void Search(TProcContext& X, const TSearch& S) {
 const QList<TSearch>& Searches() {
   static const QList<TSearch> List = {
       // FindDepartment: by name and additional names.
-      {"FindDepartment", FindHints::Department,
+      {"FindDepartment",
+       FindHints::Department,
        {{"ID", ftInteger, 0, R"(d."IdDepartment")"},
         {"Name", ftString, 50, R"(substr(d."DprtName", 1, 50))"}},
-       R"(FROM "Department" d)", {R"(d."DprtName")", R"(d."Synonym")"},
+       R"(FROM "Department" d)",
+       {R"(d."DprtName")", R"(d."Synonym")"},
        R"(d."DprtName", d."IdDepartment")"},
       // FindWorkplace: by name, additional names, telephone and the user's
       // name or login; the hit shows the department, telephone and user too.
-      {"FindWorkplace", FindHints::Workplace,
+      {"FindWorkplace",
+       FindHints::Workplace,
        {{"ID", ftInteger, 0, R"(w."IdWorkplace")"},
         {"Name", ftString, 250,
          R"(substr(w."WrkpName" || ' — ' || d."DprtName" || COALESCE(', тел. ' || w."Phone", '') ||
@@ -63,7 +66,8 @@ const QList<TSearch>& Searches() {
        R"(w."WrkpName", w."IdWorkplace")"},
       // FindDevice: the extended search: the device's name, kind, number and
       // network name, and the name of its workplace and department.
-      {"FindDevice", FindHints::Device,
+      {"FindDevice",
+       FindHints::Device,
        {{"ID", ftInteger, 0, R"(v."IdDevice")"},
         {"Name", ftString, 250,
          R"(substr(COALESCE(k."KindName" || ' ', '') || COALESCE(v."DevcName", '') ||
@@ -76,15 +80,19 @@ const QList<TSearch>& Searches() {
         R"(w."WrkpName")", R"(d."DprtName")"},
        R"(v."DevcName", v."IdDevice")"},
       // FindKind: by name and short name; the hit names its class.
-      {"FindKind", FindHints::Kind,
+      {"FindKind",
+       FindHints::Kind,
        {{"ID", ftSmallint, 0, R"(k."IdKind")"},
         {"Name", ftString, 250,
          R"(k."KindName" || ' (' || CASE k."KindType" WHEN 'D' THEN 'устройства'
             WHEN 'H' THEN 'комплектующие' WHEN 'M' THEN 'материалы' ELSE 'программы' END || ')')"},
         {"KindType", ftFixedChar, 1, R"(k."KindType")"}},
-       R"(FROM "Kind" k)", {R"(k."KindName")", R"(k."ShortName")"}, R"(k."KindName", k."IdKind")"},
+       R"(FROM "Kind" k)",
+       {R"(k."KindName")", R"(k."ShortName")"},
+       R"(k."KindName", k."IdKind")"},
       // FindModel: by name, number, characteristics and producer.
-      {"FindModel", FindHints::Model,
+      {"FindModel",
+       FindHints::Model,
        {{"ID", ftInteger, 0, R"(m."IdModel")"},
         {"Name", ftString, 250,
          R"(substr(COALESCE(m."ModlName", m."ModlNumber", '') ||
@@ -94,8 +102,7 @@ const QList<TSearch>& Searches() {
         {"KindType", ftFixedChar, 1, R"(k."KindType")"}},
        R"(FROM "Model" m JOIN "Kind" k ON k."IdKind" = m."ModlKind"
           LEFT JOIN "Client" c ON c."IdClient" = m."ModlIdProducer")",
-       {R"(m."ModlName")", R"(m."ModlNumber")", R"(m."ModlParametersValue")",
-        R"(c."DisplayName")"},
+       {R"(m."ModlName")", R"(m."ModlNumber")", R"(m."ModlParametersValue")", R"(c."DisplayName")"},
        R"(m."ModlName", m."IdModel")"},
   };
   return List;

@@ -44,7 +44,8 @@ TRanges Group(const QList<TNodeRow>& Rows) {
 
 QList<TNodeRow> ReadDepartments(TConnection& Db) {
   QList<TNodeRow> R;
-  TRowReader Q(Db, QStringLiteral(R"(SELECT "IdDepartment", "DprtIdHigher", substr("DprtName", 1, 100)
+  TRowReader Q(Db,
+               QStringLiteral(R"(SELECT "IdDepartment", "DprtIdHigher", substr("DprtName", 1, 100)
 FROM "Department" ORDER BY COALESCE("DprtOrder", 0), "IdDepartment")"));
   while (Q.Next())
     R.append({Q.Int(0), Q.Int(1), Q.Text(2)});
@@ -53,7 +54,8 @@ FROM "Department" ORDER BY COALESCE("DprtOrder", 0), "IdDepartment")"));
 
 QList<TNodeRow> ReadWorkplaces(TConnection& Db) {
   QList<TNodeRow> R;
-  TRowReader Q(Db, QStringLiteral(R"(SELECT "IdWorkplace", "WrkpIdDepartment", substr("WrkpName", 1, 100)
+  TRowReader Q(
+      Db, QStringLiteral(R"(SELECT "IdWorkplace", "WrkpIdDepartment", substr("WrkpName", 1, 100)
 FROM "Workplace" ORDER BY "WrkpIdDepartment", COALESCE("WrkpOrder", 0), "IdWorkplace")"));
   while (Q.Next())
     R.append({Q.Int(0), Q.Int(1), Q.Text(2), 1});
@@ -65,8 +67,9 @@ FROM "Workplace" ORDER BY "WrkpIdDepartment", COALESCE("WrkpOrder", 0), "IdWorkp
 QList<TNodeRow> ReadDevices(TConnection& Db) {
   QHash<int, QPair<QString, int>> Kinds;
   {
-    TRowReader Q(Db, QStringLiteral(
-                         R"(SELECT "IdKind", COALESCE("ShortName", "KindName"), COALESCE("KindImage", 2)
+    TRowReader Q(Db,
+                 QStringLiteral(
+                     R"(SELECT "IdKind", COALESCE("ShortName", "KindName"), COALESCE("KindImage", 2)
 FROM "Kind")"));
     while (Q.Next())
       Kinds.insert(Q.Int(0), {Q.Text(1), Q.Int(2)});
@@ -292,26 +295,24 @@ void MoveModel(TProcContext& X) {
 // components are installed today.
 void CloneDevice(TProcContext& X) {
   const int Id = X.ParamInt(QStringLiteral("@ID"));
-  QSqlQuery Q = X.Exec(
-      QStringLiteral(R"(
+  QSqlQuery Q = X.Exec(QStringLiteral(R"(
           INSERT INTO "DeviceUnit" ("DevcIdWorkplace", "DevcIdKind", "DevcName", "Used",
             "PreventionNeed", "PreventionExpress", "DevcDescription", "DevcPrinting")
           SELECT "DevcIdWorkplace", "DevcIdKind", "DevcName", "Used", "PreventionNeed",
             "PreventionExpress", "DevcDescription", "DevcPrinting" FROM "DeviceUnit"
           WHERE "IdDevice" = ? RETURNING "IdDevice")"),
-      {Id});
+                       {Id});
   if (!Q.next()) Refuse(QStringLiteral("Устройство не найдено: возможно, его уже удалили."));
   const int Copy = Q.value(0).toInt();
   Q.finish();
-  X.Exec(
-      QStringLiteral(R"(
+  X.Exec(QStringLiteral(R"(
           INSERT INTO "CompleteSet" ("CmplIdDevice", "ModelKind", "CmplIdModel", "DateManufact",
             "NumberSeller", "Warranty", "DateSeller", "CmplDateSet", "DocumentId",
             "DocumentPosition", "Price")
           SELECT ?, "ModelKind", "CmplIdModel", "DateManufact", "NumberSeller", "Warranty",
             "DateSeller", ?, "DocumentId", "DocumentPosition", "Price" FROM "CompleteSet"
           WHERE "CmplIdDevice" = ? ORDER BY "IdComponent")"),
-      {Copy, QDateTime::currentDateTime(), Id});
+         {Copy, QDateTime::currentDateTime(), Id});
 }
 
 } // namespace

@@ -15,8 +15,8 @@ QList<qlonglong> KeyNumbers(const QString& Key) {
 // number by number; the updater's row ("update") never counts. No row when
 // no program version is stored.
 void CheckVersionMax(TProcContext& X) {
-  QSqlQuery Q = X.Exec(
-      QStringLiteral(R"(SELECT "Version" FROM "VXProgramm" WHERE "Version" <> 'update')"));
+  QSqlQuery Q =
+      X.Exec(QStringLiteral(R"(SELECT "Version" FROM "VXProgramm" WHERE "Version" <> 'update')"));
   QString Best;
   QList<qlonglong> BestNumbers;
   while (Q.next()) {

@@ -42,32 +42,30 @@ void DemoData::FillScale(TConnection& Db, const TScale& Scale) {
         QStringLiteral("Данные для замеров заносятся только в пустую базу данных."));
   TTransaction T(Db);
   Db.Execute(QStringLiteral(
-      "INSERT INTO \"Kind\" (\"KindType\", \"KindName\", \"ShortName\", \"KindOrder\") "
-      "VALUES ('D', 'Системный блок', 'ПК', 1)"));
-  const int DeviceKind = Keys(Db, QStringLiteral("SELECT \"IdKind\", \"KindName\" FROM \"Kind\""))
+      R"(INSERT INTO "Kind" ("KindType", "KindName", "ShortName", "KindOrder")
+          VALUES ('D', 'Системный блок', 'ПК', 1))"));
+  const int DeviceKind = Keys(Db, QStringLiteral(R"(SELECT "IdKind", "KindName" FROM "Kind")"))
                              .value(QStringLiteral("Системный блок"));
   Db.Execute(QStringLiteral(
-      "INSERT INTO \"Kind\" (\"KindType\", \"KindName\", \"ShortName\", \"KindOrder\") "
-      "VALUES ('H', 'Оперативная память', 'ОЗУ', 1)"));
-  const int PartKind = Keys(Db, QStringLiteral("SELECT \"IdKind\", \"KindName\" FROM \"Kind\""))
+      R"(INSERT INTO "Kind" ("KindType", "KindName", "ShortName", "KindOrder")
+          VALUES ('H', 'Оперативная память', 'ОЗУ', 1))"));
+  const int PartKind = Keys(Db, QStringLiteral(R"(SELECT "IdKind", "KindName" FROM "Kind")"))
                            .value(QStringLiteral("Оперативная память"));
-  Db.Execute(
-      QStringLiteral(
-          "INSERT INTO \"Model\" (\"ModlKind\", \"ModlWeight\", \"ModlNumber\", \"ModlName\", "
-          "\"ModlNameOnly\", \"ModlParametersValue\") VALUES (%1, 1, 'DDR4-8', 'DDR4-8', %2, '8 "
-          "ГБ')")
-          .arg(PartKind)
-          .arg(Db.BackEnd().BooleanLiteral(true)));
-  const int PartModel = Keys(Db, QStringLiteral("SELECT \"IdModel\", \"ModlName\" FROM \"Model\""))
+  Db.Execute(QStringLiteral(
+                 R"(INSERT INTO "Model" ("ModlKind", "ModlWeight", "ModlNumber", "ModlName",
+              "ModlNameOnly", "ModlParametersValue") VALUES (%1, 1, 'DDR4-8', 'DDR4-8', %2, '8 ГБ'))")
+                 .arg(PartKind)
+                 .arg(Db.BackEnd().BooleanLiteral(true)));
+  const int PartModel = Keys(Db, QStringLiteral(R"(SELECT "IdModel", "ModlName" FROM "Model")"))
                             .value(QStringLiteral("DDR4-8"));
 
   QStringList Rows;
   for (int D = 1; D <= Scale.Departments; ++D)
     Rows.append(QStringLiteral("('Подразделение %1', %2)").arg(Number(D, 4)).arg(D));
-  InsertRows(Db, QStringLiteral("INSERT INTO \"Department\" (\"DprtName\", \"DprtOrder\") VALUES "),
+  InsertRows(Db, QStringLiteral(R"(INSERT INTO "Department" ("DprtName", "DprtOrder") VALUES )"),
              Rows);
   const QHash<QString, int> Departments =
-      Keys(Db, QStringLiteral("SELECT \"IdDepartment\", \"DprtName\" FROM \"Department\""));
+      Keys(Db, QStringLiteral(R"(SELECT "IdDepartment", "DprtName" FROM "Department")"));
 
   Rows.clear();
   for (int D = 1; D <= Scale.Departments; ++D) {
@@ -81,11 +79,11 @@ void DemoData::FillScale(TConnection& Db, const TScale& Scale) {
   }
   InsertRows(Db,
              QStringLiteral(
-                 "INSERT INTO \"Workplace\" (\"WrkpIdDepartment\", \"WrkpName\", \"WrkpOrder\", "
-                 "\"Phone\") VALUES "),
+                 R"(INSERT INTO "Workplace" ("WrkpIdDepartment", "WrkpName", "WrkpOrder",
+                     "Phone") VALUES )"),
              Rows);
   const QHash<QString, int> Workplaces =
-      Keys(Db, QStringLiteral("SELECT \"IdWorkplace\", \"WrkpName\" FROM \"Workplace\""));
+      Keys(Db, QStringLiteral(R"(SELECT "IdWorkplace", "WrkpName" FROM "Workplace")"));
 
   Rows.clear();
   for (int D = 1; D <= Scale.Departments; ++D)
@@ -101,13 +99,13 @@ void DemoData::FillScale(TConnection& Db, const TScale& Scale) {
   InsertRows(
       Db,
       QStringLiteral(
-          "INSERT INTO \"DeviceUnit\" (\"DevcIdWorkplace\", \"DevcIdKind\", \"DevcName\") VALUES "),
+          R"(INSERT INTO "DeviceUnit" ("DevcIdWorkplace", "DevcIdKind", "DevcName") VALUES )"),
       Rows);
 
   if (Scale.Components > 0) {
     Rows.clear();
     QSqlQuery Q =
-        Db.Execute(QStringLiteral("SELECT \"IdDevice\" FROM \"DeviceUnit\" ORDER BY \"IdDevice\""));
+        Db.Execute(QStringLiteral(R"(SELECT "IdDevice" FROM "DeviceUnit" ORDER BY "IdDevice")"));
     QList<int> Devices;
     while (Q.next())
       Devices.append(Q.value(0).toInt());
@@ -121,8 +119,8 @@ void DemoData::FillScale(TConnection& Db, const TScale& Scale) {
                         .arg(C));
     InsertRows(Db,
                QStringLiteral(
-                   "INSERT INTO \"CompleteSet\" (\"CmplIdDevice\", \"ModelKind\", \"CmplIdModel\", "
-                   "\"NumberManufact\") VALUES "),
+                   R"(INSERT INTO "CompleteSet" ("CmplIdDevice", "ModelKind", "CmplIdModel",
+                       "NumberManufact") VALUES )"),
                Rows);
   }
   T.Commit();

@@ -38,9 +38,9 @@ TTrigger TCount::Trigger(const TBackEnd& D, bool LockParents) const {
 
 QString TCount::Step(bool Plus) const {
   return QStringLiteral(R"(UPDATE "%1" SET "%2" = "%2" %3 1 WHERE "%4" = %5."%6";)")
-      .arg(QLatin1String(Parent), QLatin1String(Count), Plus ? QStringLiteral("+") : QStringLiteral("-"),
-           QLatin1String(Key), Plus ? QStringLiteral("NEW") : QStringLiteral("OLD"),
-           QLatin1String(Reference));
+      .arg(QLatin1String(Parent), QLatin1String(Count),
+           Plus ? QStringLiteral("+") : QStringLiteral("-"), QLatin1String(Key),
+           Plus ? QStringLiteral("NEW") : QStringLiteral("OLD"), QLatin1String(Reference));
 }
 
 namespace {
@@ -263,7 +263,8 @@ TTrigger OrderTrigger(const TBackEnd& D, const TOrder& O) {
   const QString T = QLatin1String(O.Table), K = QLatin1String(O.Key), Ord = QLatin1String(O.Order),
                 G = QLatin1String(O.Group);
   const QString Next =
-      QStringLiteral(R"((SELECT COALESCE(MAX("%1"), 0) + 1 FROM "%2" WHERE %3 AND "%4" <> NEW."%4"))")
+      QStringLiteral(
+          R"((SELECT COALESCE(MAX("%1"), 0) + 1 FROM "%2" WHERE %3 AND "%4" <> NEW."%4"))")
           .arg(Ord, T,
                D.NullSafeEquals(QStringLiteral(R"("%1")").arg(G),
                                 QStringLiteral(R"(NEW."%1")").arg(G), ftInteger),
@@ -289,7 +290,10 @@ QList<TTrigger> ClientNameTriggers() {
       {QStringLiteral("Client_name"),
        QStringLiteral("Client"),
        {{TTrigger::Insert, {}, {}, Name},
-        {TTrigger::Update, {QStringLiteral("ClntNameFull"), QStringLiteral("Trademark")}, {}, Name}},
+        {TTrigger::Update,
+         {QStringLiteral("ClntNameFull"), QStringLiteral("Trademark")},
+         {},
+         Name}},
        QStringLiteral("DisplayName"),
        QStringLiteral("IdClient")},
       {QStringLiteral("Trademark_name"),
@@ -316,14 +320,14 @@ VALUES (NEW."IdComponent", {NOW}, NEW."CmplIdDevice", COALESCE((
   LEFT JOIN "Kind" k ON k."IdKind" = v."DevcIdKind"
   WHERE v."IdDevice" = NEW."CmplIdDevice"), 'Вне устройств'), NEW."DocumentId",
   NEW."DocumentPosition");)"));
-  return {QStringLiteral("CompleteSet_move"),
-          QStringLiteral("CompleteSet"),
-          {{TTrigger::Insert, {}, {}, Insert},
-           {TTrigger::Update,
-            {QStringLiteral("CmplIdDevice")},
-            D.Differs(QStringLiteral(R"(NEW."CmplIdDevice")"),
-                      QStringLiteral(R"(OLD."CmplIdDevice")")),
-            Insert}}};
+  return {
+      QStringLiteral("CompleteSet_move"),
+      QStringLiteral("CompleteSet"),
+      {{TTrigger::Insert, {}, {}, Insert},
+       {TTrigger::Update,
+        {QStringLiteral("CmplIdDevice")},
+        D.Differs(QStringLiteral(R"(NEW."CmplIdDevice")"), QStringLiteral(R"(OLD."CmplIdDevice")")),
+        Insert}}};
 }
 
 const char* const Defaults[] = {

@@ -14,14 +14,15 @@ QStringList SchemaV4(TConnection& Db) {
           .arg(D.TypeName(ftString, 50)),
       QStringLiteral(R"(UPDATE "DeviceUnit" SET "DevcSortKey" = %1)")
           .arg(D.Lower(QStringLiteral(R"("DevcName")"))),
-      QStringLiteral(R"(CREATE INDEX "DeviceUnit_Order" ON "DeviceUnit" ("DevcIdWorkplace", %1, "IdDevice"))")
+      QStringLiteral(
+          R"(CREATE INDEX "DeviceUnit_Order" ON "DeviceUnit" ("DevcIdWorkplace", %1, "IdDevice"))")
           .arg(D.BinaryOrder(QStringLiteral(R"("DevcSortKey")"))),
   };
-  R.append(D.TriggerText({QStringLiteral("DeviceUnit_sortkey"),
-                          QStringLiteral("DeviceUnit"),
-                          {{TTrigger::Insert, {}, {}, Key},
-                           {TTrigger::Update, {QStringLiteral("DevcName")}, {}, Key}},
-                          QStringLiteral("DevcSortKey"),
-                          QStringLiteral("IdDevice")}));
+  R.append(D.TriggerText(
+      {QStringLiteral("DeviceUnit_sortkey"),
+       QStringLiteral("DeviceUnit"),
+       {{TTrigger::Insert, {}, {}, Key}, {TTrigger::Update, {QStringLiteral("DevcName")}, {}, Key}},
+       QStringLiteral("DevcSortKey"),
+       QStringLiteral("IdDevice")}));
   return R;
 }

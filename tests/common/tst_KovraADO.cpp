@@ -10,7 +10,7 @@ void RegisterHelperProcedures() {
   static const bool Done = [] {
     TProcCatalogue& C = TProcCatalogue::Instance();
     C.Register({QStringLiteral("vxtAllItems"), {}, {}, false, [](TProcContext& X) {
-                  X.SetResult(X.Exec(QStringLiteral("SELECT \"ID\" FROM \"Item\"")));
+                  X.SetResult(X.Exec(QStringLiteral(R"(SELECT "ID" FROM "Item")")));
                 }});
     C.Register({QStringLiteral("vxtEcho"),
                 {TParameter(QStringLiteral("@DV"), ftInteger, pdInput),
@@ -64,7 +64,7 @@ TEST_P(KovraADO, OpenWithParamsBindsByPositionAfterTheReturnValue) {
   EXPECT_TRUE(P->FieldByName("KD")->IsNull()) << "missing arguments bind Null, not the last value";
   EXPECT_TRUE(P->FieldByName("X")->IsNull());
 
-  auto Q = MakeQuery(Db, QStringLiteral("SELECT \"Name\" FROM \"Item\" WHERE \"ID\" = :ID"));
+  auto Q = MakeQuery(Db, QStringLiteral(R"(SELECT "Name" FROM "Item" WHERE "ID" = :ID)"));
   OpenWithParams(Q.get(), {3});
   EXPECT_EQ(Q->FieldByName("Name")->AsString(), QStringLiteral("Клавиатура"));
 
@@ -74,7 +74,7 @@ TEST_P(KovraADO, OpenWithParamsBindsByPositionAfterTheReturnValue) {
   Only->SetCommandText(QStringLiteral("vxtAllItems;1"));
   OpenWithParams(Only.get());
   EXPECT_EQ(Only->RecordCount(), 4);
-  Db->Execute(QStringLiteral("DELETE FROM \"Item\" WHERE \"ID\" = 4"));
+  Db->Execute(QStringLiteral(R"(DELETE FROM "Item" WHERE "ID" = 4)"));
   OpenWithParams(Only.get());
   EXPECT_EQ(Only->RecordCount(), 3) << "re-queried";
 }
@@ -97,15 +97,15 @@ TEST_P(KovraADO, OpenWithParamsRefusesA64BitInteger) {
 
 TEST_P(KovraADO, SelectValueGivesNullOneValueOrAnArray) {
   EXPECT_TRUE(
-      VarIsNull(SelectValue(Db, QStringLiteral("SELECT \"Name\" FROM \"Item\" WHERE \"ID\" < 0"))));
+      VarIsNull(SelectValue(Db, QStringLiteral(R"(SELECT "Name" FROM "Item" WHERE "ID" < 0)"))));
   const QVariant One =
-      SelectValue(Db, QStringLiteral("SELECT \"Name\" FROM \"Item\" WHERE \"ID\" = 2"));
+      SelectValue(Db, QStringLiteral(R"(SELECT "Name" FROM "Item" WHERE "ID" = 2)"));
   EXPECT_EQ(One, QVariant(QStringLiteral("мышь")));
-  const QVariant Count = SelectValue(Db, QStringLiteral("SELECT COUNT(*) FROM \"Item\""));
+  const QVariant Count = SelectValue(Db, QStringLiteral(R"(SELECT COUNT(*) FROM "Item")"));
   EXPECT_EQ(VarType(Count), varInteger) << "counts are 32-bit on both engines";
   EXPECT_FALSE(IsEmptyValue(Count));
-  const QVariant Three = SelectValue(
-      Db, QStringLiteral("SELECT \"ID\", \"Name\", \"Qty\" FROM \"Item\" WHERE \"ID\" = 1"));
+  const QVariant Three =
+      SelectValue(Db, QStringLiteral(R"(SELECT "ID", "Name", "Qty" FROM "Item" WHERE "ID" = 1)"));
   ASSERT_EQ(VarType(Three), varArray | varVariant);
   const QVariantList L = Three.toList();
   ASSERT_EQ(L.size(), 3);
@@ -113,9 +113,9 @@ TEST_P(KovraADO, SelectValueGivesNullOneValueOrAnArray) {
   EXPECT_EQ(L[1].toString(), QStringLiteral("Монитор"));
   EXPECT_EQ(L[2].toInt(), 2);
   auto Own = MakeQuery(Db, QString());
-  EXPECT_EQ(SelectValue(Own.get(), QStringLiteral("SELECT \"Qty\" FROM \"Item\" WHERE \"ID\" = 3"))
-                .toInt(),
-            1);
+  EXPECT_EQ(
+      SelectValue(Own.get(), QStringLiteral(R"(SELECT "Qty" FROM "Item" WHERE "ID" = 3)")).toInt(),
+      1);
   EXPECT_FALSE(Own->Active());
 }
 
@@ -157,7 +157,7 @@ TEST(KovraADOValues, IsEmptyValueByType) {
 }
 
 TEST_P(KovraADO, SetFieldValueAssignsOnlyAChange) {
-  auto Q = MakeQuery(Db, QStringLiteral("SELECT * FROM \"Item\" WHERE \"ID\" = :ID"));
+  auto Q = MakeQuery(Db, QStringLiteral(R"(SELECT * FROM "Item" WHERE "ID" = :ID)"));
   Q->SetUpdateTable(QStringLiteral("Item"), QStringLiteral("ID"));
   OpenWithParams(Q.get(), {1});
   SetFieldValue(Q->FieldByName("Qty"), 2);
@@ -183,18 +183,18 @@ TEST_P(KovraADO, SetFieldValueAssignsOnlyAChange) {
 }
 
 TEST_P(KovraADO, DeleteByKeyAndExecSQL) {
-  auto Q = MakeQuery(
-      Db, QStringLiteral("SELECT \"ID\", \"Qty\" AS \"Count\" FROM \"Item\" WHERE \"ID\" = 3"));
+  auto Q =
+      MakeQuery(Db, QStringLiteral(R"(SELECT "ID", "Qty" AS "Count" FROM "Item" WHERE "ID" = 3)"));
   Q->Open();
   // "*": the column named like the field, so ID = 3.
   DeleteByKey(QStringLiteral("Item"), Q->FieldByName("ID"), QStringLiteral("*"));
   EXPECT_TRUE(
-      VarIsNull(SelectValue(Db, QStringLiteral("SELECT \"ID\" FROM \"Item\" WHERE \"ID\" = 3"))));
+      VarIsNull(SelectValue(Db, QStringLiteral(R"(SELECT "ID" FROM "Item" WHERE "ID" = 3)"))));
   // A named column: rows whose Count equals the field's value (1, the Qty of item 3).
-  Db->Execute(QStringLiteral("UPDATE \"Item\" SET \"Count\" = 1 WHERE \"ID\" = 4"));
+  Db->Execute(QStringLiteral(R"(UPDATE "Item" SET "Count" = 1 WHERE "ID" = 4)"));
   DeleteByKey(QStringLiteral("Item"), Q->FieldByName("Count"), QStringLiteral("Count"));
-  EXPECT_EQ(SelectValue(Db, QStringLiteral("SELECT COUNT(*) FROM \"Item\"")).toInt(), 2);
-  EXPECT_TRUE(ExecSQL(Db, QStringLiteral("UPDATE \"Item\" SET \"Qty\" = 0")));
-  EXPECT_EQ(SelectValue(Db, QStringLiteral("SELECT SUM(\"Qty\") FROM \"Item\"")).toInt(), 0);
-  EXPECT_THROW(ExecSQL(Db, QStringLiteral("UPDATE \"Nothing\" SET x = 1")), EDatabaseError);
+  EXPECT_EQ(SelectValue(Db, QStringLiteral(R"(SELECT COUNT(*) FROM "Item")")).toInt(), 2);
+  EXPECT_TRUE(ExecSQL(Db, QStringLiteral(R"(UPDATE "Item" SET "Qty" = 0)")));
+  EXPECT_EQ(SelectValue(Db, QStringLiteral(R"(SELECT SUM("Qty") FROM "Item")")).toInt(), 0);
+  EXPECT_THROW(ExecSQL(Db, QStringLiteral(R"(UPDATE "Nothing" SET x = 1)")), EDatabaseError);
 }

@@ -20,7 +20,7 @@ public:
   TDBComboBox* cbType;
 
   TTestKindEditDG() {
-    taData->SetCommandText(QStringLiteral("SELECT * FROM \"Kind\" WHERE \"IdKind\" = :ID"));
+    taData->SetCommandText(QStringLiteral(R"(SELECT * FROM "Kind" WHERE "IdKind" = :ID)"));
     taData->SetUpdateTable(QStringLiteral("Kind"), QStringLiteral("IdKind"));
     cbType = new TDBComboBox(this);
     cbType->setObjectName(QStringLiteral("cbType"));
@@ -74,12 +74,11 @@ TEST_P(BaseEdit, SavesANewAndAChangedRecord) {
   }
   EXPECT_TRUE(SaveEnabledAtOnce) << "a new record can be saved at once";
   const int Id =
-      Value(QStringLiteral("SELECT \"IdKind\" FROM \"Kind\" WHERE \"KindName\" = 'Сканер'"))
-          .toInt();
+      Value(QStringLiteral(R"(SELECT "IdKind" FROM "Kind" WHERE "KindName" = 'Сканер')")).toInt();
   ASSERT_GT(Id, 0);
-  EXPECT_EQ(Value(QStringLiteral("SELECT \"KindType\" FROM \"Kind\" WHERE \"IdKind\" = ?"), {Id})
-                .toString(),
-            QStringLiteral("H"));
+  EXPECT_EQ(
+      Value(QStringLiteral(R"(SELECT "KindType" FROM "Kind" WHERE "IdKind" = ?)"), {Id}).toString(),
+      QStringLiteral("H"));
 
   bool SaveEnabledBefore = true, SaveEnabledAfter = false;
   QString Shown;
@@ -97,12 +96,12 @@ TEST_P(BaseEdit, SavesANewAndAChangedRecord) {
   EXPECT_FALSE(SaveEnabledBefore) << "an existing record starts unchanged";
   EXPECT_TRUE(SaveEnabledAfter);
   EXPECT_EQ(Shown, QStringLiteral("H: Комплектующие"));
-  EXPECT_EQ(Value(QStringLiteral("SELECT \"ShortName\" FROM \"Kind\" WHERE \"IdKind\" = ?"), {Id})
+  EXPECT_EQ(Value(QStringLiteral(R"(SELECT "ShortName" FROM "Kind" WHERE "IdKind" = ?)"), {Id})
                 .toString(),
             QStringLiteral("Скан."));
-  EXPECT_EQ(Value(QStringLiteral("SELECT \"KindType\" FROM \"Kind\" WHERE \"IdKind\" = ?"), {Id})
-                .toString(),
-            QStringLiteral("S"))
+  EXPECT_EQ(
+      Value(QStringLiteral(R"(SELECT "KindType" FROM "Kind" WHERE "IdKind" = ?)"), {Id}).toString(),
+      QStringLiteral("S"))
       << "the picker stores the item's first character";
   EXPECT_TRUE(Messages.isEmpty());
 }
@@ -114,8 +113,8 @@ TEST_P(BaseEdit, AClearedTextIsStoredAsNull) {
     ChildOf<QPushButton>(W, "btSave")->click();
   });
   EXPECT_TRUE(TTestKindEditDG::Run(Id, QString()));
-  EXPECT_TRUE(Value(QStringLiteral("SELECT \"ShortName\" FROM \"Kind\" WHERE \"IdKind\" = ?"), {Id})
-                  .isNull());
+  EXPECT_TRUE(
+      Value(QStringLiteral(R"(SELECT "ShortName" FROM "Kind" WHERE "IdKind" = ?)"), {Id}).isNull());
 }
 
 TEST_P(BaseEdit, ARefusedSaveShowsTheMessageOnceAndStoresNothing) {
@@ -131,11 +130,11 @@ TEST_P(BaseEdit, ARefusedSaveShowsTheMessageOnceAndStoresNothing) {
   ASSERT_EQ(Messages.size(), 1);
   EXPECT_TRUE(Messages[0].Text.startsWith(QStringLiteral("Не заполнено обязательное поле")))
       << Messages[0].Text.toStdString();
-  EXPECT_EQ(Value(QStringLiteral("SELECT \"KindName\" FROM \"Kind\" WHERE \"IdKind\" = ?"), {Id})
-                .toString(),
-            QStringLiteral("Монитор"));
-  EXPECT_TRUE(Value(QStringLiteral("SELECT \"ShortName\" FROM \"Kind\" WHERE \"IdKind\" = ?"), {Id})
-                  .isNull());
+  EXPECT_EQ(
+      Value(QStringLiteral(R"(SELECT "KindName" FROM "Kind" WHERE "IdKind" = ?)"), {Id}).toString(),
+      QStringLiteral("Монитор"));
+  EXPECT_TRUE(
+      Value(QStringLiteral(R"(SELECT "ShortName" FROM "Kind" WHERE "IdKind" = ?)"), {Id}).isNull());
   QString Shown;
   TNextModal Helper([&](QWidget* W) {
     Shown = ChildOf<QLineEdit>(W, "edName")->text();
@@ -156,7 +155,7 @@ TEST_P(BaseEdit, CancelAndTheCloseBoxStoreNothing) {
         ChildOf<QPushButton>(W, "btCancel")->click();
     });
     EXPECT_FALSE(TTestKindEditDG::Run(Id, QString()));
-    EXPECT_EQ(Value(QStringLiteral("SELECT \"KindName\" FROM \"Kind\" WHERE \"IdKind\" = ?"), {Id})
+    EXPECT_EQ(Value(QStringLiteral(R"(SELECT "KindName" FROM "Kind" WHERE "IdKind" = ?)"), {Id})
                   .toString(),
               QStringLiteral("Монитор"));
   }

@@ -136,12 +136,12 @@ TEST_P(BaseFind, HistoryKeepsTheLatestSixteen) {
 
 TEST_P(BaseFind, ChoosingTheKeyTheFieldHoldsLeavesTheCallerBrowsing) {
   const int Mouse = Kind(QStringLiteral("Мышь"), "H");
-  const int Model = Value(QStringLiteral("INSERT INTO \"Model\" (\"ModlKind\", \"ModlName\") "
-                                         "VALUES (?, 'B100') RETURNING \"IdModel\""),
+  const int Model = Value(QStringLiteral(R"(INSERT INTO "Model" ("ModlKind", "ModlName")
+      VALUES (?, 'B100') RETURNING "IdModel")"),
                           {Mouse})
                         .toInt();
   auto Caller = std::make_unique<TDataSet>();
-  Caller->SetCommandText(QStringLiteral("SELECT * FROM \"Model\" WHERE \"IdModel\" = :ID"));
+  Caller->SetCommandText(QStringLiteral(R"(SELECT * FROM "Model" WHERE "IdModel" = :ID)"));
   OpenWithParams(Caller.get(), {Model});
   auto* D = SingleDialog<TTestKindFindDG>();
   TNextModal Helper([&](QWidget*) {

@@ -17,7 +17,7 @@ public:
   TDataSet* taKind;
   TTestKindListDG() : taKind(new TDataSet(this)) {
     taKind->SetCommandText(
-        QStringLiteral("SELECT * FROM \"Kind\" WHERE \"KindType\" = :KD ORDER BY \"KindOrder\""));
+        QStringLiteral(R"(SELECT * FROM "Kind" WHERE "KindType" = :KD ORDER BY "KindOrder")"));
     taKind->SetReadOnly(true);
     dsList->SetDataSet(taKind);
     grList->SetColumns({{QStringLiteral("KindName"), QStringLiteral("Наименование"), 230}});
@@ -67,7 +67,7 @@ TEST_P(BaseList, BrowsingAndPickingModes) {
   EXPECT_TRUE(Browsing.Insert && Browsing.Edit && Browsing.Delete);
 
   auto Caller = std::make_unique<TDataSet>();
-  Caller->SetCommandText(QStringLiteral("SELECT * FROM \"Model\" WHERE \"IdModel\" = -1"));
+  Caller->SetCommandText(QStringLiteral(R"(SELECT * FROM "Model" WHERE "IdModel" = -1)"));
   Caller->Open();
   {
     TNextModal Helper([&](QWidget* W) {
@@ -86,7 +86,7 @@ TEST_P(BaseList, ChoosingWritesTheCallersFieldAndLeavesItEditing) {
   Kind(QStringLiteral("Монитор"), "D");
   const int Printer = Kind(QStringLiteral("Принтер"), "D");
   auto Caller = std::make_unique<TDataSet>();
-  Caller->SetCommandText(QStringLiteral("SELECT * FROM \"DeviceUnit\" WHERE \"IdDevice\" = -1"));
+  Caller->SetCommandText(QStringLiteral(R"(SELECT * FROM "DeviceUnit" WHERE "IdDevice" = -1)"));
   Caller->Open();
   TField* Field = Caller->FieldByName(QStringLiteral("DevcIdKind"));
   {
@@ -111,8 +111,8 @@ TEST_P(BaseList, ChoosingWritesTheCallersFieldAndLeavesItEditing) {
     EXPECT_FALSE(TTestKindListDG::Run(QStringLiteral("D"), Printer, Field));
   }
   EXPECT_TRUE(Back);
-  EXPECT_EQ(SingleDialog<TTestKindListDG>()->Tag(),
-            Value(QStringLiteral("SELECT \"IdKind\" FROM \"Kind\" WHERE \"KindName\" = 'Монитор'"))
-                .toInt());
+  EXPECT_EQ(
+      SingleDialog<TTestKindListDG>()->Tag(),
+      Value(QStringLiteral(R"(SELECT "IdKind" FROM "Kind" WHERE "KindName" = 'Монитор')")).toInt());
   EXPECT_EQ(Field->AsInteger(), Printer) << "leaving with Выход changes nothing";
 }

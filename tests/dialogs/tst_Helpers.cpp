@@ -72,7 +72,7 @@ TEST_P(GridHelpers, SortMarkersBecomeTheDataSetsOrder) {
   for (const char* Name : {"Бета", "альфа", "Гамма"})
     Kind(QString::fromUtf8(Name), "D");
   auto D = std::make_unique<TDataSet>();
-  D->SetCommandText(QStringLiteral("SELECT * FROM \"Kind\""));
+  D->SetCommandText(QStringLiteral(R"(SELECT * FROM "Kind")"));
   D->Open();
   TDataSource Source;
   Source.SetDataSet(D.get());

@@ -15,30 +15,29 @@ TEST_P(Modules, ChainRulesForMissingRowsAndNulls) {
   const int Pc = Kind(QStringLiteral("ПК"), "D");
   const int Ram = Kind(QStringLiteral("ОЗУ"), "H");
   const int Model =
-      Value(QStringLiteral("INSERT INTO \"Model\" (\"ModlKind\", \"ModlName\") VALUES (?, 'DDR4') "
-                           "RETURNING \"IdModel\""),
+      Value(QStringLiteral(R"(INSERT INTO "Model" ("ModlKind", "ModlName") VALUES (?, 'DDR4')
+          RETURNING "IdModel")"),
             {Ram})
           .toInt();
-  const int Dep = Value(QStringLiteral("INSERT INTO \"Department\" (\"DprtName\") VALUES ('ОИТ') "
-                                       "RETURNING \"IdDepartment\""))
+  const int Dep = Value(QStringLiteral(R"(INSERT INTO "Department" ("DprtName") VALUES ('ОИТ')
+      RETURNING "IdDepartment")"))
                       .toInt();
   const int Wp =
-      Value(
-          QStringLiteral(
-              "INSERT INTO \"Workplace\" (\"WrkpIdDepartment\", \"WrkpName\") VALUES (?, 'Техник') "
-              "RETURNING \"IdWorkplace\""),
-          {Dep})
+      Value(QStringLiteral(
+                R"(INSERT INTO "Workplace" ("WrkpIdDepartment", "WrkpName") VALUES (?, 'Техник')
+                  RETURNING "IdWorkplace")"),
+            {Dep})
           .toInt();
   const int Dev =
       Value(QStringLiteral(
-                "INSERT INTO \"DeviceUnit\" (\"DevcIdWorkplace\", \"DevcIdKind\") VALUES (?, ?) "
-                "RETURNING \"IdDevice\""),
+                R"(INSERT INTO "DeviceUnit" ("DevcIdWorkplace", "DevcIdKind") VALUES (?, ?)
+                    RETURNING "IdDevice")"),
             {Wp, Pc})
           .toInt();
   const int Cm =
       Value(QStringLiteral(
-                "INSERT INTO \"CompleteSet\" (\"CmplIdDevice\", \"CmplIdModel\") VALUES (?, ?) "
-                "RETURNING \"IdComponent\""),
+                R"(INSERT INTO "CompleteSet" ("CmplIdDevice", "CmplIdModel") VALUES (?, ?)
+                    RETURNING "IdComponent")"),
             {Dev, Model})
           .toInt();
 
@@ -82,8 +81,8 @@ TEST_P(Modules, LookupListsAreSharedAndTheLastReloadWins) {
   Kind(QStringLiteral("ПК"), "D");
   Kind(QStringLiteral("ОЗУ"), "H");
   Kind(QStringLiteral("Мышь"), "H");
-  const int Dep = Value(QStringLiteral("INSERT INTO \"Department\" (\"DprtName\") VALUES ('ОИТ') "
-                                       "RETURNING \"IdDepartment\""))
+  const int Dep = Value(QStringLiteral(R"(INSERT INTO "Department" ("DprtName") VALUES ('ОИТ')
+      RETURNING "IdDepartment")"))
                       .toInt();
 
   TDBLookupComboBox A, B;
@@ -97,7 +96,7 @@ TEST_P(Modules, LookupListsAreSharedAndTheLastReloadWins) {
 
   // A department without workplaces gives an empty list; a bound box shows no choice.
   auto Device = std::make_unique<TDataSet>();
-  Device->SetCommandText(QStringLiteral("SELECT * FROM \"DeviceUnit\" WHERE \"IdDevice\" = -1"));
+  Device->SetCommandText(QStringLiteral(R"(SELECT * FROM "DeviceUnit" WHERE "IdDevice" = -1)"));
   Device->Open();
   Device->Append();
   Device->FieldByName(QStringLiteral("DevcIdWorkplace"))->SetValue(5);
@@ -113,11 +112,10 @@ TEST_P(Modules, LookupListsAreSharedAndTheLastReloadWins) {
   EXPECT_EQ(Place.currentText(), QString());
 
   const int Wp =
-      Value(
-          QStringLiteral(
-              "INSERT INTO \"Workplace\" (\"WrkpIdDepartment\", \"WrkpName\") VALUES (?, 'Техник') "
-              "RETURNING \"IdWorkplace\""),
-          {Dep})
+      Value(QStringLiteral(
+                R"(INSERT INTO "Workplace" ("WrkpIdDepartment", "WrkpName") VALUES (?, 'Техник')
+                  RETURNING "IdWorkplace")"),
+            {Dep})
           .toInt();
   Device->FieldByName(QStringLiteral("DevcIdWorkplace"))->SetValue(Wp);
   LookUp.SetWorkplace(Dep);

@@ -51,7 +51,7 @@ TEST_P(PlacementActions, ADeviceWithSoftwareIsNotDeleted) {
   EXPECT_EQ(Messages[1].Title, QStringLiteral("Ошибка"));
   EXPECT_EQ(Messages[1].Text,
             QStringLiteral("Сначала нужно удалить Программы\rкомпонента \"ПК бухгалтера\""));
-  EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM \"DeviceUnit\"")).toInt(), 1);
+  EXPECT_EQ(Value(QStringLiteral(R"(SELECT COUNT(*) FROM "DeviceUnit")")).toInt(), 1);
   EXPECT_EQ(SelectedId(), V);
 }
 
@@ -82,7 +82,7 @@ TEST_P(PlacementActions, DeletingSelectsTheParentOrTheNodeBefore) {
   F->acDelete->trigger();
   F->acDelete->trigger();
   EXPECT_EQ(F->FTree->NodeCount(), 0);
-  EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM \"Department\"")).toInt(), 0);
+  EXPECT_EQ(Value(QStringLiteral(R"(SELECT COUNT(*) FROM "Department")")).toInt(), 0);
 }
 
 TEST_P(PlacementActions, AddingFromAWorkplaceOrADevice) {
@@ -105,15 +105,13 @@ TEST_P(PlacementActions, AddingFromAWorkplaceOrADevice) {
   }
   EXPECT_EQ(Shown, QStringLiteral("Место")) << "the device's workplace";
   EXPECT_EQ(SelectedId(), V) << "the old device stays selected";
-  EXPECT_EQ(
-      Value(QStringLiteral(
-                "SELECT \"DevcIdWorkplace\" FROM \"DeviceUnit\" WHERE \"DevcName\" = 'новый'"))
-          .toInt(),
-      W);
-  EXPECT_EQ(
-      Value(QStringLiteral("SELECT \"Used\" FROM \"DeviceUnit\" WHERE \"DevcName\" = 'новый'"))
-          .toInt(),
-      1);
+  EXPECT_EQ(Value(QStringLiteral(
+                      R"(SELECT "DevcIdWorkplace" FROM "DeviceUnit" WHERE "DevcName" = 'новый')"))
+                .toInt(),
+            W);
+  EXPECT_EQ(Value(QStringLiteral(R"(SELECT "Used" FROM "DeviceUnit" WHERE "DevcName" = 'новый')"))
+                .toInt(),
+            1);
 
   Select(QStringLiteral("W"), W);
   {

@@ -34,11 +34,11 @@ TEST_P(PlacementEditors, ADepartmentUnderItselfIsRefused) {
   EXPECT_EQ(Shown, QStringLiteral("Администрация"));
   ASSERT_EQ(Messages.size(), 1);
   EXPECT_EQ(Messages[0].Text, QStringLiteral("Нельзя назначать вышестояшим это подразделение."));
-  EXPECT_EQ(Value(QStringLiteral(
-                      "SELECT \"DprtIdHigher\" FROM \"Department\" WHERE \"IdDepartment\" = ?"),
-                  {Sub})
-                .toInt(),
-            Top);
+  EXPECT_EQ(
+      Value(QStringLiteral(R"(SELECT "DprtIdHigher" FROM "Department" WHERE "IdDepartment" = ?)"),
+            {Sub})
+          .toInt(),
+      Top);
 
   // The Delete key makes it a top-level department.
   {
@@ -50,10 +50,10 @@ TEST_P(PlacementEditors, ADepartmentUnderItselfIsRefused) {
     });
     F->acEdit->trigger();
   }
-  EXPECT_TRUE(Value(QStringLiteral(
-                        "SELECT \"DprtIdHigher\" FROM \"Department\" WHERE \"IdDepartment\" = ?"),
-                    {Sub})
-                  .isNull());
+  EXPECT_TRUE(
+      Value(QStringLiteral(R"(SELECT "DprtIdHigher" FROM "Department" WHERE "IdDepartment" = ?)"),
+            {Sub})
+          .isNull());
   EXPECT_EQ(F->FTree->ParentOf(F->FTree->Find(QStringLiteral("D"), Sub)), -1) << "now at the top";
 }
 
@@ -114,13 +114,13 @@ TEST_P(PlacementEditors, TheDeviceEditorsListsAndItsFindButton) {
   EXPECT_EQ(Chosen, QStringLiteral("Склад")) << "a workplace of another department";
   EXPECT_EQ(PlacesAfter, 1);
   EXPECT_EQ(
-      Value(QStringLiteral("SELECT \"DevcIdWorkplace\" FROM \"DeviceUnit\" WHERE \"IdDevice\" = ?"),
+      Value(QStringLiteral(R"(SELECT "DevcIdWorkplace" FROM "DeviceUnit" WHERE "IdDevice" = ?)"),
             {V})
           .toInt(),
       Far);
-  EXPECT_EQ(Value(QStringLiteral("SELECT \"Used\" FROM \"DeviceUnit\" WHERE \"IdDevice\" = ?"), {V})
-                .toInt(),
-            -1)
+  EXPECT_EQ(
+      Value(QStringLiteral(R"(SELECT "Used" FROM "DeviceUnit" WHERE "IdDevice" = ?)"), {V}).toInt(),
+      -1)
       << "«Не используется» is stored as -1";
   EXPECT_TRUE(Messages.isEmpty());
 }

@@ -20,8 +20,8 @@ TEST_P(KindsCatalogue, OpensAtAClassAndDeletesOnlyUnusedKinds) {
   const int Pc = Kind(QStringLiteral("Компьютер"), "D");
   const int Printer = Kind(QStringLiteral("Принтер"), "D");
   const int Soft = Kind(QStringLiteral("Офис"), "S");
-  Insert(QStringLiteral("INSERT INTO \"Model\" (\"ModlKind\", \"ModlName\") VALUES (?, 'M') "
-                        "RETURNING \"IdModel\""),
+  Insert(QStringLiteral(R"(INSERT INTO "Model" ("ModlKind", "ModlName") VALUES (?, 'M')
+      RETURNING "IdModel")"),
          {Pc});
   QString Class;
   QString Current;
@@ -67,9 +67,8 @@ TEST_P(KindsCatalogue, OpensAtAClassAndDeletesOnlyUnusedKinds) {
   ASSERT_EQ(Messages.size(), 1);
   EXPECT_EQ(Messages[0].Text, QStringLiteral("Удалить «Принтер»?"));
   EXPECT_EQ(Current, QStringLiteral("Компьютер")) << "the kind above becomes current";
-  EXPECT_TRUE(
-      Value(QStringLiteral("SELECT \"IdKind\" FROM \"Kind\" WHERE \"IdKind\" = ?"), {Printer})
-          .isNull());
+  EXPECT_TRUE(Value(QStringLiteral(R"(SELECT "IdKind" FROM "Kind" WHERE "IdKind" = ?)"), {Printer})
+                  .isNull());
 }
 
 TEST_P(KindsCatalogue, TheListFollowsASavedKindIntoItsClass) {
@@ -98,10 +97,9 @@ TEST_P(KindsCatalogue, TheListFollowsASavedKindIntoItsClass) {
   TKindListDG::Run(-1, nullptr);
   EXPECT_EQ(Class, QStringLiteral("S: Программы"));
   EXPECT_EQ(Current, QStringLiteral("Лицензия"));
-  EXPECT_EQ(
-      Value(QStringLiteral("SELECT \"KindType\" FROM \"Kind\" WHERE \"KindName\" = 'Лицензия'"))
-          .toString(),
-      QStringLiteral("S"));
+  EXPECT_EQ(Value(QStringLiteral(R"(SELECT "KindType" FROM "Kind" WHERE "KindName" = 'Лицензия')"))
+                .toString(),
+            QStringLiteral("S"));
 }
 
 TEST_P(KindsCatalogue, SearchSwitchesToTheHitsClassAndMovesWork) {
@@ -130,10 +128,10 @@ TEST_P(KindsCatalogue, SearchSwitchesToTheHitsClassAndMovesWork) {
   EXPECT_EQ(Class, QStringLiteral("H: Комплектующие"));
   EXPECT_EQ(Current, B);
   EXPECT_EQ(
-      Value(QStringLiteral("SELECT \"KindOrder\" FROM \"Kind\" WHERE \"IdKind\" = ?"), {B}).toInt(),
+      Value(QStringLiteral(R"(SELECT "KindOrder" FROM "Kind" WHERE "IdKind" = ?)"), {B}).toInt(),
       1);
   EXPECT_EQ(
-      Value(QStringLiteral("SELECT \"KindOrder\" FROM \"Kind\" WHERE \"IdKind\" = ?"), {A}).toInt(),
+      Value(QStringLiteral(R"(SELECT "KindOrder" FROM "Kind" WHERE "IdKind" = ?)"), {A}).toInt(),
       2);
 }
 
@@ -162,6 +160,7 @@ TEST_P(KindsCatalogue, ReportAddressesOnAndOffTheWorkstation) {
   ViewReport(QStringLiteral("prevention"));
   EXPECT_EQ(Opened.size(), 2);
   ASSERT_EQ(Messages.size(), 1);
-  EXPECT_TRUE(Messages[0].Text.contains(QStringLiteral("InternalHost"))) << Messages[0].Text.toStdString();
+  EXPECT_TRUE(Messages[0].Text.contains(QStringLiteral("InternalHost")))
+      << Messages[0].Text.toStdString();
   EXPECT_TRUE(Messages[0].Text.contains(Unset.FileName));
 }

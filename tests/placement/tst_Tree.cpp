@@ -73,7 +73,7 @@ TEST_P(PlacementTree, RefreshKeepsTheSelectionOrFallsBackToTheFirstNode) {
   Form()->acRefresh->trigger();
   EXPECT_EQ(SelectedKind(), QStringLiteral("W"));
   EXPECT_EQ(SelectedId(), W2);
-  Db->Execute(QStringLiteral("DELETE FROM \"Workplace\" WHERE \"IdWorkplace\" = ?"), {W2});
+  Db->Execute(QStringLiteral(R"(DELETE FROM "Workplace" WHERE "IdWorkplace" = ?)"), {W2});
   Form()->RefreshTree();
   EXPECT_EQ(SelectedKind(), QStringLiteral("D")) << "a vanished node gives way to the first one";
   (void)W1;
@@ -109,8 +109,8 @@ TEST_P(PlacementTree, TwentyBookmarksAtMostByTheirOwn) {
     Places.append(Workplace(D, QStringLiteral("Место %1").arg(I)));
   // 18 bookmarks of elsewhere; opening the form adds the department (19).
   for (int I = 0; I < 18; ++I)
-    Db->Execute(QStringLiteral("INSERT INTO \"Favorite\" (\"UserName\", \"KeyObject\", \"Name\", "
-                               "\"Used\") VALUES (?, ?, ?, ?)"),
+    Db->Execute(QStringLiteral(R"(INSERT INTO "Favorite" ("UserName", "KeyObject", "Name",
+        "Used") VALUES (?, ?, ?, ?))"),
                 {Db->UserName(), QStringLiteral("W%1").arg(1000 + I), QStringLiteral("старое"), I});
   TLayoutMainFM* F = Form();
   Select(QStringLiteral("D"), D);
@@ -143,10 +143,10 @@ TEST_P(PlacementTree, DeletingABookmarkLeavesTheOneBeforeCurrent) {
   EXPECT_EQ(F->taFavorite->FieldByName(QStringLiteral("Name"))->AsString(), QStringLiteral("А"))
       << "deleting another leaves the row before it current";
 
-  Db->Execute(QStringLiteral("DELETE FROM \"Favorite\""));
+  Db->Execute(QStringLiteral(R"(DELETE FROM "Favorite")"));
   F->RefreshFavorite(-1);
   Select(QStringLiteral("W"), B);
-  Db->Execute(QStringLiteral("DELETE FROM \"Favorite\""));
+  Db->Execute(QStringLiteral(R"(DELETE FROM "Favorite")"));
   F->RefreshFavorite(-1);
   F->UpdateActions();
   EXPECT_FALSE(F->acCall->isEnabled());
@@ -197,12 +197,12 @@ TEST_P(PlacementTree, CodesInHexadecimal) {
   const int Ram = Kind(QStringLiteral("ОЗУ"), "H");
   const int V = Device(Workplace(Department(QStringLiteral("ОИТ")), QStringLiteral("Техник")), Pc,
                        QStringLiteral("ПК"));
-  const int M = Insert(QStringLiteral("INSERT INTO \"Model\" (\"ModlKind\", \"ModlName\") VALUES "
-                                      "(?, 'X') RETURNING \"IdModel\""),
+  const int M = Insert(QStringLiteral(R"(INSERT INTO "Model" ("ModlKind", "ModlName") VALUES
+      (?, 'X') RETURNING "IdModel")"),
                        {Ram});
   for (int Id : {10, 255, 70000})
-    Db->Execute(QStringLiteral("INSERT INTO \"CompleteSet\" (\"IdComponent\", \"CmplIdDevice\", "
-                               "\"CmplIdModel\") VALUES (?, ?, ?)"),
+    Db->Execute(QStringLiteral(R"(INSERT INTO "CompleteSet" ("IdComponent", "CmplIdDevice",
+        "CmplIdModel") VALUES (?, ?, ?))"),
                 {Id, V, M});
   Select(QStringLiteral("V"), V);
   TDBGrid* Grid = Form()->grSet;
@@ -219,10 +219,9 @@ TEST_P(PlacementTree, TheDemoOrganisationOpens) {
   EXPECT_EQ(F->FTree->rowCount(), 12) << "the top-level departments";
   EXPECT_EQ(SelectedText(), QStringLiteral("Администрация"));
   const int Device =
-      Value(
-          QStringLiteral(
-              "SELECT MIN(v.\"IdDevice\") FROM \"DeviceUnit\" v JOIN \"Kind\" k ON k.\"IdKind\" = "
-              "v.\"DevcIdKind\" WHERE k.\"KindName\" = 'Системный блок'"))
+      Value(QStringLiteral(
+                R"(SELECT MIN(v."IdDevice") FROM "DeviceUnit" v JOIN "Kind" k ON k."IdKind" =
+                  v."DevcIdKind" WHERE k."KindName" = 'Системный блок')"))
           .toInt();
   Select(QStringLiteral("V"), Device);
   EXPECT_GE(F->taSet->RecordCount(), 5) << "a computer's components";

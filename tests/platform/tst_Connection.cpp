@@ -6,8 +6,8 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -48,11 +48,11 @@ TEST(SQLiteFile, EmptyOrDamagedFilesAreRefusedAndLeftAsTheyAre) {
     C.SetEngine(engSQLite);
     C.SetDataSource(Damaged);
     C.Open();
-    C.Execute(QStringLiteral("CREATE TABLE \"T\" (\"ID\" INTEGER PRIMARY KEY, \"Name\" TEXT)"));
-    C.Execute(QStringLiteral("CREATE INDEX \"TName\" ON \"T\" (\"Name\")"));
+    C.Execute(QStringLiteral(R"(CREATE TABLE "T" ("ID" INTEGER PRIMARY KEY, "Name" TEXT))"));
+    C.Execute(QStringLiteral(R"(CREATE INDEX "TName" ON "T" ("Name"))"));
     C.BeginTrans();
     for (int I = 0; I < 3000; ++I)
-      C.Execute(QStringLiteral("INSERT INTO \"T\" (\"Name\") VALUES (?)"),
+      C.Execute(QStringLiteral(R"(INSERT INTO "T" ("Name") VALUES (?))"),
                 {QStringLiteral("запись номер %1").arg(I)});
     C.CommitTrans();
   }
@@ -82,8 +82,8 @@ TEST(PostgresDatabase, OneThatCannotFoldCyrillicIsRefused) {
   Server.SetDataSource(TTestDatabase::PostgresDataSource());
   Server.SetDatabaseName(QStringLiteral("postgres"));
   Server.Open();
-  Server.Execute(QStringLiteral("CREATE DATABASE \"%1\" TEMPLATE template0 ENCODING 'UTF8' "
-                                "LC_COLLATE 'C' LC_CTYPE 'C'")
+  Server.Execute(QStringLiteral(R"(CREATE DATABASE "%1" TEMPLATE template0 ENCODING 'UTF8'
+      LC_COLLATE 'C' LC_CTYPE 'C')")
                      .arg(Name));
   TConnection C;
   C.SetEngine(engPostgreSQL);
@@ -96,5 +96,5 @@ TEST(PostgresDatabase, OneThatCannotFoldCyrillicIsRefused) {
     EXPECT_TRUE(E.Message().contains(QStringLiteral("русские буквы"))) << E.what();
   }
   EXPECT_FALSE(C.Connected());
-  Server.Execute(QStringLiteral("DROP DATABASE \"%1\" WITH (FORCE)").arg(Name));
+  Server.Execute(QStringLiteral(R"(DROP DATABASE "%1" WITH (FORCE))").arg(Name));
 }

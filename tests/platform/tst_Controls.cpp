@@ -9,7 +9,7 @@ using DataControls = TItemTest;
 VX_INSTANTIATE_ENGINES(DataControls);
 
 TEST_P(DataControls, AnEditBoxNeverSplitsACharacter) {
-  auto Q = MakeQuery(Db, QStringLiteral("SELECT * FROM \"Item\" WHERE \"ID\" = 1"));
+  auto Q = MakeQuery(Db, QStringLiteral(R"(SELECT * FROM "Item" WHERE "ID" = 1)"));
   Q->SetUpdateTable(QStringLiteral("Item"), QStringLiteral("ID"));
   Q->Open();
   TDataSource Source;
@@ -27,7 +27,7 @@ TEST_P(DataControls, AnEditBoxNeverSplitsACharacter) {
   Edit.setText(Typed + QStringLiteral("ж"));
   EXPECT_EQ(Edit.text(), Typed.left(60)) << "pasted text is cut at a character's end";
   Q->Post();
-  QSqlQuery Row = Db->Execute(QStringLiteral("SELECT \"Name\" FROM \"Item\" WHERE \"ID\" = 1"));
+  QSqlQuery Row = Db->Execute(QStringLiteral(R"(SELECT "Name" FROM "Item" WHERE "ID" = 1)"));
   ASSERT_TRUE(Row.next());
   EXPECT_EQ(Row.value(0).toString(), Edit.text());
 }

@@ -11,7 +11,7 @@ using DataSetRead = TItemTest;
 VX_INSTANTIATE_ENGINES(DataSetRead);
 
 namespace {
-const QString AllItems = QStringLiteral("SELECT * FROM \"Item\" ORDER BY \"ID\"");
+const QString AllItems = QStringLiteral(R"(SELECT * FROM "Item" ORDER BY "ID")");
 }
 
 TEST_P(DataSetRead, FieldsAreTypedAsTheColumns) {
@@ -72,7 +72,7 @@ TEST_P(DataSetRead, NavigationAndItsEnds) {
   Q->SetRecNo(99);
   EXPECT_EQ(Q->RecNo(), 4);
 
-  auto Empty = MakeQuery(Db, QStringLiteral("SELECT * FROM \"Item\" WHERE \"ID\" < 0"));
+  auto Empty = MakeQuery(Db, QStringLiteral(R"(SELECT * FROM "Item" WHERE "ID" < 0)"));
   Empty->Open();
   EXPECT_TRUE(Empty->Bof() && Empty->Eof());
   EXPECT_EQ(Empty->RecNo(), 0);
@@ -132,8 +132,8 @@ TEST_P(DataSetRead, ClientOrderIsStableAndKeepsTheRecord) {
 }
 
 TEST_P(DataSetRead, ParametersBindByNameAndRepeat) {
-  auto Q = MakeQuery(Db, QStringLiteral("SELECT \"Name\" FROM \"Item\" WHERE \"Count\" = :C OR "
-                                        "\"ID\" = :ID OR \"Qty\" = :C ORDER BY \"ID\""));
+  auto Q = MakeQuery(Db, QStringLiteral(R"(SELECT "Name" FROM "Item" WHERE "Count" = :C OR
+      "ID" = :ID OR "Qty" = :C ORDER BY "ID")"));
   ASSERT_EQ(Q->Parameters().Count(), 2);
   Q->Parameters().ParamByName("C").SetValue(5);
   Q->Parameters().ParamByName("ID").SetValue(4);
@@ -146,8 +146,9 @@ TEST_P(DataSetRead, ParametersBindByNameAndRepeat) {
   EXPECT_THROW(Q->Parameters().ParamByName("X"), EDatabaseError);
 
   // Question marks and names in comments and quotes are text, on both engines.
-  auto Commented = MakeQuery(Db, QStringLiteral("SELECT \"Name\", '?:x' AS \"Q\" FROM \"Item\" -- which? :C\n"
-                                                "WHERE \"ID\" = /* why? */ :ID"));
+  auto Commented =
+      MakeQuery(Db, QStringLiteral(R"(SELECT "Name", '?:x' AS "Q" FROM "Item" -- which? :C
+                                                   WHERE "ID" = /* why? */ :ID)"));
   ASSERT_EQ(Commented->Parameters().Count(), 1);
   Commented->Parameters().ParamByName("ID").SetValue(4);
   Commented->Open();
@@ -225,12 +226,11 @@ TEST_P(DataSetRead, DisplayTextFollowsTheFormat) {
 }
 
 TEST_P(DataSetRead, DetailFollowsTheMastersRecord) {
-  auto Master =
-      MakeQuery(Db, QStringLiteral("SELECT \"ID\", \"Count\" FROM \"Item\" ORDER BY \"ID\""));
+  auto Master = MakeQuery(Db, QStringLiteral(R"(SELECT "ID", "Count" FROM "Item" ORDER BY "ID")"));
   TDataSource MasterSource;
   MasterSource.SetDataSet(Master.get());
-  auto Detail = MakeQuery(
-      Db, QStringLiteral("SELECT \"ID\", \"Name\" FROM \"Item\" WHERE \"Count\" = :Count"));
+  auto Detail =
+      MakeQuery(Db, QStringLiteral(R"(SELECT "ID", "Name" FROM "Item" WHERE "Count" = :Count)"));
   Detail->SetMasterSource(&MasterSource);
   Master->Open();
   Detail->Open();
@@ -251,7 +251,7 @@ TEST_P(DataSetRead, DetailFollowsTheMastersRecord) {
 }
 
 TEST_P(DataSetRead, ErrorsCarryTheEnginesText) {
-  auto Q = MakeQuery(Db, QStringLiteral("SELECT * FROM \"NoSuchTable\""));
+  auto Q = MakeQuery(Db, QStringLiteral(R"(SELECT * FROM "NoSuchTable")"));
   try {
     Q->Open();
     FAIL() << "opened a missing table";
@@ -259,7 +259,7 @@ TEST_P(DataSetRead, ErrorsCarryTheEnginesText) {
     EXPECT_TRUE(E.Message().contains(QStringLiteral("NoSuchTable"))) << E.what();
   }
   EXPECT_FALSE(Q->Active());
-  auto NoRows = MakeQuery(Db, QStringLiteral("UPDATE \"Item\" SET \"Qty\" = \"Qty\""));
+  auto NoRows = MakeQuery(Db, QStringLiteral(R"(UPDATE "Item" SET "Qty" = "Qty")"));
   EXPECT_THROW(NoRows->Open(), EDatabaseError);
 }
 

@@ -12,19 +12,19 @@ namespace {
 class DataSetEdit : public TItemTest {
 protected:
   std::unique_ptr<TDataSet> ItemById(TConnection* C, int Id) {
-    auto Q = MakeQuery(C, QStringLiteral("SELECT * FROM \"Item\" WHERE \"ID\" = :ID"));
+    auto Q = MakeQuery(C, QStringLiteral(R"(SELECT * FROM "Item" WHERE "ID" = :ID)"));
     Q->SetUpdateTable(QStringLiteral("Item"), QStringLiteral("ID"));
     Q->Parameters()[0].SetValue(Id);
     Q->Open();
     return Q;
   }
   QVariant Stored(const QString& Column, int Id) {
-    QSqlQuery Q = Db->Execute(
-        QStringLiteral("SELECT \"%1\" FROM \"Item\" WHERE \"ID\" = ?").arg(Column), {Id});
+    QSqlQuery Q =
+        Db->Execute(QStringLiteral(R"(SELECT "%1" FROM "Item" WHERE "ID" = ?)").arg(Column), {Id});
     return Q.next() ? Q.value(0) : QVariant();
   }
   int Count() {
-    QSqlQuery Q = Db->Execute(QStringLiteral("SELECT COUNT(*) FROM \"Item\""));
+    QSqlQuery Q = Db->Execute(QStringLiteral(R"(SELECT COUNT(*) FROM "Item")"));
     Q.next();
     return Q.value(0).toInt();
   }
@@ -109,7 +109,7 @@ TEST_P(DataSetEdit, UpdateSendsOnlyTheChangedColumns) {
   auto Mine = ItemById(Db, 1);
   // Another user changes a column that we leave alone.
   auto Other = Database->OpenAnother();
-  Other->Execute(QStringLiteral("UPDATE \"Item\" SET \"Count\" = 77 WHERE \"ID\" = 1"));
+  Other->Execute(QStringLiteral(R"(UPDATE "Item" SET "Count" = 77 WHERE "ID" = 1)"));
   Mine->Edit();
   Mine->FieldByName("Qty")->SetValue(9);
   Mine->FieldByName("Note")->SetValue(QString());
@@ -128,8 +128,7 @@ TEST_P(DataSetEdit, UpdateSendsOnlyTheChangedColumns) {
 TEST_P(DataSetEdit, AnotherUsersChangeOrDeleteIsNotOverwritten) {
   auto Mine = ItemById(Db, 3);
   auto Other = Database->OpenAnother();
-  Other->Execute(
-      QStringLiteral("UPDATE \"Item\" SET \"Name\" = 'Клавиатура USB' WHERE \"ID\" = 3"));
+  Other->Execute(QStringLiteral(R"(UPDATE "Item" SET "Name" = 'Клавиатура USB' WHERE "ID" = 3)"));
   Mine->Edit();
   Mine->FieldByName("Name")->SetValue(QStringLiteral("Клавиатура PS/2"));
   try {
@@ -143,7 +142,7 @@ TEST_P(DataSetEdit, AnotherUsersChangeOrDeleteIsNotOverwritten) {
   Mine->Cancel();
 
   auto Again = ItemById(Db, 3);
-  Other->Execute(QStringLiteral("DELETE FROM \"Item\" WHERE \"ID\" = 3"));
+  Other->Execute(QStringLiteral(R"(DELETE FROM "Item" WHERE "ID" = 3)"));
   Again->Edit();
   Again->FieldByName("Qty")->SetValue(4);
   EXPECT_THROW(Again->Post(), EDatabaseError);
@@ -174,7 +173,7 @@ TEST_P(DataSetEdit, NullAndMoneyOriginalsAreCheckedAsWell) {
     const QVariant Before = Stored(QString::fromLatin1(C.Field), C.Id);
     if (!C.OtherUpdate.isEmpty())
       Database->OpenAnother()->Execute(
-          QStringLiteral("UPDATE \"Item\" SET %1 WHERE \"ID\" = %2").arg(C.OtherUpdate).arg(C.Id));
+          QStringLiteral(R"(UPDATE "Item" SET %1 WHERE "ID" = %2)").arg(C.OtherUpdate).arg(C.Id));
     const QVariant Others = Stored(QString::fromLatin1(C.Field), C.Id);
     Mine->Edit();
     Mine->FieldByName(QString::fromLatin1(C.Field))->SetValue(C.Mine);
@@ -239,8 +238,8 @@ TEST_P(DataSetEdit, TextsAreMeasuredInCharactersAndCode0IsRefused) {
 
   for (const char* Field : {"Name", "Note"}) {
     Q->Edit();
-    Q->FieldByName(QString::fromLatin1(Field))->SetValue(QStringLiteral("до") + QChar(0) +
-                                                          QStringLiteral("после"));
+    Q->FieldByName(QString::fromLatin1(Field))
+        ->SetValue(QStringLiteral("до") + QChar(0) + QStringLiteral("после"));
     try {
       Q->Post();
       FAIL() << "a text with code 0 stored in " << Field;
@@ -250,14 +249,14 @@ TEST_P(DataSetEdit, TextsAreMeasuredInCharactersAndCode0IsRefused) {
     Q->Cancel();
   }
   EXPECT_EQ(Stored("Name", 1).toString(), Thirty);
-  EXPECT_THROW(Db->Execute(QStringLiteral("UPDATE \"Item\" SET \"Note\" = ? WHERE \"ID\" = 1"),
+  EXPECT_THROW(Db->Execute(QStringLiteral(R"(UPDATE "Item" SET "Note" = ? WHERE "ID" = 1)"),
                            {QStringLiteral("a") + QChar(0)}),
                EDatabaseError)
       << "refused alike by every statement";
 }
 
 TEST_P(DataSetEdit, InsertCancelAndDeleteKeepPositions) {
-  auto Q = MakeQuery(Db, QStringLiteral("SELECT * FROM \"Item\" ORDER BY \"ID\""));
+  auto Q = MakeQuery(Db, QStringLiteral(R"(SELECT * FROM "Item" ORDER BY "ID")"));
   Q->SetUpdateTable(QStringLiteral("Item"), QStringLiteral("ID"));
   Q->Open();
   Q->SetRecNo(2);

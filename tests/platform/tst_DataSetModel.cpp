@@ -14,7 +14,7 @@ using DataSetModel = TItemTest;
 VX_INSTANTIATE_ENGINES(DataSetModel);
 
 TEST_P(DataSetModel, StaysConsistentThroughEveryChange) {
-  auto Q = MakeQuery(Db, QStringLiteral("SELECT * FROM \"Item\" ORDER BY \"ID\""));
+  auto Q = MakeQuery(Db, QStringLiteral(R"(SELECT * FROM "Item" ORDER BY "ID")"));
   Q->SetUpdateTable(QStringLiteral("Item"), QStringLiteral("ID"));
   TDataSource Source;
   Source.SetDataSet(Q.get());
@@ -63,7 +63,7 @@ TEST_P(DataSetModel, StaysConsistentThroughEveryChange) {
 }
 
 TEST_P(DataSetModel, CurrentRowFollowsBothWays) {
-  auto Q = MakeQuery(Db, QStringLiteral("SELECT \"ID\", \"Name\" FROM \"Item\" ORDER BY \"ID\""));
+  auto Q = MakeQuery(Db, QStringLiteral(R"(SELECT "ID", "Name" FROM "Item" ORDER BY "ID")"));
   TDataSource Source;
   Source.SetDataSet(Q.get());
   TDataSetModel Model(&Source);
@@ -96,9 +96,9 @@ TEST_P(DataSetModel, AFailedOpenLeavesTheModelWhole) {
     QString UpdateTable;
     bool Declare;
   } Cases[] = {
-      {QStringLiteral("SELECT * FROM \"NoSuchTable\""), QString(), false},
-      {QStringLiteral("SELECT \"Name\" AS \"Count\" FROM \"Item\""), QString(), true},
-      {QStringLiteral("SELECT * FROM \"Item\""), QStringLiteral("NoSuchTable"), false},
+      {QStringLiteral(R"(SELECT * FROM "NoSuchTable")"), QString(), false},
+      {QStringLiteral(R"(SELECT "Name" AS "Count" FROM "Item")"), QString(), true},
+      {QStringLiteral(R"(SELECT * FROM "Item")"), QStringLiteral("NoSuchTable"), false},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Sql.toStdString());
@@ -118,7 +118,7 @@ TEST_P(DataSetModel, AFailedOpenLeavesTheModelWhole) {
     // The same model serves the next, good query.
     Q->Close();
     Q->SetUpdateTable(QString(), QString());
-    Q->SetCommandText(QStringLiteral("SELECT \"ID\" AS \"Count\" FROM \"Item\""));
+    Q->SetCommandText(QStringLiteral(R"(SELECT "ID" AS "Count" FROM "Item")"));
     Q->Open();
     EXPECT_EQ(Model.rowCount(), 4);
     EXPECT_EQ(Begins.count(), Ends.count());

@@ -17,11 +17,10 @@ void RegisterTestProcedures() {
                 {{QStringLiteral("Caption"), ftString, 100}},
                 false,
                 [](TProcContext& X) {
-                  X.SetResult(
-                      X.Exec(QStringLiteral("SELECT \"ID\", \"Name\" AS \"Caption\" FROM \"Item\" "
-                                            "WHERE \"Code\" = ? AND COALESCE(\"Count\", 0) >= "
-                                            "COALESCE(CAST(? AS INTEGER), 0) ORDER BY \"ID\""),
-                             {X.Param("@KD"), X.Param("@MIN")}));
+                  X.SetResult(X.Exec(QStringLiteral(R"(SELECT "ID", "Name" AS "Caption" FROM "Item"
+                          WHERE "Code" = ? AND COALESCE("Count", 0) >=
+                          COALESCE(CAST(? AS INTEGER), 0) ORDER BY "ID")"),
+                                     {X.Param("@KD"), X.Param("@MIN")}));
                 }});
     C.Register({QStringLiteral("vxtNameOf"),
                 {TParameter(QStringLiteral("@ID"), ftInteger, pdInput),
@@ -31,7 +30,7 @@ void RegisterTestProcedures() {
                 false,
                 [](TProcContext& X) {
                   QSqlQuery Q =
-                      X.Exec(QStringLiteral("SELECT \"Name\" FROM \"Item\" WHERE \"ID\" = ?"),
+                      X.Exec(QStringLiteral(R"(SELECT "Name" FROM "Item" WHERE "ID" = ?)"),
                              {X.Param("@ID")});
                   X.SetParam("@Name", Q.next() ? Q.value(0) : VarNull());
                   X.SetParam("@RS", X.ParamInt("@RS") * 2);
@@ -43,11 +42,11 @@ void RegisterTestProcedures() {
                 {},
                 true,
                 [](TProcContext& X) {
-                  X.Exec(QStringLiteral("UPDATE \"Item\" SET \"Qty\" = 100 WHERE \"ID\" = ?"),
+                  X.Exec(QStringLiteral(R"(UPDATE "Item" SET "Qty" = 100 WHERE "ID" = ?)"),
                          {X.Param("@A")});
                   if (X.Param("@FAIL").toBool())
                     throw EDatabaseError(QStringLiteral("Перестановка невозможна."));
-                  X.Exec(QStringLiteral("UPDATE \"Item\" SET \"Qty\" = 200 WHERE \"ID\" = ?"),
+                  X.Exec(QStringLiteral(R"(UPDATE "Item" SET "Qty" = 200 WHERE "ID" = ?)"),
                          {X.Param("@B")});
                 }});
     C.Register({QStringLiteral("vxtLetters"), {}, {}, false, [](TProcContext& X) {
@@ -77,8 +76,7 @@ protected:
     return P;
   }
   int Qty(int Id) {
-    QSqlQuery Q =
-        Db->Execute(QStringLiteral("SELECT \"Qty\" FROM \"Item\" WHERE \"ID\" = ?"), {Id});
+    QSqlQuery Q = Db->Execute(QStringLiteral(R"(SELECT "Qty" FROM "Item" WHERE "ID" = ?)"), {Id});
     Q.next();
     return Q.value(0).toInt();
   }
@@ -154,7 +152,7 @@ TEST_P(Procedures, ExecuteTextCommandAndMemoryRows) {
 
   TCommand C;
   C.SetConnection(Db);
-  C.SetCommandText(QStringLiteral("UPDATE \"Item\" SET \"Qty\" = :Q WHERE \"ID\" = :ID"));
+  C.SetCommandText(QStringLiteral(R"(UPDATE "Item" SET "Qty" = :Q WHERE "ID" = :ID)"));
   C.Parameters().ParamByName("Q").SetValue(8);
   C.Parameters().ParamByName("ID").SetValue(4);
   C.Execute();
@@ -163,7 +161,7 @@ TEST_P(Procedures, ExecuteTextCommandAndMemoryRows) {
 
 TEST_P(Procedures, NestedTransactionsBecomeSavepoints) {
   Db->BeginTrans();
-  Db->Execute(QStringLiteral("UPDATE \"Item\" SET \"Qty\" = 50 WHERE \"ID\" = 1"));
+  Db->Execute(QStringLiteral(R"(UPDATE "Item" SET "Qty" = 50 WHERE "ID" = 1)"));
   auto P = Proc(QStringLiteral("vxtSwapQty;1"));
   P->Parameters()[1].SetValue(2);
   P->Parameters()[3].SetValue(true);

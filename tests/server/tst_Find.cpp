@@ -7,8 +7,8 @@ VX_INSTANTIATE_ENGINES(Find);
 
 TEST_P(Find, FragmentsMatchWhatTheHintsAnnounce) {
   const int Dep = Department(QStringLiteral("Бухгалтерия"));
-  Db->Execute(QStringLiteral("UPDATE \"Department\" SET \"Synonym\" = 'финансы, 100% расчёты' "
-                             "WHERE \"IdDepartment\" = ?"),
+  Db->Execute(QStringLiteral(R"(UPDATE "Department" SET "Synonym" = 'финансы, 100% расчёты'
+      WHERE "IdDepartment" = ?)"),
               {Dep});
   const int User = Add("User", "ID", {"Login", "Name"},
                        {QStringLiteral("petrova.o"), QStringLiteral("Петрова Ольга")});
@@ -17,7 +17,7 @@ TEST_P(Find, FragmentsMatchWhatTheHintsAnnounce) {
   const int Pc = Kind(QStringLiteral("Системный блок"));
   const int V = Device(W, Pc, QStringLiteral("Рабочая станция ГБ"));
   Db->Execute(
-      QStringLiteral("UPDATE \"DeviceUnit\" SET \"Domain\" = 'PC-BUH-01' WHERE \"IdDevice\" = ?"),
+      QStringLiteral(R"(UPDATE "DeviceUnit" SET "Domain" = 'PC-BUH-01' WHERE "IdDevice" = ?)"),
       {V});
   const int Ram = Kind(QStringLiteral("Оперативная Память"), "H");
   const int M = Model(Ram, QStringLiteral("Kingston DDR4"));

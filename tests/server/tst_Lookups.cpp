@@ -72,8 +72,8 @@ TEST_P(Lookups, ChainsGiveTheKeysAboveAnObject) {
   const int V = Device(W, Pc, QStringLiteral("ПК"));
   const int M = Model(Os, QStringLiteral("Windows 10"), Maker);
   const int C = Component(V, M);
-  Db->Execute(QStringLiteral("UPDATE \"CompleteSet\" SET \"DocumentId\" = ?, \"DocumentPosition\" "
-                             "= 4 WHERE \"IdComponent\" = ?"),
+  Db->Execute(QStringLiteral(R"(UPDATE "CompleteSet" SET "DocumentId" = ?, "DocumentPosition"
+      = 4 WHERE "IdComponent" = ?)"),
               {Doc, C});
 
   auto Cm = Open("ChainComponent", {C});

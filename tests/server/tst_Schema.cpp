@@ -16,12 +16,12 @@ VX_INSTANTIATE_ENGINES(Schema_);
 TEST_P(Schema_, MigratesOnceAndRefusesANewerDatabase) {
   EXPECT_EQ(Schema::Version(*Db), Schema::LatestVersion());
   Schema::Migrate(*Db);
-  EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM \"SchemaVersion\"")).toInt(), 1);
-  EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM \"DocKind\"")).toInt(), 4)
+  EXPECT_EQ(Value(QStringLiteral(R"(SELECT COUNT(*) FROM "SchemaVersion")")).toInt(), 1);
+  EXPECT_EQ(Value(QStringLiteral(R"(SELECT COUNT(*) FROM "DocKind")")).toInt(), 4)
       << "defaults once";
 
   const int Newer = Schema::LatestVersion() + 1;
-  Db->Execute(QStringLiteral("UPDATE \"SchemaVersion\" SET \"Version\" = ?"), {Newer});
+  Db->Execute(QStringLiteral(R"(UPDATE "SchemaVersion" SET "Version" = ?)"), {Newer});
   Department(QStringLiteral("Бухгалтерия"));
   try {
     Schema::Migrate(*Db);
@@ -30,7 +30,7 @@ TEST_P(Schema_, MigratesOnceAndRefusesANewerDatabase) {
     EXPECT_TRUE(E.Message().contains(QStringLiteral("Обновите программу"))) << E.what();
   }
   EXPECT_EQ(Schema::Version(*Db), Newer) << "left as it was";
-  EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM \"Department\"")).toInt(), 1);
+  EXPECT_EQ(Value(QStringLiteral(R"(SELECT COUNT(*) FROM "Department")")).toInt(), 1);
 }
 
 TEST_P(Schema_, CountsFollowInsertsUpdatesAndDeletes) {
@@ -45,21 +45,18 @@ TEST_P(Schema_, CountsFollowInsertsUpdatesAndDeletes) {
 
   auto Counts = [&] {
     return QList<int>{
-        Value(QStringLiteral("SELECT \"UsesModel\" FROM \"Kind\" WHERE \"IdKind\" = ?"), {Printers})
+        Value(QStringLiteral(R"(SELECT "UsesModel" FROM "Kind" WHERE "IdKind" = ?)"), {Printers})
             .toInt(),
-        Value(QStringLiteral("SELECT \"UsesDevice\" FROM \"Kind\" WHERE \"IdKind\" = ?"),
-              {Printers})
+        Value(QStringLiteral(R"(SELECT "UsesDevice" FROM "Kind" WHERE "IdKind" = ?)"), {Printers})
             .toInt(),
-        Value(QStringLiteral("SELECT \"UsesModel\" FROM \"Kind\" WHERE \"IdKind\" = ?"), {Monitors})
+        Value(QStringLiteral(R"(SELECT "UsesModel" FROM "Kind" WHERE "IdKind" = ?)"), {Monitors})
             .toInt(),
-        Value(QStringLiteral("SELECT \"Ranking\" FROM \"Trademark\" WHERE \"ID\" = ?"), {Hp})
+        Value(QStringLiteral(R"(SELECT "Ranking" FROM "Trademark" WHERE "ID" = ?)"), {Hp}).toInt(),
+        Value(QStringLiteral(R"(SELECT "CountModel" FROM "Client" WHERE "IdClient" = ?)"), {Firm})
             .toInt(),
-        Value(QStringLiteral("SELECT \"CountModel\" FROM \"Client\" WHERE \"IdClient\" = ?"),
-              {Firm})
+        Value(QStringLiteral(R"(SELECT "CountDoc" FROM "Client" WHERE "IdClient" = ?)"), {Other})
             .toInt(),
-        Value(QStringLiteral("SELECT \"CountDoc\" FROM \"Client\" WHERE \"IdClient\" = ?"), {Other})
-            .toInt(),
-        Value(QStringLiteral("SELECT \"Uses\" FROM \"DocKind\" WHERE \"ID\" = 'A'")).toInt()};
+        Value(QStringLiteral(R"(SELECT "Uses" FROM "DocKind" WHERE "ID" = 'A')")).toInt()};
   };
   EXPECT_EQ(Counts(), (QList<int>{0, 0, 0, 1, 0, 0, 0}));
   const int M1 = Model(Printers, QStringLiteral("LaserJet"), Firm);
@@ -71,20 +68,19 @@ TEST_P(Schema_, CountsFollowInsertsUpdatesAndDeletes) {
 
   Db->Execute(
       QStringLiteral(
-          "UPDATE \"Model\" SET \"ModlKind\" = ?, \"ModlIdProducer\" = NULL WHERE \"IdModel\" = ?"),
+          R"(UPDATE "Model" SET "ModlKind" = ?, "ModlIdProducer" = NULL WHERE "IdModel" = ?)"),
       {Monitors, M2});
-  Db->Execute(QStringLiteral("UPDATE \"Client\" SET \"Trademark\" = NULL WHERE \"IdClient\" = ?"),
+  Db->Execute(QStringLiteral(R"(UPDATE "Client" SET "Trademark" = NULL WHERE "IdClient" = ?)"),
               {Firm});
-  Db->Execute(QStringLiteral("UPDATE \"Document\" SET \"DocKind\" = 'N' WHERE \"IdDocument\" = ?"),
+  Db->Execute(QStringLiteral(R"(UPDATE "Document" SET "DocKind" = 'N' WHERE "IdDocument" = ?)"),
               {Doc});
   EXPECT_EQ(Counts(), (QList<int>{1, 1, 1, 0, 1, 1, 0}));
-  Db->Execute(QStringLiteral("UPDATE \"Model\" SET \"ModlNote\" = 'x' WHERE \"IdModel\" = ?"),
-              {M1});
+  Db->Execute(QStringLiteral(R"(UPDATE "Model" SET "ModlNote" = 'x' WHERE "IdModel" = ?)"), {M1});
   EXPECT_EQ(Counts(), (QList<int>{1, 1, 1, 0, 1, 1, 0})) << "other columns leave counts alone";
 
-  Db->Execute(QStringLiteral("DELETE FROM \"Model\" WHERE \"IdModel\" IN (?, ?)"), {M1, M2});
-  Db->Execute(QStringLiteral("DELETE FROM \"DeviceUnit\""));
-  Db->Execute(QStringLiteral("DELETE FROM \"Document\""));
+  Db->Execute(QStringLiteral(R"(DELETE FROM "Model" WHERE "IdModel" IN (?, ?))"), {M1, M2});
+  Db->Execute(QStringLiteral(R"(DELETE FROM "DeviceUnit")"));
+  Db->Execute(QStringLiteral(R"(DELETE FROM "Document")"));
   EXPECT_EQ(Counts(), (QList<int>{0, 0, 0, 0, 0, 0, 0}));
 }
 
@@ -93,15 +89,14 @@ TEST_P(Schema_, NamesAndOrderValuesAreTheDatabases) {
   const int Firm = Add("Client", "IdClient", {"ClntNameFull", "Trademark"},
                        {QStringLiteral("ООО «Киосера»"), Tm});
   const auto DisplayName = [&] {
-    return Value(QStringLiteral("SELECT \"DisplayName\" FROM \"Client\" WHERE \"IdClient\" = ?"),
+    return Value(QStringLiteral(R"(SELECT "DisplayName" FROM "Client" WHERE "IdClient" = ?)"),
                  {Firm})
         .toString();
   };
   EXPECT_EQ(DisplayName(), QStringLiteral("ООО «Киосера» (Kyocera)"));
-  Db->Execute(QStringLiteral("UPDATE \"Trademark\" SET \"Name\" = 'KYOCERA' WHERE \"ID\" = ?"),
-              {Tm});
+  Db->Execute(QStringLiteral(R"(UPDATE "Trademark" SET "Name" = 'KYOCERA' WHERE "ID" = ?)"), {Tm});
   EXPECT_EQ(DisplayName(), QStringLiteral("ООО «Киосера» (KYOCERA)"));
-  Db->Execute(QStringLiteral("UPDATE \"Client\" SET \"Trademark\" = NULL WHERE \"IdClient\" = ?"),
+  Db->Execute(QStringLiteral(R"(UPDATE "Client" SET "Trademark" = NULL WHERE "IdClient" = ?)"),
               {Firm});
   EXPECT_EQ(DisplayName(), QStringLiteral("ООО «Киосера»"));
 
@@ -109,35 +104,32 @@ TEST_P(Schema_, NamesAndOrderValuesAreTheDatabases) {
   const int W1 = Workplace(A, QStringLiteral("1")), W2 = Workplace(A, QStringLiteral("2")),
             W3 = Workplace(B, QStringLiteral("3"));
   const auto Order = [&](int W) {
-    return Value(
-               QStringLiteral("SELECT \"WrkpOrder\" FROM \"Workplace\" WHERE \"IdWorkplace\" = ?"),
-               {W})
+    return Value(QStringLiteral(R"(SELECT "WrkpOrder" FROM "Workplace" WHERE "IdWorkplace" = ?)"),
+                 {W})
         .toInt();
   };
   EXPECT_EQ(QList<int>({Order(W1), Order(W2), Order(W3)}), QList<int>({1, 2, 1}));
   Db->Execute(
-      QStringLiteral("UPDATE \"Workplace\" SET \"WrkpIdDepartment\" = ? WHERE \"IdWorkplace\" = ?"),
+      QStringLiteral(R"(UPDATE "Workplace" SET "WrkpIdDepartment" = ? WHERE "IdWorkplace" = ?)"),
       {B, W1});
   EXPECT_EQ(Order(W1), 2) << "a workplace moved to another department goes to its end";
   const int K1 = Kind(QStringLiteral("Сканер"), "D"), K2 = Kind(QStringLiteral("Мышь"), "H"),
             K3 = Kind(QStringLiteral("Плоттер"), "D");
-  EXPECT_EQ(Value(QStringLiteral("SELECT \"KindOrder\" FROM \"Kind\" WHERE \"IdKind\" = ?"), {K3})
-                .toInt(),
-            2);
+  EXPECT_EQ(
+      Value(QStringLiteral(R"(SELECT "KindOrder" FROM "Kind" WHERE "IdKind" = ?)"), {K3}).toInt(),
+      2);
   (void)K1;
   (void)K2;
   const int M1 = Model(K2, QStringLiteral("B100")), M2 = Model(K2, QStringLiteral("M90"));
   (void)M1;
-  EXPECT_EQ(
-      Value(QStringLiteral("SELECT \"ModlWeight\" FROM \"Model\" WHERE \"IdModel\" = ?"), {M2})
-          .toInt(),
-      2);
-  Db->Execute(QStringLiteral("UPDATE \"Model\" SET \"ModlParametersValue\" = 'USB', \"ModlNote\" = "
-                             "'чёрная' WHERE \"IdModel\" = ?"),
+  EXPECT_EQ(Value(QStringLiteral(R"(SELECT "ModlWeight" FROM "Model" WHERE "IdModel" = ?)"), {M2})
+                .toInt(),
+            2);
+  Db->Execute(QStringLiteral(R"(UPDATE "Model" SET "ModlParametersValue" = 'USB', "ModlNote" =
+      'чёрная' WHERE "IdModel" = ?)"),
               {M2});
   EXPECT_EQ(
-      Value(QStringLiteral("SELECT \"DisplayParameters\" FROM \"Model\" WHERE \"IdModel\" = ?"),
-            {M2})
+      Value(QStringLiteral(R"(SELECT "DisplayParameters" FROM "Model" WHERE "IdModel" = ?)"), {M2})
           .toString(),
       QStringLiteral("USB (чёрная)"));
 }
@@ -160,7 +152,7 @@ TEST_P(Schema_, TextLimitsAndReferencesHoldOnBothEngines) {
   }
   const int K = Kind(QStringLiteral("Монитор"));
   Model(K, QStringLiteral("S24"));
-  EXPECT_THROW(Db->Execute(QStringLiteral("DELETE FROM \"Kind\" WHERE \"IdKind\" = ?"), {K}),
+  EXPECT_THROW(Db->Execute(QStringLiteral(R"(DELETE FROM "Kind" WHERE "IdKind" = ?)"), {K}),
                EDatabaseError)
       << "a kind in use stays";
 }
@@ -174,7 +166,7 @@ TEST(SchemaFile, ANewerDatabaseInRollbackJournalModeIsNotTouched) {
     C.Open();
     Schema::Migrate(C);
     C.Execute(QStringLiteral("PRAGMA journal_mode=DELETE"));
-    C.Execute(QStringLiteral("UPDATE \"SchemaVersion\" SET \"Version\" = ?"),
+    C.Execute(QStringLiteral(R"(UPDATE "SchemaVersion" SET "Version" = ?)"),
               {Schema::LatestVersion() + 1});
   }
   auto Digest = [&] {
@@ -207,9 +199,9 @@ TEST_P(Schema_, UsersMovingDevicesBetweenKindsInOppositeDirectionsBothSucceed) {
     for (int I = 0; I < Pairs; ++I) {
       Together.arrive_and_wait();
       try {
-        C->Execute(QStringLiteral("UPDATE \"DeviceUnit\" SET \"DevcIdKind\" = ? WHERE "
-                                  "\"IdDevice\" = ?"),
-                   {I % 2 == 0 ? To : From, Id});
+        C->Execute(
+            QStringLiteral(R"(UPDATE "DeviceUnit" SET "DevcIdKind" = ? WHERE "IdDevice" = ?)"),
+            {I % 2 == 0 ? To : From, Id});
       } catch (const EDatabaseError& E) {
         Errors[Index].append(E.Message());
       }
@@ -220,6 +212,6 @@ TEST_P(Schema_, UsersMovingDevicesBetweenKindsInOppositeDirectionsBothSucceed) {
   Two.join();
   EXPECT_TRUE(Errors[0].isEmpty() && Errors[1].isEmpty())
       << (Errors[0] + Errors[1]).join(QLatin1Char('\n')).toStdString();
-  const QString Uses = QStringLiteral("SELECT \"UsesDevice\" FROM \"Kind\" WHERE \"IdKind\" = ?");
+  const QString Uses = QStringLiteral(R"(SELECT "UsesDevice" FROM "Kind" WHERE "IdKind" = ?)");
   EXPECT_EQ(Value(Uses, {A}).toInt() + Value(Uses, {B}).toInt(), 2) << "the counts stayed true";
 }

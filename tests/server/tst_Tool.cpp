@@ -55,8 +55,7 @@ TEST(Tool, UnknownEnginesAndScalesAreRefusedBeforeAnythingIsMade) {
       {{QStringLiteral("--scale"), QStringLiteral("-1")}, QStringLiteral("--scale")},
   };
   for (const auto& C : Cases) {
-    const TToolRun R =
-        RunTool(C.Arguments + QStringList{QStringLiteral("--data-source"), Target});
+    const TToolRun R = RunTool(C.Arguments + QStringList{QStringLiteral("--data-source"), Target});
     EXPECT_EQ(R.ExitCode, 2) << R.Errors.toStdString();
     EXPECT_TRUE(R.Errors.contains(C.Said)) << R.Errors.toStdString();
     EXPECT_FALSE(QFile::exists(Target)) << "nothing made";
@@ -91,7 +90,7 @@ TEST(Tool, MakesAPostgresDatabaseThatFoldsCyrillic) {
   C.SetDataSource(TTestDatabase::PostgresDataSource());
   C.SetDatabaseName(Name);
   ASSERT_NO_THROW(C.Open());
-  QSqlQuery Q = C.Execute(QStringLiteral("SELECT COUNT(*) FROM \"Department\""));
+  QSqlQuery Q = C.Execute(QStringLiteral(R"(SELECT COUNT(*) FROM "Department")"));
   ASSERT_TRUE(Q.next());
   EXPECT_GT(Q.value(0).toInt(), 0) << "the demo organisation";
   C.Close();
@@ -100,7 +99,7 @@ TEST(Tool, MakesAPostgresDatabaseThatFoldsCyrillic) {
   Server.SetDataSource(TTestDatabase::PostgresDataSource());
   Server.SetDatabaseName(QStringLiteral("postgres"));
   Server.Open();
-  Server.Execute(QStringLiteral("DROP DATABASE \"%1\" WITH (FORCE)").arg(Name));
+  Server.Execute(QStringLiteral(R"(DROP DATABASE "%1" WITH (FORCE))").arg(Name));
 }
 
 TEST(Tool, NeedsNoWidgets) {

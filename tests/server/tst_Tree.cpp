@@ -44,8 +44,8 @@ TEST_P(Tree, LoadTreeListsEveryParentBeforeItsChildren) {
   const int Other = Department(QStringLiteral("Бухгалтерия"));
   const int W2 = Workplace(Mid, QStringLiteral("Секретарь"));
   const int W1 = Workplace(Mid, QStringLiteral("Делопроизводитель"));
-  Db->Execute(
-      QStringLiteral("UPDATE \"Workplace\" SET \"WrkpOrder\" = 5 WHERE \"IdWorkplace\" = ?"), {W2});
+  Db->Execute(QStringLiteral(R"(UPDATE "Workplace" SET "WrkpOrder" = 5 WHERE "IdWorkplace" = ?)"),
+              {W2});
   Device(W2, Pc, QStringLiteral("бета"));
   Device(W2, Pc, QStringLiteral("Альфа"));
   Device(W2, Pc, QStringLiteral("альфа-2"));
@@ -55,7 +55,7 @@ TEST_P(Tree, LoadTreeListsEveryParentBeforeItsChildren) {
   const int LoopA = Department(QStringLiteral("Петля А"));
   const int LoopB = Department(QStringLiteral("Петля Б"), LoopA);
   Db->Execute(
-      QStringLiteral("UPDATE \"Department\" SET \"DprtIdHigher\" = ? WHERE \"IdDepartment\" = ?"),
+      QStringLiteral(R"(UPDATE "Department" SET "DprtIdHigher" = ? WHERE "IdDepartment" = ?)"),
       {LoopB, LoopA});
 
   const QList<TRow> Rows = Load();
@@ -97,10 +97,10 @@ TEST_P(Tree, DevicesKeepTheirSortKeyOnEveryWrite) {
                 .toString(),
             QStringLiteral("ящик"));
   // Folded alike on both engines, then compared character by character.
-  EXPECT_EQ(Captions(QStringLiteral("V")),
-            (QStringList{QStringLiteral("ПК apple"), QStringLiteral("ПК Zebra"),
-                         QStringLiteral("ПК Ель"), QStringLiteral("ПК жук"),
-                         QStringLiteral("ПК ЯЩИК")}));
+  EXPECT_EQ(
+      Captions(QStringLiteral("V")),
+      (QStringList{QStringLiteral("ПК apple"), QStringLiteral("ПК Zebra"), QStringLiteral("ПК Ель"),
+                   QStringLiteral("ПК жук"), QStringLiteral("ПК ЯЩИК")}));
 }
 
 TEST_P(Tree, LoadTreeWalksAChainDeeperThanAnyStack) {
@@ -108,10 +108,10 @@ TEST_P(Tree, LoadTreeWalksAChainDeeperThanAnyStack) {
   // Their order is given, as each is the only one of its level.
   constexpr int Depth = 60000, First = 1000001;
   Db->Execute(QStringLiteral(
-                  "INSERT INTO \"Department\" (\"IdDepartment\", \"DprtIdHigher\", \"DprtName\", "
-                  "\"DprtOrder\") "
-                  "WITH RECURSIVE n(i) AS (SELECT %1 UNION ALL SELECT i + 1 FROM n WHERE i < %2) "
-                  "SELECT i, CASE WHEN i = %1 THEN NULL ELSE i - 1 END, 'Уровень ' || i, 1 FROM n")
+                  R"(INSERT INTO "Department" ("IdDepartment", "DprtIdHigher", "DprtName",
+                      "DprtOrder")
+                      WITH RECURSIVE n(i) AS (SELECT %1 UNION ALL SELECT i + 1 FROM n WHERE i < %2)
+                      SELECT i, CASE WHEN i = %1 THEN NULL ELSE i - 1 END, 'Уровень ' || i, 1 FROM n)")
                   .arg(First)
                   .arg(First + Depth - 1));
   const int Bottom = Workplace(First + Depth - 1, QStringLiteral("Самое дно"));
@@ -140,9 +140,8 @@ TEST_P(Tree, BookmarksAreTheUsersOwnLatestFirst) {
   EXPECT_THROW(Run("ExecFavorite", {4, "W7"}), EDatabaseError);
 
   // Another user sees none of them.
-  Db->Execute(
-      QStringLiteral("INSERT INTO \"Favorite\" (\"UserName\", \"KeyObject\", \"Name\", \"Used\") "
-                     "VALUES ('someone else', 'D5', 'чужая', 100)"));
+  Db->Execute(QStringLiteral(R"(INSERT INTO "Favorite" ("UserName", "KeyObject", "Name", "Used")
+          VALUES ('someone else', 'D5', 'чужая', 100))"));
   EXPECT_EQ(Column("GridFavorite", {}, "KeyObject").size(), 2);
 }
 
@@ -154,12 +153,12 @@ TEST_P(Tree, ComponentListByClass) {
                        QStringLiteral("ПК"));
   const int M = Model(Ram, QStringLiteral("DDR4"));
   Db->Execute(
-      QStringLiteral("UPDATE \"Model\" SET \"ModlParametersValue\" = '8 ГБ' WHERE \"IdModel\" = ?"),
+      QStringLiteral(R"(UPDATE "Model" SET "ModlParametersValue" = '8 ГБ' WHERE "IdModel" = ?)"),
       {M});
   const int C1 = Component(V, M);
   Db->Execute(QStringLiteral(
-                  "UPDATE \"CompleteSet\" SET \"NumberManufact\" = 'SN1', \"DocumentPosition\" = 3 "
-                  "WHERE \"IdComponent\" = ?"),
+                  R"(UPDATE "CompleteSet" SET "NumberManufact" = 'SN1', "DocumentPosition" = 3
+                      WHERE "IdComponent" = ?)"),
               {C1});
   Component(V, Model(Os, QStringLiteral("Astra")));
   auto H = Open("GridCompleteSet", {V, "H"});
@@ -176,8 +175,7 @@ TEST_P(Tree, ComponentListByClass) {
   EXPECT_EQ(Open("GridCompleteSet", {V, "S"})->RecordCount(), 1);
   EXPECT_EQ(Open("GridCompleteSet", {V, "M"})->RecordCount(), 0);
   EXPECT_EQ(
-      Value(QStringLiteral("SELECT COUNT(*) FROM \"ComponentMove\" WHERE \"IdComponent\" = ?"),
-            {C1})
+      Value(QStringLiteral(R"(SELECT COUNT(*) FROM "ComponentMove" WHERE "IdComponent" = ?)"), {C1})
           .toInt(),
       1)
       << "a new component starts its history of places";
@@ -209,12 +207,12 @@ TEST_P(Tree, DeletesRefuseWhileChildrenRemain) {
       EXPECT_TRUE(E.Message().contains(QString::fromUtf8(R.Because))) << E.what();
     }
   }
-  Db->Execute(QStringLiteral("DELETE FROM \"CompleteSet\" WHERE \"IdComponent\" = ?"), {C});
+  Db->Execute(QStringLiteral(R"(DELETE FROM "CompleteSet" WHERE "IdComponent" = ?)"), {C});
   Run("DeleteDeviceUnit", {V});
   Run("DeleteWorkPlace", {W});
   Run("DeleteDepartment", {Sub});
   Run("DeleteDepartment", {Top});
-  EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM \"Department\"")).toInt(), 0);
+  EXPECT_EQ(Value(QStringLiteral(R"(SELECT COUNT(*) FROM "Department")")).toInt(), 0);
   EXPECT_EQ(Column("GridFavorite", {}, "KeyObject").size(), 0)
       << "bookmarks of deleted objects go too";
   EXPECT_NO_THROW(Run("DeleteDeviceUnit", {V})) << "a missing object is simply gone";
@@ -254,39 +252,39 @@ TEST_P(Tree, CloneCopiesTheDeviceWithItsComponents) {
   const int Ram = Kind(QStringLiteral("ОЗУ"), "H");
   const int W = Workplace(Department(QStringLiteral("ОИТ")), QStringLiteral("Техник"));
   const int V = Device(W, Pc, QStringLiteral("рабочая станция"));
-  Db->Execute(QStringLiteral("UPDATE \"DeviceUnit\" SET \"Domain\" = 'PC-001', \"DevcNumber\" = "
-                             "'104' WHERE \"IdDevice\" = ?"),
+  Db->Execute(QStringLiteral(R"(UPDATE "DeviceUnit" SET "Domain" = 'PC-001', "DevcNumber" =
+      '104' WHERE "IdDevice" = ?)"),
               {V});
   const int C = Component(V, Model(Ram, QStringLiteral("DDR4")));
-  Db->Execute(QStringLiteral("UPDATE \"CompleteSet\" SET \"NumberManufact\" = 'SN1', \"Warranty\" "
-                             "= 36 WHERE \"IdComponent\" = ?"),
+  Db->Execute(QStringLiteral(R"(UPDATE "CompleteSet" SET "NumberManufact" = 'SN1', "Warranty"
+      = 36 WHERE "IdComponent" = ?)"),
               {C});
   Run("CloneDevice", {V});
-  const int Copy = Value(QStringLiteral("SELECT MAX(\"IdDevice\") FROM \"DeviceUnit\"")).toInt();
+  const int Copy = Value(QStringLiteral(R"(SELECT MAX("IdDevice") FROM "DeviceUnit")")).toInt();
   ASSERT_NE(Copy, V);
   EXPECT_EQ(
-      Value(QStringLiteral("SELECT \"DevcIdWorkplace\" FROM \"DeviceUnit\" WHERE \"IdDevice\" = ?"),
+      Value(QStringLiteral(R"(SELECT "DevcIdWorkplace" FROM "DeviceUnit" WHERE "IdDevice" = ?)"),
             {Copy})
           .toInt(),
       W);
-  EXPECT_EQ(Value(QStringLiteral("SELECT \"DevcName\" FROM \"DeviceUnit\" WHERE \"IdDevice\" = ?"),
-                  {Copy})
-                .toString(),
-            QStringLiteral("рабочая станция"));
+  EXPECT_EQ(
+      Value(QStringLiteral(R"(SELECT "DevcName" FROM "DeviceUnit" WHERE "IdDevice" = ?)"), {Copy})
+          .toString(),
+      QStringLiteral("рабочая станция"));
   EXPECT_TRUE(
-      Value(QStringLiteral("SELECT \"Domain\" FROM \"DeviceUnit\" WHERE \"IdDevice\" = ?"), {Copy})
+      Value(QStringLiteral(R"(SELECT "Domain" FROM "DeviceUnit" WHERE "IdDevice" = ?)"), {Copy})
           .isNull());
   auto Parts = Open("GridCompleteSet", {Copy, "H"});
   ASSERT_EQ(Parts->RecordCount(), 1);
   EXPECT_TRUE(Parts->FieldByName("Number")->IsNull())
       << "the serial number belongs to the original item";
   EXPECT_EQ(
-      Value(QStringLiteral("SELECT \"Warranty\" FROM \"CompleteSet\" WHERE \"CmplIdDevice\" = ?"),
+      Value(QStringLiteral(R"(SELECT "Warranty" FROM "CompleteSet" WHERE "CmplIdDevice" = ?)"),
             {Copy})
           .toInt(),
       36);
-  EXPECT_EQ(Value(QStringLiteral("SELECT \"UsesDevice\" FROM \"Kind\" WHERE \"IdKind\" = ?"), {Pc})
-                .toInt(),
-            2);
+  EXPECT_EQ(
+      Value(QStringLiteral(R"(SELECT "UsesDevice" FROM "Kind" WHERE "IdKind" = ?)"), {Pc}).toInt(),
+      2);
   EXPECT_THROW(Run("CloneDevice", {9999}), EDatabaseError);
 }

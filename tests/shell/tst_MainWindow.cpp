@@ -38,8 +38,8 @@ protected:
   void Store(const QString& Version, const QByteArray& Program, const QVariant& Change,
              const QByteArray& Signature = QByteArray()) {
     Database->Connection()->Execute(
-        QStringLiteral("INSERT INTO \"VXProgramm\" (\"Version\", \"Programm\", \"Change\", "
-                       "\"Signature\") VALUES (?, ?, ?, ?)"),
+        QStringLiteral(R"(INSERT INTO "VXProgramm" ("Version", "Programm", "Change",
+            "Signature") VALUES (?, ?, ?, ?))"),
         {Version, Program, Change, Signature.isEmpty() ? QVariant() : QVariant(Signature)});
   }
   std::unique_ptr<TMainFM> Make() {
@@ -145,7 +145,7 @@ TEST_F(MainWindow, AnUpdaterWithoutTheRightSignatureIsNotRun) {
 
   Messages.clear();
   Database->Connection()->Execute(
-      QStringLiteral("DELETE FROM \"VXProgramm\" WHERE \"Version\" = 'update'"));
+      QStringLiteral(R"(DELETE FROM "VXProgramm" WHERE "Version" = 'update')"));
   Main->CheckProgramVersion();
   ASSERT_EQ(Messages.size(), 1);
   EXPECT_TRUE(Messages[0].Text.contains(QStringLiteral("нет программы обновления")));

@@ -5,17 +5,16 @@
 
 void CreateItemTable(TConnection* Db) {
   const TBackEnd& D = Db->BackEnd();
-  Db->Execute(QStringLiteral("CREATE TABLE \"Item\" (\"ID\" %1, \"Name\" %2 NOT NULL, \"Code\" %3, "
-                             "\"Qty\" %4, \"Count\" %5, \"Flag\" %6, \"Made\" %7, \"Seen\" %8, "
-                             "\"Price\" %9, \"Note\" %10, \"Data\" %11)")
+  Db->Execute(QStringLiteral(R"(CREATE TABLE "Item" ("ID" %1, "Name" %2 NOT NULL, "Code" %3,
+      "Qty" %4, "Count" %5, "Flag" %6, "Made" %7, "Seen" %8, "Price" %9, "Note" %10, "Data" %11))")
                   .arg(D.IdentityKey(ftInteger), D.TypeName(ftString, 30),
                        D.TypeName(ftFixedChar, 1), D.TypeName(ftSmallint), D.TypeName(ftInteger),
                        D.TypeName(ftBoolean), D.TypeName(ftDate), D.TypeName(ftDateTime),
                        D.TypeName(ftBCD))
                   .arg(D.TypeName(ftMemo), D.TypeName(ftBlob)));
   const QString Insert = QStringLiteral(
-      "INSERT INTO \"Item\" (\"Name\", \"Code\", \"Qty\", \"Count\", \"Flag\", \"Made\", \"Seen\", "
-      "\"Price\", \"Note\", \"Data\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+      R"(INSERT INTO "Item" ("Name", "Code", "Qty", "Count", "Flag", "Made", "Seen",
+          "Price", "Note", "Data") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?))");
   const QVariant N;
   Db->Execute(Insert, {QStringLiteral("Монитор"), QStringLiteral("H"), 2, 10, true,
                        QDate(2024, 1, 15), QDateTime(QDate(2024, 1, 15), QTime(10, 30)),

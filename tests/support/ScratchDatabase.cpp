@@ -50,7 +50,7 @@ TScratchDatabase::~TScratchDatabase() {
   if (FEngine == engPostgreSQL && !FDatabaseName.isEmpty()) {
     try {
       Maintenance()->Execute(
-          QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(FDatabaseName));
+          QStringLiteral(R"(DROP DATABASE IF EXISTS "%1" WITH (FORCE))").arg(FDatabaseName));
     } catch (const Exception&) {
       // The server goes away with the test run anyway.
     }
@@ -65,4 +65,3 @@ std::unique_ptr<TConnection> TScratchDatabase::OpenAnother() const {
   C->Open();
   return C;
 }
-

@@ -33,4 +33,3 @@ private:
   QString FDatabaseName;
   std::unique_ptr<TConnection> FConnection;
 };
-
