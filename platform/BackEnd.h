@@ -80,6 +80,9 @@ public:
   virtual TEngine Engine() const = 0;
 
   // Opening.
+  /// The name of the database server the data source must name, or empty
+  /// when the engine works on a file of the program's own by default.
+  virtual QString ServerTitle() const { return QString(); }
   /// The Qt SQL connection `Name` for the data source, with its options set.
   virtual QSqlDatabase AddDatabase(const QString& Name, const QString& DataSource,
                                    const QString& Database, int TimeoutSeconds) const = 0;

@@ -53,14 +53,17 @@ bool ParseStartOptions(const QStringList& Arguments, TStartOptions& Options, int
     return false;
   }
   if (Parser.isSet(Source)) Options.Settings.DataSource = Parser.value(Source).trimmed();
-  if (Options.Settings.Engine == engSQLite && Options.Settings.DataSource.isEmpty())
-    Options.Settings.DataSource = TInstallSettings::DefaultDatabase();
-  if (Options.Settings.Engine == engPostgreSQL && Options.Settings.DataSource.isEmpty()) {
-    std::fprintf(
-        stderr,
-        "Не указан сервер PostgreSQL: задайте DataSource в настройках или --data-source.\n");
-    ExitCode = 2;
-    return false;
+  if (Options.Settings.DataSource.isEmpty()) {
+    const QString Server = TBackEnd::Create(Options.Settings.Engine)->ServerTitle();
+    if (Server.isEmpty()) {
+      Options.Settings.DataSource = TInstallSettings::DefaultDatabase();
+    } else {
+      std::fprintf(stderr,
+                   "Не указан сервер %s: задайте DataSource в настройках или --data-source.\n",
+                   Server.toUtf8().constData());
+      ExitCode = 2;
+      return false;
+    }
   }
   Options.FillDemo = Parser.isSet(Demo);
   return true;

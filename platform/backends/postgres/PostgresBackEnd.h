@@ -13,6 +13,7 @@ public:
   QSqlDatabase AddDatabase(const QString& Name, const QString& DataSource, const QString& Database,
                            int TimeoutSeconds) const override;
   void AfterOpen(TConnection& Db) const override;
+  QString ServerTitle() const override { return QStringLiteral("PostgreSQL"); }
   bool DatabaseExists(const QString& DataSource, const QString& Name) const override;
   void CreateDatabase(const QString& DataSource, const QString& Name) const override;
   QString UserName(TConnection& Db) const override;
