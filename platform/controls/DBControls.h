@@ -4,7 +4,7 @@
 // record, follows the data when it changes, and writes the field when the
 // user changes the control, putting the data set into editing.
 
-#include "FieldDataLink.h"
+#include "FieldControl.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,73 +16,51 @@
 class TDataSource;
 
 /// A one-line edit bound to a field; its length is limited to the field's size.
-class TDBEdit : public QLineEdit {
+class TDBEdit : public QLineEdit, public TFieldControl {
   Q_OBJECT
 public:
   explicit TDBEdit(QWidget* Parent = nullptr);
-  void SetDataSource(TDataSource* Source) { FLink.SetDataSource(Source); }
-  void SetDataField(const QString& Name) { FLink.SetFieldName(Name); }
-  TField* Field() const { return FLink.Field(); }
 
 private:
   void ShowValue();
   void WriteValue();
-  TFieldDataLink FLink;
   class TTextSizeValidator* FSizeGuard;
-  bool FShowing = false;
 };
 
 /// A read-only box showing a field's text, as the grids show it.
-class TDBText : public QLineEdit {
+class TDBText : public QLineEdit, public TFieldControl {
   Q_OBJECT
 public:
   explicit TDBText(QWidget* Parent = nullptr);
-  void SetDataSource(TDataSource* Source) { FLink.SetDataSource(Source); }
-  void SetDataField(const QString& Name) { FLink.SetFieldName(Name); }
-
-private:
-  TFieldDataLink FLink;
 };
 
 /// A check box bound to a Boolean field.
-class TDBCheckBox : public QCheckBox {
+class TDBCheckBox : public QCheckBox, public TFieldControl {
   Q_OBJECT
 public:
   explicit TDBCheckBox(const QString& Text = QString(), QWidget* Parent = nullptr);
-  void SetDataSource(TDataSource* Source) { FLink.SetDataSource(Source); }
-  void SetDataField(const QString& Name) { FLink.SetFieldName(Name); }
-
-private:
-  TFieldDataLink FLink;
-  bool FShowing = false;
 };
 
 /// A drop-down list whose items stand for stored values ("Хранится" → 2),
 /// or, with no values given, whose item's first character is stored ("D: Устройства" → "D").
-class TDBComboBox : public QComboBox {
+class TDBComboBox : public QComboBox, public TFieldControl {
   Q_OBJECT
 public:
   explicit TDBComboBox(QWidget* Parent = nullptr);
-  void SetDataSource(TDataSource* Source) { FLink.SetDataSource(Source); }
-  void SetDataField(const QString& Name) { FLink.SetFieldName(Name); }
   /// The items and the value each one stores.
   void SetItems(const QStringList& Items, const QVariantList& Values = {});
 
 private:
   void ShowValue();
   void WriteValue(int Index);
-  TFieldDataLink FLink;
   QVariantList FValues;
-  bool FShowing = false;
 };
 
 /// A date box bound to a date field; an empty box is Null (the Delete key empties it).
-class TDBDateEdit : public QDateEdit {
+class TDBDateEdit : public QDateEdit, public TFieldControl {
   Q_OBJECT
 public:
   explicit TDBDateEdit(QWidget* Parent = nullptr);
-  void SetDataSource(TDataSource* Source) { FLink.SetDataSource(Source); }
-  void SetDataField(const QString& Name) { FLink.SetFieldName(Name); }
   /// The shown date; invalid when the box is empty.
   QDate Value() const;
   void SetValue(const QDate& Date);
@@ -96,22 +74,17 @@ protected:
 private:
   void ShowValue();
   void WriteValue();
-  TFieldDataLink FLink;
-  bool FShowing = false;
 };
 
 /// A box that chooses a key from a pick list: the field holds the key, the
 /// box shows the list row's text. It shows nothing when the key is not in the
 /// list. Typing may be allowed (a typed text chooses the first row that
 /// starts with it), and the Delete key may empty the choice.
-class TDBLookupComboBox : public QComboBox {
+class TDBLookupComboBox : public QComboBox, public TFieldControl {
   Q_OBJECT
 public:
   explicit TDBLookupComboBox(QWidget* Parent = nullptr);
   ~TDBLookupComboBox() override;
-  void SetDataSource(TDataSource* Source) { FLink.SetDataSource(Source); }
-  void SetDataField(const QString& Name) { FLink.SetFieldName(Name); }
-  TField* Field() const { return FLink.Field(); }
   /// The pick list, its key field and the field it shows.
   void SetListSource(TDataSource* Source, const QString& KeyField, const QString& ListField);
   void SetAllowTyping(bool Value);
@@ -137,13 +110,11 @@ private:
   void Write(const QVariant& Key);
 
   class TListLink;
-  TFieldDataLink FLink;
   std::unique_ptr<TListLink> FListLink;
   QString FKeyField, FListField;
   QVariantList FKeys;
   QVariant FOwnValue;
   bool FDeleteClears = false;
-  bool FShowing = false;
 };
 
 /// Binds any of the data-aware controls (and TDBMemo) to a field of a data source.
