@@ -29,6 +29,8 @@ void TBackEnd::CheckBeforeOpen(const QString&) const {}
 
 void TBackEnd::ApplyStorageOptions(TConnection&) const {}
 
+void TBackEnd::AfterBulkLoad(TConnection&) const {}
+
 bool TBackEnd::DatabaseExists(const QString&, const QString&) const {
   return true;
 }

@@ -15,6 +15,10 @@ class TConnection;
 
 enum TEngine { engSQLite, engPostgreSQL };
 
+/// How a reader receives a query's rows: all of them before the first is
+/// read, or streamed while the engine still produces them.
+enum TReadMode { rmWhole, rmStream };
+
 /// One column of a table as the database declares it.
 struct TColumnInfo {
   QString Name;
@@ -94,6 +98,9 @@ public:
   /// Options that change the database itself: applied only once the schema
   /// has been found to be one this program may write.
   virtual void ApplyStorageOptions(TConnection& Db) const;
+  /// After many rows were added at once, outside a transaction: brings the
+  /// statistics by which the engine plans its queries up to date.
+  virtual void AfterBulkLoad(TConnection& Db) const;
   /// Whether the database exists on the server; engines that create it on
   /// opening say yes.
   virtual bool DatabaseExists(const QString& DataSource, const QString& Name) const;
@@ -112,8 +119,11 @@ public:
   /// of code 0 is refused (EDatabaseError).
   QVariant ToDriver(const QVariant& Value) const;
   /// The rows of a query ("?" placeholders) read straight from the engine.
+  /// Streamed, they are read while the engine still produces them, and no
+  /// other statement may run on the connection until the reader is gone.
   virtual std::unique_ptr<TRowSource> OpenReader(TConnection& Db, const QString& Sql,
-                                                 const QVariantList& Binds) const = 0;
+                                                 const QVariantList& Binds,
+                                                 TReadMode Mode = rmWhole) const = 0;
   /// The field type and size of result column `Column` of an executed query.
   virtual void DescribeColumn(const QSqlQuery& Query, int Column, TFieldType& Type,
                               int& Size) const = 0;

@@ -79,5 +79,6 @@ std::unique_ptr<TRowSource> QueryRows(TConnection& Db, QSqlQuery& Query) {
   return std::make_unique<TDriverRows>(Db, Query);
 }
 
-TRowReader::TRowReader(TConnection& Db, const QString& Sql, const QVariantList& Binds)
-    : FRows(Db.BackEnd().OpenReader(Db, Sql, Binds)) {}
+TRowReader::TRowReader(TConnection& Db, const QString& Sql, const QVariantList& Binds,
+                       TReadMode Mode)
+    : FRows(Db.BackEnd().OpenReader(Db, Sql, Binds, Mode)) {}

@@ -15,7 +15,9 @@ class TConnection;
 class TRowReader {
 public:
   /// Runs the query ("?" placeholders); throws EDatabaseError on failure.
-  TRowReader(TConnection& Db, const QString& Sql, const QVariantList& Binds = {});
+  /// See TBackEnd::OpenReader for the mode.
+  TRowReader(TConnection& Db, const QString& Sql, const QVariantList& Binds = {},
+             TReadMode Mode = rmWhole);
 
   /// Moves to the next row; false after the last.
   bool Next() { return FRows->Next(); }

@@ -44,9 +44,10 @@ TRanges Group(const QList<TNodeRow>& Rows) {
 
 QList<TNodeRow> ReadDepartments(TConnection& Db) {
   QList<TNodeRow> R;
-  TRowReader Q(Db,
-               QStringLiteral(R"(SELECT "IdDepartment", "DprtIdHigher", substr("DprtName", 1, 100)
-FROM "Department" ORDER BY COALESCE("DprtOrder", 0), "IdDepartment")"));
+  TRowReader Q(Db, QStringLiteral(R"(
+      SELECT "IdDepartment", "DprtIdHigher", substr("DprtName", 1, 100) FROM "Department"
+      ORDER BY COALESCE("DprtOrder", 0), "IdDepartment")"),
+               {}, rmStream);
   while (Q.Next())
     R.append({Q.Int(0), Q.Int(1), Q.Text(2)});
   return R;
@@ -54,9 +55,10 @@ FROM "Department" ORDER BY COALESCE("DprtOrder", 0), "IdDepartment")"));
 
 QList<TNodeRow> ReadWorkplaces(TConnection& Db) {
   QList<TNodeRow> R;
-  TRowReader Q(
-      Db, QStringLiteral(R"(SELECT "IdWorkplace", "WrkpIdDepartment", substr("WrkpName", 1, 100)
-FROM "Workplace" ORDER BY "WrkpIdDepartment", COALESCE("WrkpOrder", 0), "IdWorkplace")"));
+  TRowReader Q(Db, QStringLiteral(R"(
+      SELECT "IdWorkplace", "WrkpIdDepartment", substr("WrkpName", 1, 100) FROM "Workplace"
+      ORDER BY "WrkpIdDepartment", COALESCE("WrkpOrder", 0), "IdWorkplace")"),
+               {}, rmStream);
   while (Q.Next())
     R.append({Q.Int(0), Q.Int(1), Q.Text(2), 1});
   return R;
@@ -67,17 +69,20 @@ FROM "Workplace" ORDER BY "WrkpIdDepartment", COALESCE("WrkpOrder", 0), "IdWorkp
 QList<TNodeRow> ReadDevices(TConnection& Db) {
   QHash<int, QPair<QString, int>> Kinds;
   {
-    TRowReader Q(Db,
-                 QStringLiteral(
-                     R"(SELECT "IdKind", COALESCE("ShortName", "KindName"), COALESCE("KindImage", 2)
-FROM "Kind")"));
+    TRowReader Q(Db, QStringLiteral(R"(
+        SELECT "IdKind", COALESCE("ShortName", "KindName"), COALESCE("KindImage", 2) FROM "Kind")"));
     while (Q.Next())
       Kinds.insert(Q.Int(0), {Q.Text(1), Q.Int(2)});
   }
   QList<TNodeRow> R;
-  TRowReader Q(Db, QStringLiteral(R"(SELECT "IdDevice", "DevcIdWorkplace", "DevcIdKind", "DevcName"
-FROM "DeviceUnit" ORDER BY "DevcIdWorkplace", %1, "IdDevice")")
-                       .arg(Db.BackEnd().BinaryOrder(QStringLiteral(R"("DevcSortKey")"))));
+  // Streamed: the devices are the bulk of the tree, and the server walks
+  // their index while the first of them are turned into captions here.
+  TRowReader Q(Db,
+               QStringLiteral(R"(
+      SELECT "IdDevice", "DevcIdWorkplace", "DevcIdKind", "DevcName" FROM "DeviceUnit"
+      ORDER BY "DevcIdWorkplace", %1, "IdDevice")")
+                   .arg(Db.BackEnd().BinaryOrder(QStringLiteral(R"("DevcSortKey")"))),
+               {}, rmStream);
   while (Q.Next()) {
     const QString Name = Q.Text(3);
     const auto Kind = Kinds.constFind(Q.Int(2));

@@ -124,4 +124,5 @@ void DemoData::FillScale(TConnection& Db, const TScale& Scale) {
                Rows);
   }
   T.Commit();
+  Db.BackEnd().AfterBulkLoad(Db);
 }

@@ -4,6 +4,7 @@
 #include "Exceptions.h"
 #include "ItemTable.h"
 #include "RowReader.h"
+#include "Transaction.h"
 
 #include <QDate>
 
@@ -286,4 +287,60 @@ TEST_P(DataSetRead, ARowReaderLeftEarlyOrFailingLeavesTheConnectionUsable) {
   TRowReader After(*Db, Numbers + QStringLiteral("SELECT COUNT(*) FROM n"));
   ASSERT_TRUE(After.Next());
   EXPECT_EQ(After.Int(0), 5000);
+}
+
+// A streamed reader takes its rows in chunks on PostgreSQL; what the chunks
+// hide must not show: every row once and in order, whatever the count, and a
+// connection left as it was found, whether the reader ran out, was left early
+// or failed, and whether or not the caller had a transaction open.
+TEST_P(DataSetRead, AStreamedReaderReadsAllInOrderAndLeavesTheConnectionAsItWas) {
+  const QString Numbers = QStringLiteral(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) ");
+  const bool Postgres = GetParam() == engPostgreSQL;
+  // Outside a transaction block every statement starts its own transaction.
+  auto NoTransactionLeft = [&] {
+    if (!Postgres) return true;
+    QSqlQuery Q = Db->Execute(QStringLiteral(
+        "SELECT now() = statement_timestamp() AND NOT EXISTS (SELECT 1 FROM pg_cursors)"));
+    return Q.next() && Q.value(0).toBool();
+  };
+  for (const int Count : {20000, 16384, 1}) {
+    TRowReader Reader(*Db, Numbers + QStringLiteral("SELECT i, 'n' || i FROM n ORDER BY i"),
+                      {Count}, rmStream);
+    int Expected = 0;
+    while (Reader.Next()) {
+      ++Expected;
+      ASSERT_EQ(Reader.Int(0), Expected);
+      ASSERT_EQ(Reader.Text(1), QStringLiteral("n%1").arg(Expected));
+    }
+    EXPECT_EQ(Expected, Count);
+  }
+  EXPECT_TRUE(NoTransactionLeft());
+
+  {
+    TRowReader Reader(*Db, Numbers + QStringLiteral("SELECT i FROM n"), {20000}, rmStream);
+    ASSERT_TRUE(Reader.Next());
+  } // left with most rows unread
+  EXPECT_TRUE(NoTransactionLeft());
+
+  EXPECT_THROW(TRowReader(*Db, QStringLiteral(R"(SELECT * FROM "NoSuchTable")"), {}, rmStream),
+               EDatabaseError);
+  EXPECT_TRUE(NoTransactionLeft());
+
+  // In the caller's transaction: it goes on after the reader and commits.
+  {
+    TTransaction T(*Db);
+    Db->Execute(QStringLiteral(R"(INSERT INTO "Item" ("Name", "Qty") VALUES ('streamed', 1))"));
+    {
+      TRowReader Reader(*Db, Numbers + QStringLiteral("SELECT i FROM n"), {20000}, rmStream);
+      ASSERT_TRUE(Reader.Next());
+    }
+    Db->Execute(QStringLiteral(R"(UPDATE "Item" SET "Qty" = 2 WHERE "Name" = 'streamed')"));
+    T.Commit();
+  }
+  EXPECT_TRUE(NoTransactionLeft());
+  QSqlQuery Q =
+      Db->Execute(QStringLiteral(R"(SELECT "Qty" FROM "Item" WHERE "Name" = 'streamed')"));
+  ASSERT_TRUE(Q.next());
+  EXPECT_EQ(Q.value(0).toInt(), 2);
 }

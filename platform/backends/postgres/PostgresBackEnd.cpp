@@ -85,6 +85,13 @@ void TPostgresBackEnd::AfterOpen(TConnection& Db) const {
           .arg(Db.DatabaseName(), Q.value(1).toString(), Q.value(2).toString(), Db.DataSource()));
 }
 
+// The planner chooses by the statistics, which a bulk load leaves behind
+// until autovacuum comes round: without them it sorts what an index hands
+// over in order. VACUUM also marks the pages all-visible for index-only scans.
+void TPostgresBackEnd::AfterBulkLoad(TConnection& Db) const {
+  Db.Execute(QStringLiteral("VACUUM ANALYZE"));
+}
+
 bool TPostgresBackEnd::DatabaseExists(const QString& DataSource, const QString& Name) const {
   return ServerConnection(DataSource)
       ->Execute(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"), {Name})

@@ -14,6 +14,7 @@ public:
                            int TimeoutSeconds) const override;
   void AfterOpen(TConnection& Db) const override;
   QString ServerTitle() const override { return QStringLiteral("PostgreSQL"); }
+  void AfterBulkLoad(TConnection& Db) const override;
   bool DatabaseExists(const QString& DataSource, const QString& Name) const override;
   void CreateDatabase(const QString& DataSource, const QString& Name) const override;
   QString UserName(TConnection& Db) const override;
@@ -22,7 +23,8 @@ public:
   bool TableExists(TConnection& Db, const QString& Table) const override;
 
   std::unique_ptr<TRowSource> OpenReader(TConnection& Db, const QString& Sql,
-                                         const QVariantList& Binds) const override;
+                                         const QVariantList& Binds,
+                                         TReadMode Mode = rmWhole) const override;
   void DescribeColumn(const QSqlQuery& Query, int Column, TFieldType& Type,
                       int& Size) const override;
   bool IsConflict(const QSqlError& Error) const override;

@@ -12,45 +12,49 @@
 
 namespace {
 
-class TPostgresRows : public TRowSource {
+// The values of the binds as libpq takes them: texts, or null pointers for Null.
+class TBindTexts {
 public:
-  TPostgresRows(const TBackEnd& B, PGconn* Handle, const QString& Sql, const QVariantList& Binds) {
-    QList<QByteArray> Values;
-    std::vector<const char*> Pointers;
+  TBindTexts(const TBackEnd& B, const QVariantList& Binds) {
+    FValues.reserve(Binds.size());
     std::vector<bool> Nulls;
-    Values.reserve(Binds.size());
     for (const QVariant& Bind : Binds) {
       const QVariant V = B.ToDriver(Bind);
       Nulls.push_back(VarIsClear(V));
-      if (Nulls.back()) {
-        Values.append(QByteArray());
-        continue;
-      }
-      if (V.metaType().id() == QMetaType::Bool)
-        Values.append(V.toBool() ? "true" : "false");
+      if (Nulls.back())
+        FValues.append(QByteArray());
+      else if (V.metaType().id() == QMetaType::Bool)
+        FValues.append(V.toBool() ? "true" : "false");
       else if (V.metaType().id() == QMetaType::QByteArray)
-        Values.append("\\x" + V.toByteArray().toHex());
+        FValues.append("\\x" + V.toByteArray().toHex());
       else
-        Values.append(V.toString().toUtf8());
+        FValues.append(V.toString().toUtf8());
     }
     // The texts are complete before any pointer into them is taken.
-    for (int I = 0; I < Values.size(); ++I)
-      Pointers.push_back(Nulls[size_t(I)] ? nullptr : Values[I].constData());
-    FResult = PQexecParams(Handle, NumberPlaceholders(Sql).toUtf8().constData(),
-                           int(Pointers.size()), nullptr, Pointers.data(), nullptr, nullptr, 0);
-    const ExecStatusType Status = PQresultStatus(FResult);
-    if (Status != PGRES_TUPLES_OK && Status != PGRES_COMMAND_OK) {
-      const QString Message = FResult ? QString::fromUtf8(PQresultErrorMessage(FResult)).trimmed()
-                                      : QString::fromUtf8(PQerrorMessage(Handle)).trimmed();
-      PQclear(FResult);
-      throw EDatabaseError(Message);
-    }
-    FRows = PQntuples(FResult);
-    // How each column's values are held, looked up once rather than per value.
-    for (int C = 0; C < PQnfields(FResult); ++C) {
-      const TPostgresType* T = PostgresType(int(PQftype(FResult, C)));
-      FStorage.push_back(T ? T->Storage : stText);
-    }
+    for (int I = 0; I < FValues.size(); ++I)
+      FPointers.push_back(Nulls[size_t(I)] ? nullptr : FValues[I].constData());
+  }
+  int Count() const { return int(FPointers.size()); }
+  const char* const* Values() const { return FPointers.data(); }
+
+private:
+  QList<QByteArray> FValues;
+  std::vector<const char*> FPointers;
+};
+
+QString ResultError(PGconn* Handle, const PGresult* Result) {
+  const QString Message =
+      Result ? QString::fromUtf8(PQresultErrorMessage(Result)).trimmed() : QString();
+  return Message.isEmpty() ? QString::fromUtf8(PQerrorMessage(Handle)).trimmed() : Message;
+}
+
+class TPostgresRows : public TRowSource {
+public:
+  TPostgresRows() = default;
+  TPostgresRows(const TBackEnd& B, PGconn* Handle, const QString& Sql, const QVariantList& Binds) {
+    const TBindTexts Values(B, Binds);
+    Take(Handle, PQexecParams(Handle, NumberPlaceholders(Sql).toUtf8().constData(), Values.Count(),
+                              nullptr, Values.Values(), nullptr, nullptr, 0));
   }
   ~TPostgresRows() override { PQclear(FResult); }
 
@@ -85,6 +89,28 @@ public:
     return PQgetisnull(FResult, FRow, Column) ? stNull : FStorage[size_t(Column)];
   }
 
+protected:
+  /// Reads from the result from now on; a failed one is freed and refused.
+  void Take(PGconn* Handle, PGresult* Result) {
+    const ExecStatusType Status = PQresultStatus(Result);
+    if (Status != PGRES_TUPLES_OK && Status != PGRES_COMMAND_OK) {
+      const QString Message = ResultError(Handle, Result);
+      PQclear(Result);
+      throw EDatabaseError(Message);
+    }
+    PQclear(FResult);
+    FResult = Result;
+    FRows = PQntuples(Result);
+    FRow = -1;
+    // How each column's values are held, looked up once rather than per value.
+    if (FStorage.empty())
+      for (int C = 0; C < PQnfields(Result); ++C) {
+        const TPostgresType* T = PostgresType(int(PQftype(Result, C)));
+        FStorage.push_back(T ? T->Storage : stText);
+      }
+  }
+  int RowsHeld() const { return FRows; }
+
 private:
   PGresult* FResult = nullptr;
   std::vector<TStorage> FStorage;
@@ -92,10 +118,133 @@ private:
   int FRow = -1;
 };
 
+// Rows streamed through a cursor: the query's rows come in chunks, and the
+// next chunks are asked for (libpq's pipeline) before the current one is read,
+// so the server produces them while the caller works through this one. The
+// cursor lives in the caller's transaction, or in one of its own that ends
+// with the reader.
+class TPostgresStream : public TPostgresRows {
+public:
+  TPostgresStream(const TBackEnd& B, PGconn* Handle, const QString& Sql, const QVariantList& Binds)
+      : FHandle(Handle) {
+    FOwnTransaction = PQtransactionStatus(Handle) == PQTRANS_IDLE;
+    if (!PQenterPipelineMode(Handle)) throw EDatabaseError(ResultError(Handle, nullptr));
+    try {
+      if (FOwnTransaction) Send("BEGIN");
+      const TBindTexts Values(B, Binds);
+      const QByteArray Declare =
+          "DECLARE vx_stream NO SCROLL CURSOR FOR " + NumberPlaceholders(Sql).toUtf8();
+      if (!PQsendQueryParams(Handle, Declare.constData(), Values.Count(), nullptr, Values.Values(),
+                             nullptr, nullptr, 0))
+        throw EDatabaseError(ResultError(Handle, nullptr));
+      for (int I = 0; I < Ahead; ++I)
+        SendFetch();
+      if (FOwnTransaction) Expect();
+      Expect();
+      TakeChunk();
+    } catch (...) {
+      Finish(false);
+      throw;
+    }
+  }
+  ~TPostgresStream() override { Finish(!FFailed); }
+
+  bool Next() override {
+    while (!TPostgresRows::Next()) {
+      if (FLast) return false;
+      TakeChunk();
+    }
+    return true;
+  }
+
+private:
+  static constexpr int Chunk = 8192;
+  static constexpr int Ahead = 2;
+
+  void Send(const char* Sql) {
+    if (!PQsendQueryParams(FHandle, Sql, 0, nullptr, nullptr, nullptr, nullptr, 0))
+      throw EDatabaseError(ResultError(FHandle, nullptr));
+  }
+
+  void SendFetch() {
+    static const QByteArray Fetch = "FETCH " + QByteArray::number(Chunk) + " FROM vx_stream";
+    Send(Fetch.constData());
+    // The server holds its answers back until asked to flush them.
+    PQsendFlushRequest(FHandle);
+    PQflush(FHandle);
+    ++FPending;
+  }
+
+  // The next result in the pipeline, and the end of its statement.
+  PGresult* NextResult() {
+    PGresult* R = PQgetResult(FHandle);
+    if (R) PQclear(PQgetResult(FHandle));
+    return R;
+  }
+
+  void Expect() {
+    PGresult* R = NextResult();
+    const ExecStatusType Status = PQresultStatus(R);
+    if (Status != PGRES_COMMAND_OK) {
+      FFailed = true;
+      const QString Message = ResultError(FHandle, R);
+      PQclear(R);
+      throw EDatabaseError(Message);
+    }
+    PQclear(R);
+  }
+
+  void TakeChunk() {
+    --FPending;
+    try {
+      Take(FHandle, NextResult());
+    } catch (...) {
+      FFailed = true;
+      throw;
+    }
+    if (RowsHeld() < Chunk)
+      FLast = true;
+    else
+      SendFetch();
+  }
+
+  // Ends the pipeline: what is still on its way is read and dropped, the
+  // cursor is closed, and a transaction of the reader's own ends.
+  void Finish(bool Ok) {
+    if (PQpipelineStatus(FHandle) == PQ_PIPELINE_OFF) return;
+    PQpipelineSync(FHandle);
+    for (;;) {
+      PGresult* R = PQgetResult(FHandle);
+      if (!R) {
+        if (PQstatus(FHandle) != CONNECTION_OK) break;
+        continue;
+      }
+      const bool Synced = PQresultStatus(R) == PGRES_PIPELINE_SYNC;
+      PQclear(R);
+      if (Synced) break;
+    }
+    PQexitPipelineMode(FHandle);
+    const char* End = FOwnTransaction ? (Ok ? "COMMIT" : "ROLLBACK")
+                      : PQtransactionStatus(FHandle) == PQTRANS_INTRANS ? "CLOSE vx_stream"
+                                                                        : nullptr;
+    if (End) PQclear(PQexec(FHandle, End));
+  }
+
+  PGconn* FHandle;
+  bool FOwnTransaction = false;
+  bool FLast = false;
+  bool FFailed = false;
+  int FPending = 0;
+};
+
 } // namespace
 
 std::unique_ptr<TRowSource> TPostgresBackEnd::OpenReader(TConnection& Db, const QString& Sql,
-                                                         const QVariantList& Binds) const {
-  if (PGconn* H = Handle(Db)) return std::make_unique<TPostgresRows>(*this, H, Sql, Binds);
+                                                         const QVariantList& Binds,
+                                                         TReadMode Mode) const {
+  if (PGconn* H = Handle(Db)) {
+    if (Mode == rmStream) return std::make_unique<TPostgresStream>(*this, H, Sql, Binds);
+    return std::make_unique<TPostgresRows>(*this, H, Sql, Binds);
+  }
   return QueryRows(Db, Sql, Binds);
 }

@@ -19,7 +19,8 @@ public:
   bool TableExists(TConnection& Db, const QString& Table) const override;
 
   std::unique_ptr<TRowSource> OpenReader(TConnection& Db, const QString& Sql,
-                                         const QVariantList& Binds) const override;
+                                         const QVariantList& Binds,
+                                         TReadMode Mode = rmWhole) const override;
   void DescribeColumn(const QSqlQuery& Query, int Column, TFieldType& Type,
                       int& Size) const override;
   bool IsConflict(const QSqlError& Error) const override;

@@ -93,8 +93,10 @@ private:
 
 } // namespace
 
+// SQLite steps its statement as the rows are read, whatever the mode.
 std::unique_ptr<TRowSource> TSqliteBackEnd::OpenReader(TConnection& Db, const QString& Sql,
-                                                       const QVariantList& Binds) const {
+                                                       const QVariantList& Binds,
+                                                       TReadMode) const {
   if (sqlite3* H = Handle(Db)) return std::make_unique<TSqliteRows>(*this, H, Sql, Binds);
   return QueryRows(Db, Sql, Binds);
 }
