@@ -14,7 +14,7 @@ TKindEditDG::TKindEditDG()
     : cbType(new TDBComboBox(this)), edName(new TDBEdit(this)), edShort(new TDBEdit(this)) {
   setObjectName(QStringLiteral("KindEditDG"));
   setWindowTitle(QStringLiteral("Тип"));
-  taData->SetCommandText(QStringLiteral("SELECT * FROM \"Kind\" WHERE \"IdKind\" = :ID"));
+  taData->SetCommandText(QStringLiteral(R"(SELECT * FROM "Kind" WHERE "IdKind" = :ID)"));
   taData->Parameters().ParamByName(QStringLiteral("ID")).SetDataType(ftSmallint);
   taData->AddField(QStringLiteral("IdKind"), ftSmallint)->SetReadOnly(true);
   taData->AddField(QStringLiteral("KindType"), ftFixedChar, 1);

@@ -33,7 +33,7 @@ TKindListDG::TKindListDG()
 
   taKind->setObjectName(QStringLiteral("taKind"));
   taKind->SetCommandText(
-      QStringLiteral("SELECT * FROM \"Kind\" WHERE \"KindType\" = :KD ORDER BY \"KindOrder\""));
+      QStringLiteral(R"(SELECT * FROM "Kind" WHERE "KindType" = :KD ORDER BY "KindOrder")"));
   taKind->Parameters().ParamByName(QStringLiteral("KD")).SetDataType(ftFixedChar);
   taKind->SetReadOnly(true);
   dsList->SetDataSet(taKind);

@@ -189,3 +189,9 @@ QString TBackEnd::ErrorMessage(const QSqlError& Error) const {
   }
   return Text + QLatin1Char('\n') + Native;
 }
+
+QString TBackEnd::TextLiteral(const QString& Text) {
+  QString Quoted = Text;
+  Quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+  return QLatin1Char('\'') + Quoted + QLatin1Char('\'');
+}

@@ -118,6 +118,9 @@ public:
   /// The value as the driver should receive it; a text holding the character
   /// of code 0 is refused (EDatabaseError).
   QVariant ToDriver(const QVariant& Value) const;
+  /// A trigger's statement that refuses the change with the message, which
+  /// reaches the user as it stands.
+  virtual QString RaiseText(const QString& Message) const = 0;
   /// The rows of a query ("?" placeholders) read straight from the engine.
   /// Streamed, they are read while the engine still produces them, and no
   /// other statement may run on the connection until the reader is gone.
@@ -168,6 +171,8 @@ public:
   virtual QString IdentityKey(TFieldType Type) const = 0;
   virtual QString TypeName(TFieldType Type, int Size = 0) const;
   virtual QString BooleanLiteral(bool Value) const = 0;
+  /// A text as an SQL string literal.
+  static QString TextLiteral(const QString& Text);
   /// A CREATE TABLE text with the engine's means of keeping its texts within their sizes.
   virtual QString TableText(const QString& CreateTable) const;
   /// The statements that create the trigger (or replace it, when `Replace`).

@@ -79,3 +79,4 @@ void RegisterFindProcedures();
 void RegisterLookupProcedures();
 void RegisterChainProcedures();
 void RegisterVersionProcedures();
+void RegisterCatalogueProcedures();

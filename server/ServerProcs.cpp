@@ -66,6 +66,7 @@ void RegisterServerProcedures() {
     RegisterLookupProcedures();
     RegisterChainProcedures();
     RegisterVersionProcedures();
+    RegisterCatalogueProcedures();
     return true;
   }();
   (void)Done;

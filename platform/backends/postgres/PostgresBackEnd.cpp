@@ -270,3 +270,7 @@ QString TPostgresBackEnd::LockRows(const QString& Table, const QString& Key,
   return QStringLiteral("PERFORM 1 FROM %1 WHERE %2 IN (%3) ORDER BY %2 FOR NO KEY UPDATE;")
       .arg(QuoteName(Table), QuoteName(Key), Values.join(QStringLiteral(", ")));
 }
+
+QString TPostgresBackEnd::RaiseText(const QString& Message) const {
+  return QStringLiteral("RAISE EXCEPTION USING MESSAGE = %1;").arg(TextLiteral(Message));
+}

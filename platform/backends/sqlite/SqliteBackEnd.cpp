@@ -302,3 +302,7 @@ QString TSqliteBackEnd::LockRows(const QString&, const QString&, const QStringLi
   // One writer at a time: nothing to wait for in a trigger.
   return QString();
 }
+
+QString TSqliteBackEnd::RaiseText(const QString& Message) const {
+  return QStringLiteral("SELECT RAISE(ABORT, %1);").arg(TextLiteral(Message));
+}

@@ -18,6 +18,7 @@ public:
   QList<TColumnInfo> Columns(TConnection& Db, const QString& Table) const override;
   bool TableExists(TConnection& Db, const QString& Table) const override;
 
+  QString RaiseText(const QString& Message) const override;
   std::unique_ptr<TRowSource> OpenReader(TConnection& Db, const QString& Sql,
                                          const QVariantList& Binds,
                                          TReadMode Mode = rmWhole) const override;
