@@ -41,8 +41,7 @@ bool TTrademarkListDG::Run(int ID, TField* InField) {
 }
 
 void TTrademarkListDG::Requery(int ID) {
-  if (ID == -1 && HasRecords(taTrade))
-    ID = taTrade->FieldByName(QStringLiteral("ID"))->AsInteger();
+  if (ID == -1 && HasRecords(taTrade)) ID = taTrade->FieldByName(QStringLiteral("ID"))->AsInteger();
   OpenWithParams(taTrade);
   taTrade->Locate(QStringLiteral("ID"), ID);
 }
