@@ -47,7 +47,12 @@ TBaseEditDG::TBaseEditDG(QWidget* Parent)
   connect(btCancel, &QPushButton::clicked, this, [this] { reject(); });
 }
 
-TBaseEditDG::~TBaseEditDG() = default;
+TBaseEditDG::~TBaseEditDG() {
+  // The controls let go of the record while the dialog is whole: the record
+  // dies first among the children, and a control told of it then would be
+  // working among half-destroyed siblings.
+  dsData->SetDataSet(nullptr);
+}
 
 void TBaseEditDG::DataChanged() {
   btSave->setEnabled(taData->State() == dsEdit || taData->State() == dsInsert);
