@@ -60,10 +60,12 @@ public:
   QToolBar* tbSet;
   QAction *acAddDprt, *acAddPlace, *acAddDevice, *acDevClone, *acRefresh, *acEdit, *acDelete,
       *acAddToFavorite, *acPrint, *acUp, *acDown, *acCall, *caFavoriteDelete, *acSetH, *acSetM,
-      *acSetS, *acLastMove, *acPrevention;
+      *acSetS, *acLastMove, *acPrevention, *acChainKind, *acChainModel, *acChainClient;
   QToolButton* btReport;
   QMenu* pmReport;
   QMenu* pmFavorite;
+  QMenu* pmChain;
+  QToolButton* btChain;
   TDataSet *spLoadTree, *taFavorite, *spFavoriteDo, *taSet, *taCheck;
   TDataSource *dsFavorite, *dsSet;
   /// The component class shown ("H", "M" or "S").
@@ -92,6 +94,8 @@ private:
   void MoveNode(int Direction);
   void PrintNode();
   void ScheduleUpdate();
+  void ChainKind();
+  void ChainModel();
 
   TPropStorage stMain{QStringLiteral("Layout.Form")};
   QActionGroup* FSetGroup;

@@ -141,3 +141,26 @@ TEST_P(Models, TheListOpensAtAModelsClassAddsToItsKindAndFollowsAMovedModel) {
             Drum);
   EXPECT_EQ(Moved, Drum) << "the list follows the model into its new kind";
 }
+
+TEST_P(Models, AModelInUseIsNotDeletedAndTheListStaysAsItWas) {
+  const int Ram = Kind(QStringLiteral("ОЗУ"), "H");
+  const int V = Device(Workplace(Department(QStringLiteral("Отдел")), QStringLiteral("Место")),
+                       Kind(QStringLiteral("ПК")), QStringLiteral("ПК"));
+  const int Used = Model(Ram, QStringLiteral("DDR4-8"));
+  Component(V, Used);
+  int Rows = 0, Current = 0;
+  TNextModal Helper([&](QWidget* W) {
+    auto* L = static_cast<TModelListDG*>(W);
+    L->btDelete->click();
+    Rows = L->taModel->RecordCount();
+    Current = L->taModel->FieldByName(QStringLiteral("IdModel"))->AsInteger();
+    L->btExit->click();
+  });
+  TModelListDG::Run(Used, nullptr, -1);
+  EXPECT_EQ(Rows, 1);
+  EXPECT_EQ(Current, Used);
+  ASSERT_EQ(Messages.size(), 2);
+  EXPECT_EQ(Messages[0].Text, QStringLiteral("Удалить «DDR4-8»?"));
+  EXPECT_TRUE(Messages[1].Text.contains(QStringLiteral("используется в комплектации")))
+      << Messages[1].Text.toStdString();
+}

@@ -2,6 +2,8 @@
 #include "DBControls.h"
 #include "PlacementFixture.h"
 #include "dgDeviceEdit.h"
+#include "dgFirmList.h"
+#include "dgModelList.h"
 #include "dgWorkplaceEdit.h"
 
 #include <QAction>
@@ -158,4 +160,38 @@ TEST_P(PlacementActions, PrintOpensTheReportOfTheSelectedNode) {
   EXPECT_EQ(Opened, (QStringList{Base + QStringLiteral("device&rs:Command=Render&DV=%1").arg(V),
                                  Base + QStringLiteral("workplace&rs:Command=Render&WP=%1").arg(W),
                                  Base + QStringLiteral("last.move")}));
+}
+
+// The catalogue menu of the component list opens the models catalogue at the
+// current component's model and the firms catalogue for browsing only.
+TEST_P(PlacementActions, TheCatalogueMenuOpensAtTheCurrentComponent) {
+  const int Pc = Kind(QStringLiteral("ПК"), "D");
+  const int Ram = Kind(QStringLiteral("ОЗУ"), "H");
+  const int V = Device(Workplace(Department(QStringLiteral("Отдел")), QStringLiteral("Место")), Pc,
+                       QStringLiteral("ПК"));
+  Component(V, Ram, QStringLiteral("DDR4-8"));
+  const int Second = Component(V, Ram, QStringLiteral("DDR4-16"));
+  Select(QStringLiteral("V"), V);
+  TLayoutMainFM* F = Form();
+  F->taSet->Locate(QStringLiteral("ID"), Second);
+  QString Model;
+  {
+    TNextModal Helper([&](QWidget* W) {
+      auto* L = static_cast<TModelListDG*>(W);
+      Model = L->taModel->FieldByName(QStringLiteral("ModlName"))->AsString();
+      L->btExit->click();
+    });
+    F->acChainModel->trigger();
+  }
+  EXPECT_EQ(Model, QStringLiteral("DDR4-16"));
+  bool Pickable = true;
+  {
+    TNextModal Helper([&](QWidget* W) {
+      auto* L = static_cast<TFirmListDG*>(W);
+      Pickable = L->btBack->isEnabled();
+      L->btExit->click();
+    });
+    F->acChainClient->trigger();
+  }
+  EXPECT_FALSE(Pickable);
 }
