@@ -113,7 +113,8 @@ bool TModelEditDG::Run(int ID, int KindID) {
   OpenWithParams(D->taData, {ID});
   if (D->taData->IsEmpty()) {
     D->taData->Insert();
-    D->taData->FieldByName(QStringLiteral("ModlKind"))->SetValue(KindID);
+    // Without a kind (an empty catalogue) the user picks one in the box.
+    if (KindID > 0) D->taData->FieldByName(QStringLiteral("ModlKind"))->SetValue(KindID);
   }
   D->edNumber->setFocus();
   return D->ShowModal();
