@@ -72,6 +72,12 @@ QString SearchText(TProcContext& X, const char* Hint);
 /// A LIKE pattern that finds the text anywhere, its wildcards taken literally.
 QString ContainsPattern(const QString& Text);
 
+/// Copies the components that `Where` (one "?" for `Key`) selects to the
+/// device `Device`, installed now. A copy carries the model, the manufacture
+/// and sale data, the warranty, the document with its position and the price;
+/// not the serial and IT numbers, which identify the physical item.
+void CopyComponents(TProcContext& X, int Device, const QString& Where, int Key);
+
 // Register the procedures of one area.
 void RegisterTreeProcedures();
 void RegisterFavoriteProcedures();
@@ -80,3 +86,4 @@ void RegisterLookupProcedures();
 void RegisterChainProcedures();
 void RegisterVersionProcedures();
 void RegisterCatalogueProcedures();
+void RegisterComponentProcedures();

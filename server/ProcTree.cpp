@@ -310,14 +310,7 @@ void CloneDevice(TProcContext& X) {
   if (!Q.next()) Refuse(QStringLiteral("Устройство не найдено: возможно, его уже удалили."));
   const int Copy = Q.value(0).toInt();
   Q.finish();
-  X.Exec(QStringLiteral(R"(
-          INSERT INTO "CompleteSet" ("CmplIdDevice", "ModelKind", "CmplIdModel", "DateManufact",
-            "NumberSeller", "Warranty", "DateSeller", "CmplDateSet", "DocumentId",
-            "DocumentPosition", "Price")
-          SELECT ?, "ModelKind", "CmplIdModel", "DateManufact", "NumberSeller", "Warranty",
-            "DateSeller", ?, "DocumentId", "DocumentPosition", "Price" FROM "CompleteSet"
-          WHERE "CmplIdDevice" = ? ORDER BY "IdComponent")"),
-         {Copy, QDateTime::currentDateTime(), Id});
+  CopyComponents(X, Copy, QStringLiteral(R"("CmplIdDevice" = ?)"), Id);
 }
 
 } // namespace

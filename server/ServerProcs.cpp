@@ -67,6 +67,7 @@ void RegisterServerProcedures() {
     RegisterChainProcedures();
     RegisterVersionProcedures();
     RegisterCatalogueProcedures();
+    RegisterComponentProcedures();
     return true;
   }();
   (void)Done;
