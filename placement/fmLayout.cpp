@@ -1,4 +1,5 @@
 #include "fmLayout.h"
+#include "LayoutTools.h"
 
 #include "DBGrid.h"
 #include "DataSet.h"
@@ -11,9 +12,6 @@
 #include "KovraString.h"
 #include "dgDepartmentEdit.h"
 #include "dgDeviceEdit.h"
-#include "dgFirmList.h"
-#include "dgKindList.h"
-#include "dgModelList.h"
 #include "dgWorkplaceEdit.h"
 #include "dmChainData.h"
 
@@ -59,20 +57,6 @@ void Execute(const char* Procedure, const TArgs& Args) {
   P.SetCommandType(cmdStoredProc);
   P.SetCommandText(QLatin1String(Procedure) + QStringLiteral(";1"));
   ExecWithParams(&P, Args);
-}
-
-/// The hourglass for the length of a scope.
-struct TBusy {
-  TBusy() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TBusy() { QApplication::restoreOverrideCursor(); }
-};
-
-QAction* Action(QObject* Owner, const char* Name, const QString& Caption, int Icon,
-                const QString& Hint = QString()) {
-  auto* A = new QAction(ToolBarIcon(Icon), Caption, Owner);
-  A->setObjectName(QLatin1String(Name));
-  A->setToolTip(Hint.isEmpty() ? Caption : Hint);
-  return A;
 }
 
 } // namespace
@@ -166,10 +150,6 @@ void TLayoutMainFM::BuildActions() {
                   QStringLiteral("Расходные\nматериалы"));
   acSetS = Action(this, "acSetS", QStringLiteral("S"), Img::ClassS,
                   QStringLiteral("Программное\nОбеспечение"));
-  acChainKind = Action(this, "acChainKind", QStringLiteral("Тип"), Img::Catalogues);
-  acChainModel = Action(this, "acChainModel", QStringLiteral("Модель"), Img::GoModel);
-  acChainClient =
-      Action(this, "acChainClient", QStringLiteral("Производитель, поставщик"), Img::Catalogues);
   FSetGroup = new QActionGroup(this);
   for (QAction* A : {acSetH, acSetM, acSetS}) {
     A->setCheckable(true);
@@ -194,10 +174,6 @@ void TLayoutMainFM::BuildActions() {
   On(acPrint, &TLayoutMainFM::PrintNode);
   On(acCall, &TLayoutMainFM::CallFavorite);
   On(caFavoriteDelete, &TLayoutMainFM::DeleteFavorite);
-  On(acChainKind, &TLayoutMainFM::ChainKind);
-  On(acChainModel, &TLayoutMainFM::ChainModel);
-  connect(acChainClient, &QAction::triggered, this,
-          [] { Guard([] { TFirmListDG::Run(-1, nullptr); }); });
   connect(acUp, &QAction::triggered, this, [this] { Guard([&] { MoveNode(-1); }); });
   connect(acDown, &QAction::triggered, this, [this] { Guard([&] { MoveNode(1); }); });
   connect(acLastMove, &QAction::triggered, this, [] { ViewReport(QStringLiteral("last.move")); });
@@ -286,20 +262,7 @@ void TLayoutMainFM::BuildLayout() {
   tbSet->setObjectName(QStringLiteral("tbSet"));
   tbSet->setIconSize(QSize(22, 22));
   tbSet->addActions({acSetH, acSetM, acSetS});
-  tbSet->addSeparator();
-  pmChain = new QMenu(this);
-  pmChain->setObjectName(QStringLiteral("pmChain"));
-  pmChain->addAction(acChainKind);
-  pmChain->addAction(acChainModel);
-  pmChain->addSeparator();
-  pmChain->addAction(acChainClient);
-  btChain = new QToolButton(this);
-  btChain->setObjectName(QStringLiteral("btChain"));
-  btChain->setIcon(ToolBarIcon(Img::Catalogues));
-  btChain->setToolTip(QStringLiteral("Справочники"));
-  btChain->setMenu(pmChain);
-  btChain->setPopupMode(QToolButton::InstantPopup);
-  tbSet->addWidget(btChain);
+  BuildSetTools();
   tbSet->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   grSet->setObjectName(QStringLiteral("grSet"));
   grSet->SetDataSource(dsSet);
@@ -610,19 +573,5 @@ void TLayoutMainFM::UpdateActions() {
   caFavoriteDelete->setEnabled(HasRecords(taFavorite));
   for (QAction* A : {acSetH, acSetM, acSetS})
     A->setEnabled(Kind == u"V");
-}
-
-// The kind of the current component when the list has the focus, else where
-// the kinds catalogue was left.
-void TLayoutMainFM::ChainKind() {
-  const bool FromList = grSet->hasFocus() && HasRecords(taSet);
-  TKindListDG::Run(FromList ? taSet->FieldByName(QStringLiteral("IDKind"))->AsInteger() : -1,
-                   nullptr);
-}
-
-// The model of the current component, whether or not the list has the focus.
-void TLayoutMainFM::ChainModel() {
-  TModelListDG::Run(HasRecords(taSet) ? taSet->FieldByName(QStringLiteral("IDModel"))->AsInteger()
-                                      : -1,
-                    nullptr, -1);
+  UpdateSetActions();
 }

@@ -60,13 +60,16 @@ public:
   QToolBar* tbSet;
   QAction *acAddDprt, *acAddPlace, *acAddDevice, *acDevClone, *acRefresh, *acEdit, *acDelete,
       *acAddToFavorite, *acPrint, *acUp, *acDown, *acCall, *caFavoriteDelete, *acSetH, *acSetM,
-      *acSetS, *acLastMove, *acPrevention, *acChainKind, *acChainModel, *acChainClient;
+      *acSetS, *acLastMove, *acPrevention;
+  // The component list's toolbar.
+  QAction *acSetInset, *acSetClone, *acSetEdit, *acSetDelete, *acSetMove, *acChainKind,
+      *acChainModel, *acChainClient;
   QToolButton* btReport;
   QMenu* pmReport;
   QMenu* pmFavorite;
   QMenu* pmChain;
   QToolButton* btChain;
-  TDataSet *spLoadTree, *taFavorite, *spFavoriteDo, *taSet, *taCheck;
+  TDataSet *spLoadTree, *taFavorite, *spFavoriteDo, *taSet, *taCheck, *spDelCompSet, *spSetClone;
   TDataSource *dsFavorite, *dsSet;
   /// The component class shown ("H", "M" or "S").
   QString FSetType = QStringLiteral("H");
@@ -94,6 +97,14 @@ private:
   void MoveNode(int Direction);
   void PrintNode();
   void ScheduleUpdate();
+  // The component list (fmLayoutSet.cpp).
+  void BuildSetTools();
+  void UpdateSetActions();
+  void AddComponent();
+  void CloneComponent();
+  void EditComponent();
+  void DeleteComponent();
+  void MoveComponent();
   void ChainKind();
   void ChainModel();
 

@@ -1,0 +1,23 @@
+#pragma once
+
+// What the placement tab's parts share to build their toolbars.
+
+#include "KovraImages.h"
+
+#include <QAction>
+#include <QApplication>
+
+/// The hourglass for the length of a scope.
+struct TBusy {
+  TBusy() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~TBusy() { QApplication::restoreOverrideCursor(); }
+};
+
+/// A toolbar action with its icon; the hint defaults to the caption.
+inline QAction* Action(QObject* Owner, const char* Name, const QString& Caption, int Icon,
+                       const QString& Hint = QString()) {
+  auto* A = new QAction(ToolBarIcon(Icon), Caption, Owner);
+  A->setObjectName(QLatin1String(Name));
+  A->setToolTip(Hint.isEmpty() ? Caption : Hint);
+  return A;
+}

@@ -1,0 +1,141 @@
+// The component list of the placement tab: its toolbar and actions.
+#include "DBGrid.h"
+#include "DataSet.h"
+#include "KovraADO.h"
+#include "KovraDialog.h"
+#include "LayoutTools.h"
+#include "dgCompleteSetEdit.h"
+#include "dgElementMove.h"
+#include "dgFirmList.h"
+#include "dgKindList.h"
+#include "dgModelList.h"
+#include "fmLayout.h"
+
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
+
+void TLayoutMainFM::BuildSetTools() {
+  acSetInset = Action(this, "acSetInset", QStringLiteral("Добавить"), Img::Add,
+                      QStringLiteral("Добавление."));
+  acSetClone = Action(this, "acSetClone", QStringLiteral("Клонирование"), Img::Clone,
+                      QStringLiteral("Клонирование комплектующего."));
+  acSetEdit = Action(this, "acSetEdit", QStringLiteral("Изменить"), Img::Edit,
+                     QStringLiteral("Изменение."));
+  acSetDelete = Action(this, "acSetDelete", QStringLiteral("Удалить"), Img::Delete,
+                       QStringLiteral("Удаление."));
+  acSetMove =
+      Action(this, "acSetMove", QStringLiteral("Переместить"), Img::Move,
+             QStringLiteral("Перемещение по устройствам,\nрабочим местам или подразделениям."));
+  acChainKind = Action(this, "acChainKind", QStringLiteral("Тип"), Img::Catalogues);
+  acChainModel = Action(this, "acChainModel", QStringLiteral("Модель"), Img::GoModel);
+  acChainClient =
+      Action(this, "acChainClient", QStringLiteral("Производитель, поставщик"), Img::Catalogues);
+  spDelCompSet = new TDataSet(this);
+  spDelCompSet->setObjectName(QStringLiteral("spDelCompSet"));
+  spDelCompSet->SetCommandType(cmdStoredProc);
+  spDelCompSet->SetCommandText(QStringLiteral("DeleteCompleteSet;1"));
+  spSetClone = new TDataSet(this);
+  spSetClone->setObjectName(QStringLiteral("spSetClone"));
+  spSetClone->SetCommandType(cmdStoredProc);
+  spSetClone->SetCommandText(QStringLiteral("CloneComponents;1"));
+
+  tbSet->addSeparator();
+  tbSet->addActions({acSetInset, acSetClone});
+  tbSet->addSeparator();
+  tbSet->addAction(acSetEdit);
+  tbSet->addSeparator();
+  tbSet->addAction(acSetDelete);
+  tbSet->addSeparator();
+  tbSet->addAction(acSetMove);
+  tbSet->addSeparator();
+  pmChain = new QMenu(this);
+  pmChain->setObjectName(QStringLiteral("pmChain"));
+  pmChain->addAction(acChainKind);
+  pmChain->addAction(acChainModel);
+  pmChain->addSeparator();
+  pmChain->addAction(acChainClient);
+  btChain = new QToolButton(this);
+  btChain->setObjectName(QStringLiteral("btChain"));
+  btChain->setIcon(ToolBarIcon(Img::Catalogues));
+  btChain->setToolTip(QStringLiteral("Справочники"));
+  btChain->setMenu(pmChain);
+  btChain->setPopupMode(QToolButton::InstantPopup);
+  tbSet->addWidget(btChain);
+
+  const auto On = [this](QAction* A, void (TLayoutMainFM::*Slot)()) {
+    connect(A, &QAction::triggered, this, [this, Slot] {
+      Guard([&] { (this->*Slot)(); });
+      UpdateActions();
+    });
+  };
+  On(acSetInset, &TLayoutMainFM::AddComponent);
+  On(acSetClone, &TLayoutMainFM::CloneComponent);
+  On(acSetEdit, &TLayoutMainFM::EditComponent);
+  On(acSetDelete, &TLayoutMainFM::DeleteComponent);
+  On(acSetMove, &TLayoutMainFM::MoveComponent);
+  On(acChainKind, &TLayoutMainFM::ChainKind);
+  On(acChainModel, &TLayoutMainFM::ChainModel);
+  connect(acChainClient, &QAction::triggered, this,
+          [] { Guard([] { TFirmListDG::Run(-1, nullptr); }); });
+  connect(grSet, &TDBGrid::RowDoubleClicked, this, [this] {
+    if (acSetEdit->isEnabled()) acSetEdit->trigger();
+  });
+}
+
+void TLayoutMainFM::UpdateSetActions() {
+  acSetInset->setEnabled(GetKind() == u"V");
+  const bool Rows = HasRecords(taSet);
+  for (QAction* A : {acSetClone, acSetEdit, acSetDelete, acSetMove})
+    A->setEnabled(Rows);
+}
+
+void TLayoutMainFM::AddComponent() {
+  if (TCompleteSetEditDG::Run(-1, GetID(), FSetType)) ReopenSet();
+}
+
+void TLayoutMainFM::CloneComponent() {
+  if (!HasRecords(taSet)) return;
+  TBusy Busy;
+  ExecWithParams(spSetClone, {taSet->FieldByName(QStringLiteral("ID"))->AsInteger()});
+  ReopenSet();
+}
+
+// The editor offers the kinds of the component's own class, whatever class is shown.
+void TLayoutMainFM::EditComponent() {
+  if (!HasRecords(taSet)) return;
+  if (TCompleteSetEditDG::Run(taSet->FieldByName(QStringLiteral("ID"))->AsInteger(), -1,
+                              taSet->FieldByName(QStringLiteral("Type"))->AsString()))
+    ReopenSet();
+}
+
+void TLayoutMainFM::DeleteComponent() {
+  if (!HasRecords(taSet) ||
+      !ConfirmWarningFmt(QStringLiteral("Вы действительно хотите удалить \r\"%s\"?"),
+                         {taSet->FieldByName(QStringLiteral("Model"))->AsString()}))
+    return;
+  ExecWithParams(spDelCompSet, {taSet->FieldByName(QStringLiteral("ID"))->AsInteger()});
+  taSet->Close();
+  taSet->Open();
+}
+
+// The list reloads only when a move was added: the moved component leaves it.
+void TLayoutMainFM::MoveComponent() {
+  if (!HasRecords(taSet)) return;
+  if (TElementMoveListDG::Run(taSet->FieldByName(QStringLiteral("ID"))->AsInteger())) ReopenSet();
+}
+
+// The kind of the current component when the list has the focus, else where
+// the kinds catalogue was left.
+void TLayoutMainFM::ChainKind() {
+  const bool FromList = grSet->hasFocus() && HasRecords(taSet);
+  TKindListDG::Run(FromList ? taSet->FieldByName(QStringLiteral("IDKind"))->AsInteger() : -1,
+                   nullptr);
+}
+
+// The model of the current component, whether or not the list has the focus.
+void TLayoutMainFM::ChainModel() {
+  TModelListDG::Run(HasRecords(taSet) ? taSet->FieldByName(QStringLiteral("IDModel"))->AsInteger()
+                                      : -1,
+                    nullptr, -1);
+}
