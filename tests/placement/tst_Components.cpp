@@ -1,0 +1,277 @@
+// The components of a device: the list's toolbar, the component editor and
+// the moves, driven through the dialogs.
+#include "DBControls.h"
+#include "DBGrid.h"
+#include "PlacementFixture.h"
+#include "dgCompleteSetEdit.h"
+#include "dgElementMove.h"
+#include "dgKindList.h"
+#include "dgModelFind.h"
+#include "dmLookUpData.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDateTime>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTreeView>
+
+using Components = TPlacementTest;
+VX_INSTANTIATE_ENGINES(Components);
+
+namespace {
+
+QStringList Offered(TDBLookupComboBox* Box) {
+  QStringList R;
+  for (int I = 0; I < Box->count(); ++I)
+    R.append(Box->itemText(I));
+  return R;
+}
+
+} // namespace
+
+TEST_P(Components, TheToolbarAddsInTheShownClassEditsInTheRowsClassAndDisables) {
+  const int Pc = Kind(QStringLiteral("ПК"));
+  const int Toner = Kind(QStringLiteral("Картридж"), "M");
+  Kind(QStringLiteral("Барабан"), "M");
+  const int Os = Kind(QStringLiteral("ОС"), "S");
+  const int V = Device(Workplace(Department(QStringLiteral("Отдел")), QStringLiteral("Место")), Pc,
+                       QStringLiteral("ПК"));
+  Model(Toner, QStringLiteral("CF259A"));
+  Component(V, Os, QStringLiteral("Astra"));
+  Select(QStringLiteral("V"), V);
+  TLayoutMainFM* F = Form();
+  F->acSetM->trigger();
+  QStringList Kinds;
+  {
+    TNextModal Helper([&](QWidget* W) {
+      auto* D = static_cast<TCompleteSetEditDG*>(W);
+      Kinds = Offered(D->lcKind);
+      D->lcKind->SetKeyValue(Toner);
+      D->lcModel->setCurrentIndex(0);
+      D->lcModel->activated(0);
+      D->btSave->click();
+    });
+    F->acSetInset->trigger();
+  }
+  EXPECT_EQ(Kinds, (QStringList{QStringLiteral("Картридж"), QStringLiteral("Барабан")}));
+  EXPECT_EQ(F->FSetType, QStringLiteral("M")) << "still the consumables";
+  ASSERT_EQ(F->taSet->RecordCount(), 1);
+  EXPECT_EQ(F->taSet->FieldByName(QStringLiteral("Model"))->AsString(), QStringLiteral("CF259A"));
+
+  // The software row is edited with the software kinds, whatever is shown.
+  F->acSetS->trigger();
+  F->acSetM->setChecked(true);
+  {
+    TNextModal Helper([&](QWidget* W) {
+      Kinds = Offered(static_cast<TCompleteSetEditDG*>(W)->lcKind);
+      static_cast<TCompleteSetEditDG*>(W)->btCancel->click();
+    });
+    F->acSetEdit->trigger();
+  }
+  EXPECT_EQ(Kinds, QStringList{QStringLiteral("ОС")});
+
+  // Deleting the last row leaves nothing to clone, edit, delete or move.
+  EXPECT_TRUE(F->acSetDelete->isEnabled());
+  F->acSetDelete->trigger();
+  ASSERT_FALSE(Messages.isEmpty());
+  EXPECT_EQ(Messages.last().Text, QStringLiteral("Вы действительно хотите удалить \r\"Astra\"?"));
+  EXPECT_EQ(F->taSet->RecordCount(), 0);
+  for (QAction* A : {F->acSetClone, F->acSetEdit, F->acSetDelete, F->acSetMove})
+    EXPECT_FALSE(A->isEnabled()) << A->objectName().toStdString();
+  EXPECT_TRUE(F->acSetInset->isEnabled());
+}
+
+TEST_P(Components, TheKindCatalogueOpensAtTheRowOnlyFromTheList) {
+  const int Pc = Kind(QStringLiteral("ПК"));
+  const int Ram = Kind(QStringLiteral("ОЗУ"), "H");
+  const int Ssd = Kind(QStringLiteral("SSD"), "H");
+  const int V = Device(Workplace(Department(QStringLiteral("Отдел")), QStringLiteral("Место")), Pc,
+                       QStringLiteral("ПК"));
+  Component(V, Ssd, QStringLiteral("870 EVO"));
+  Select(QStringLiteral("V"), V);
+  TLayoutMainFM* F = Form();
+  QList<int> Opened;
+  auto Open = [&] {
+    TNextModal Helper([&](QWidget* W) {
+      auto* L = static_cast<TKindListDG*>(W);
+      Opened.append(L->taKind->FieldByName(QStringLiteral("IdKind"))->AsInteger());
+      L->grList->Model()->SetCurrentRow(0);
+      L->btExit->click();
+    });
+    F->acChainKind->trigger();
+  };
+  QApplication::setActiveWindow(F->window());
+  F->grSet->setFocus();
+  ASSERT_TRUE(F->grSet->hasFocus());
+  Open();
+  EXPECT_EQ(Opened.last(), Ssd) << "the current row's kind";
+  F->tvPlace->setFocus();
+  Open();
+  EXPECT_EQ(Opened.last(), Ram) << "where the catalogue was left";
+}
+
+TEST_P(Components, TheEditorOfANewComponentAndItsRules) {
+  const int Pc = Kind(QStringLiteral("ПК"));
+  const int Os = Kind(QStringLiteral("ОС"), "S");
+  const int Office = Kind(QStringLiteral("Офис"), "S");
+  const int Printer = Kind(QStringLiteral("Картридж"), "M");
+  Add("Model", "IdModel", {"ModlKind", "ModlName", "ModlParametersValue"},
+      {Os, QStringLiteral("Astra"), QStringLiteral("релиз 1.7")});
+  Model(Office, QStringLiteral("Р7"));
+  const int Toner = Model(Printer, QStringLiteral("CF259A"));
+  const int Doc = Add("Document", "IdDocument", {"DocKind"}, {"N"});
+  const int V = Device(Workplace(Department(QStringLiteral("Отдел")), QStringLiteral("Место")), Pc,
+                       QStringLiteral("ПК"));
+  Form();
+  QStringList Kinds;
+  QVariant Device;
+  QDateTime Installed;
+  QString Note, NoteAfter, ModelAfter, Words, NoWords = QStringLiteral("x");
+  const QDateTime Before = QDateTime::currentDateTime().addSecs(-1);
+  {
+    TNextModal Helper([&](QWidget* W) {
+      auto* D = static_cast<TCompleteSetEditDG*>(W);
+      Kinds = Offered(D->lcKind);
+      Device = D->taData->FieldByName(QStringLiteral("CmplIdDevice"))->Value();
+      Installed = D->taData->FieldByName(QStringLiteral("CmplDateSet"))->AsDateTime();
+      NoWords = D->edDateManText->text();
+      D->lcKind->SetKeyValue(Os);
+      D->lcModel->setCurrentIndex(0);
+      D->lcModel->activated(0);
+      Note = D->edModelNote->text();
+      D->lcKind->SetKeyValue(Office); // Astra is no office program
+      ModelAfter = D->lcModel->currentText();
+      NoteAfter = D->edModelNote->text();
+      D->lcKind->SetKeyValue(Os);
+      D->lcModel->setCurrentIndex(0);
+      D->lcModel->activated(0);
+      D->edDateMan->SetValue(QDate(2010, 3, 15));
+      Words = D->edDateManText->text();
+      D->lcDoc->SetKeyValue(Doc);
+      D->dbeSpecPos->setText(QStringLiteral("3"));
+      D->dbeSpecPos->textEdited(QStringLiteral("3"));
+      D->dbeSpecPrice->setText(QStringLiteral("1500"));
+      D->dbeSpecPrice->textEdited(QStringLiteral("1500"));
+      D->btClear->click();
+      D->edNumberMan->setText(QStringLiteral("SN1"));
+      D->edNumberMan->textEdited(QStringLiteral("SN1"));
+      D->edNumberMan->setText(QString());
+      D->edNumberMan->textEdited(QString());
+      D->btSave->click();
+    });
+    EXPECT_TRUE(TCompleteSetEditDG::Run(-1, V, QStringLiteral("S")));
+  }
+  EXPECT_EQ(Kinds, (QStringList{QStringLiteral("ОС"), QStringLiteral("Офис")}));
+  EXPECT_EQ(Device.toInt(), V);
+  EXPECT_GE(Installed, Before);
+  EXPECT_LE(Installed, QDateTime::currentDateTime());
+  EXPECT_EQ(NoWords, QString()) << "an empty date shows nothing";
+  EXPECT_EQ(Note, QStringLiteral("релиз 1.7"));
+  EXPECT_EQ(ModelAfter, QString());
+  EXPECT_EQ(NoteAfter, QString());
+  EXPECT_EQ(Words, QStringLiteral("март 2010 года"));
+  QSqlQuery Q = Db->Execute(QStringLiteral(R"(SELECT "DocumentId", "DocumentPosition", "Price",
+      "NumberManufact", "ModelKind" FROM "CompleteSet")"));
+  ASSERT_TRUE(Q.next());
+  EXPECT_TRUE(Q.value(0).isNull()) << "cleared";
+  EXPECT_TRUE(Q.value(1).isNull());
+  EXPECT_EQ(Q.value(2).toDouble(), 1500) << "the price stays";
+  EXPECT_TRUE(Q.value(3).isNull()) << "an erased serial number is Null";
+  EXPECT_EQ(Q.value(4).toInt(), Os);
+
+  // A model found by the search switches the kind box to its class.
+  const int Part = TCompleteSetEditDG::Instance()
+                       ->taData->FieldByName(QStringLiteral("IdComponent"))
+                       ->AsInteger();
+  {
+    TNextModal Helper([&](QWidget* W) {
+      auto* D = static_cast<TCompleteSetEditDG*>(W);
+      TNextModal Find([&](QWidget* S) {
+        auto* Search = static_cast<TModelFindDG*>(S);
+        Search->edFind->setEditText(QStringLiteral("CF259"));
+        Search->btBack->click();
+      });
+      D->sbFindModel->click();
+      Kinds = Offered(D->lcKind);
+      ModelAfter = D->lcModel->currentText();
+      D->btCancel->click();
+    });
+    TCompleteSetEditDG::Run(Part, -1, QStringLiteral("S"));
+  }
+  EXPECT_EQ(Kinds, QStringList{QStringLiteral("Картридж")});
+  EXPECT_EQ(ModelAfter, QStringLiteral("CF259A"));
+  (void)Toner;
+}
+
+TEST_P(Components, MovesAreListedAndAMovedComponentLeavesTheList) {
+  const int Pc = Kind(QStringLiteral("ПК"));
+  const int Ram = Kind(QStringLiteral("ОЗУ"), "H");
+  const int Wp = Workplace(Department(QStringLiteral("Отдел")), QStringLiteral("Место"));
+  const int V1 = Device(Wp, Pc, QStringLiteral("ПК-1"));
+  const int V2 = Device(Wp, Pc, QStringLiteral("ПК-2"));
+  const int Part = Component(V1, Ram, QStringLiteral("DDR4"));
+  Db->Execute(QStringLiteral(R"(UPDATE "ComponentMove" SET "Moving" = ? WHERE "IdComponent" = ?)"),
+              {QDateTime(QDate(2011, 3, 5), QTime(14, 7, 31)), Part});
+  Select(QStringLiteral("V"), V1);
+  TLayoutMainFM* F = Form();
+  QString Shown;
+  {
+    TNextModal Helper([&](QWidget* W) {
+      auto* L = static_cast<TElementMoveListDG*>(W);
+      Shown = L->taMove->FieldByName(QStringLiteral("Moving"))->DisplayText();
+      L->btExit->click();
+    });
+    EXPECT_FALSE(TElementMoveListDG::Run(Part)) << "no move added";
+  }
+  EXPECT_EQ(Shown, QStringLiteral("05.03.2011 14:07"));
+
+  QString Current;
+  bool Savable = true;
+  {
+    TNextModal Helper([&](QWidget* W) {
+      auto* L = static_cast<TElementMoveListDG*>(W);
+      TNextModal Editor([&](QWidget* E) {
+        auto* D = static_cast<TElementMoveEditDG*>(E);
+        Current = D->lcDevice->currentText();
+        D->lcDevice->SetKeyValue(V1); // where it stands: no change
+        Savable = D->btSave->isEnabled();
+        D->lcDevice->SetKeyValue(V2);
+        D->btSave->click();
+      });
+      L->btInsert->click();
+      EXPECT_EQ(L->taMove->RecordCount(), 2);
+      L->btExit->click();
+    });
+    F->acSetMove->trigger();
+  }
+  EXPECT_EQ(Current, QStringLiteral("ПК ПК-1 — Место"));
+  EXPECT_FALSE(Savable);
+  EXPECT_EQ(F->taSet->RecordCount(), 0) << "the component left this device";
+  EXPECT_EQ(Value(QStringLiteral(R"(SELECT "CmplIdDevice" FROM "CompleteSet")")).toInt(), V2);
+}
+
+TEST_P(Components, AFailedSaveChangesNothingAndAddsNoHistory) {
+  const int Pc = Kind(QStringLiteral("ПК"));
+  const int Ram = Kind(QStringLiteral("ОЗУ"), "H");
+  const int V = Device(Workplace(Department(QStringLiteral("Отдел")), QStringLiteral("Место")), Pc,
+                       QStringLiteral("ПК"));
+  const int Part = Component(V, Ram, QStringLiteral("DDR4"));
+  const int Doc = Add("Document", "IdDocument", {"DocKind"}, {"N"});
+  Form();
+  const QString History =
+      QStringLiteral(R"(SELECT COUNT(*) FROM "ComponentMove" WHERE "IdComponent" = ?)");
+  const int Rows = Value(History, {Part}).toInt();
+  TNextModal Helper([&](QWidget* W) {
+    auto* D = static_cast<TCompleteSetEditDG*>(W);
+    D->lcDoc->SetKeyValue(Doc);
+    // Another user deletes the document meanwhile.
+    Db->Execute(QStringLiteral(R"(DELETE FROM "Document" WHERE "IdDocument" = ?)"), {Doc});
+    D->btSave->click();
+  });
+  EXPECT_FALSE(TCompleteSetEditDG::Run(Part, -1, QStringLiteral("H")));
+  EXPECT_TRUE(Value(QStringLiteral(R"(SELECT "DocumentId" FROM "CompleteSet")")).isNull());
+  EXPECT_EQ(Value(History, {Part}).toInt(), Rows);
+  ASSERT_FALSE(Messages.isEmpty());
+}
