@@ -4,6 +4,7 @@
 #include "DBGrid.h"
 #include "PlacementFixture.h"
 #include "dgCompleteSetEdit.h"
+#include "dgDeviceEdit.h"
 #include "dgElementMove.h"
 #include "dgKindList.h"
 #include "dgModelFind.h"
@@ -59,6 +60,8 @@ TEST_P(Components, TheToolbarAddsInTheShownClassEditsInTheRowsClassAndDisables) 
   EXPECT_EQ(F->FSetType, QStringLiteral("M")) << "still the consumables";
   ASSERT_EQ(F->taSet->RecordCount(), 1);
   EXPECT_EQ(F->taSet->FieldByName(QStringLiteral("Model"))->AsString(), QStringLiteral("CF259A"));
+  F->acSetClone->trigger();
+  EXPECT_EQ(F->taSet->RecordCount(), 2) << "the copy is listed";
 
   // The software row is edited with the software kinds, whatever is shown.
   F->acSetS->trigger();
@@ -274,4 +277,30 @@ TEST_P(Components, AFailedSaveChangesNothingAndAddsNoHistory) {
   EXPECT_TRUE(Value(QStringLiteral(R"(SELECT "DocumentId" FROM "CompleteSet")")).isNull());
   EXPECT_EQ(Value(History, {Part}).toInt(), Rows);
   ASSERT_FALSE(Messages.isEmpty());
+}
+
+TEST_P(Components, TheMoveEditorFindsADeviceOfAnotherDepartment) {
+  const int Pc = Kind(QStringLiteral("ПК"));
+  const int Ram = Kind(QStringLiteral("ОЗУ"), "H");
+  const int V = Device(Workplace(Department(QStringLiteral("Отдел")), QStringLiteral("Место")), Pc,
+                       QStringLiteral("ПК-1"));
+  const int Far = Device(Workplace(Department(QStringLiteral("Склад")), QStringLiteral("Стеллаж")),
+                         Pc, QStringLiteral("Резерв"));
+  const int Part = Component(V, Ram, QStringLiteral("DDR4"));
+  Form();
+  QString Shown;
+  TNextModal Helper([&](QWidget* W) {
+    auto* D = static_cast<TElementMoveEditDG*>(W);
+    TNextModal Find([&](QWidget* S) {
+      auto* Search = static_cast<TDeviceFindDG*>(S);
+      Search->edFind->setEditText(QStringLiteral("Резерв"));
+      Search->btBack->click();
+    });
+    D->btFind->click();
+    Shown = D->lcDevice->currentText();
+    D->btSave->click();
+  });
+  EXPECT_TRUE(TElementMoveEditDG::Run(Part));
+  EXPECT_EQ(Shown, QStringLiteral("ПК Резерв — Стеллаж"));
+  EXPECT_EQ(Value(QStringLiteral(R"(SELECT "CmplIdDevice" FROM "CompleteSet")")).toInt(), Far);
 }
