@@ -157,23 +157,17 @@ void TLayoutMainFM::BuildActions() {
   }
   acSetH->setChecked(true);
 
-  const auto On = [this](QAction* A, void (TLayoutMainFM::*Slot)()) {
-    connect(A, &QAction::triggered, this, [this, Slot] {
-      Guard([&] { (this->*Slot)(); });
-      ScheduleUpdate();
-    });
-  };
-  On(acAddDprt, &TLayoutMainFM::AddDepartment);
-  On(acAddPlace, &TLayoutMainFM::AddWorkplace);
-  On(acAddDevice, &TLayoutMainFM::AddDevice);
-  On(acDevClone, &TLayoutMainFM::CloneDevice);
-  On(acRefresh, &TLayoutMainFM::RefreshTree);
-  On(acEdit, &TLayoutMainFM::EditNode);
-  On(acDelete, &TLayoutMainFM::DeleteNode);
-  On(acAddToFavorite, &TLayoutMainFM::AddToFavorite);
-  On(acPrint, &TLayoutMainFM::PrintNode);
-  On(acCall, &TLayoutMainFM::CallFavorite);
-  On(caFavoriteDelete, &TLayoutMainFM::DeleteFavorite);
+  Perform(acAddDprt, &TLayoutMainFM::AddDepartment);
+  Perform(acAddPlace, &TLayoutMainFM::AddWorkplace);
+  Perform(acAddDevice, &TLayoutMainFM::AddDevice);
+  Perform(acDevClone, &TLayoutMainFM::CloneDevice);
+  Perform(acRefresh, &TLayoutMainFM::RefreshTree);
+  Perform(acEdit, &TLayoutMainFM::EditNode);
+  Perform(acDelete, &TLayoutMainFM::DeleteNode);
+  Perform(acAddToFavorite, &TLayoutMainFM::AddToFavorite);
+  Perform(acPrint, &TLayoutMainFM::PrintNode);
+  Perform(acCall, &TLayoutMainFM::CallFavorite);
+  Perform(caFavoriteDelete, &TLayoutMainFM::DeleteFavorite);
   connect(acUp, &QAction::triggered, this, [this] { Guard([&] { MoveNode(-1); }); });
   connect(acDown, &QAction::triggered, this, [this] { Guard([&] { MoveNode(1); }); });
   connect(acLastMove, &QAction::triggered, this, [] { ViewReport(QStringLiteral("last.move")); });
@@ -555,6 +549,13 @@ void TLayoutMainFM::PrintNode() {
     ViewReport(QStringLiteral("device&rs:Command=Render&DV=") + QString::number(GetID()));
   else if (Kind == u"W")
     ViewReport(QStringLiteral("workplace&rs:Command=Render&WP=") + QString::number(GetID()));
+}
+
+void TLayoutMainFM::Perform(QAction* A, void (TLayoutMainFM::*Slot)()) {
+  connect(A, &QAction::triggered, this, [this, Slot] {
+    Guard([&] { (this->*Slot)(); });
+    UpdateActions();
+  });
 }
 
 void TLayoutMainFM::UpdateActions() {

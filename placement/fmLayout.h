@@ -97,6 +97,8 @@ private:
   void MoveNode(int Direction);
   void PrintNode();
   void ScheduleUpdate();
+  /// Runs the slot on the action, shows its error, and brings the actions up to date.
+  void Perform(QAction* A, void (TLayoutMainFM::*Slot)());
   // The component list (fmLayoutSet.cpp).
   void BuildSetTools();
   void UpdateSetActions();

@@ -63,19 +63,13 @@ void TLayoutMainFM::BuildSetTools() {
   btChain->setPopupMode(QToolButton::InstantPopup);
   tbSet->addWidget(btChain);
 
-  const auto On = [this](QAction* A, void (TLayoutMainFM::*Slot)()) {
-    connect(A, &QAction::triggered, this, [this, Slot] {
-      Guard([&] { (this->*Slot)(); });
-      UpdateActions();
-    });
-  };
-  On(acSetInset, &TLayoutMainFM::AddComponent);
-  On(acSetClone, &TLayoutMainFM::CloneComponent);
-  On(acSetEdit, &TLayoutMainFM::EditComponent);
-  On(acSetDelete, &TLayoutMainFM::DeleteComponent);
-  On(acSetMove, &TLayoutMainFM::MoveComponent);
-  On(acChainKind, &TLayoutMainFM::ChainKind);
-  On(acChainModel, &TLayoutMainFM::ChainModel);
+  Perform(acSetInset, &TLayoutMainFM::AddComponent);
+  Perform(acSetClone, &TLayoutMainFM::CloneComponent);
+  Perform(acSetEdit, &TLayoutMainFM::EditComponent);
+  Perform(acSetDelete, &TLayoutMainFM::DeleteComponent);
+  Perform(acSetMove, &TLayoutMainFM::MoveComponent);
+  Perform(acChainKind, &TLayoutMainFM::ChainKind);
+  Perform(acChainModel, &TLayoutMainFM::ChainModel);
   connect(acChainClient, &QAction::triggered, this,
           [] { Guard([] { TFirmListDG::Run(-1, nullptr); }); });
   connect(grSet, &TDBGrid::RowDoubleClicked, this, [this] {
