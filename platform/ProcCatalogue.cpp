@@ -1,5 +1,7 @@
 #include "ProcCatalogue.h"
 
+#include "FieldType.h"
+
 #include "Connection.h"
 #include "Exceptions.h"
 #include "Transaction.h"
@@ -17,6 +19,14 @@ const TParameter* TProcContext::Find(const QString& Name) const {
   if (const TParameter* P = FParameters.FindParam(Name)) return P;
   if (const TParameter* P = FParameters.FindParam(QLatin1Char('@') + Bare(Name))) return P;
   throw EDatabaseError(QStringLiteral("Параметр «%1» не найден.").arg(Name));
+}
+
+void TResultSet::AddRowAs(std::initializer_list<QVariant> Row) {
+  int I = 0;
+  for (const QVariant& V : Row) {
+    const TColumnDef& C = Columns[I++];
+    Values.push_back(CoerceValue(C.DataType, V, C.Name));
+  }
 }
 
 QVariant TProcContext::Param(const QString& Name) const {

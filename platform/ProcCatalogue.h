@@ -29,6 +29,9 @@ struct TResultSet {
   std::vector<QVariant> Values;
 
   void AddRow(std::initializer_list<QVariant> Row) { Values.insert(Values.end(), Row); }
+  /// Adds a row of values as the driver or the code has them, each brought
+  /// to its column's type (a date read as text, money read as a number).
+  void AddRowAs(std::initializer_list<QVariant> Row);
   int RowCount() const {
     return Columns.isEmpty() ? 0 : int(Values.size() / size_t(Columns.size()));
   }

@@ -87,3 +87,4 @@ void RegisterChainProcedures();
 void RegisterVersionProcedures();
 void RegisterCatalogueProcedures();
 void RegisterComponentProcedures();
+void RegisterBrowseProcedures();

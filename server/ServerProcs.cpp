@@ -68,6 +68,7 @@ void RegisterServerProcedures() {
     RegisterVersionProcedures();
     RegisterCatalogueProcedures();
     RegisterComponentProcedures();
+    RegisterBrowseProcedures();
     return true;
   }();
   (void)Done;
