@@ -243,6 +243,8 @@ void TLayoutMainFM::BuildLayout() {
   pmFavorite->addSeparator();
   pmFavorite->addAction(acAddToFavorite);
   pmFavorite->addAction(caFavoriteDelete);
+  pmFavorite->addSeparator();
+  grFavorite->AddExportActions(pmFavorite);
   connect(grFavorite, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& At) { pmFavorite->popup(grFavorite->viewport()->mapToGlobal(At)); });
   connect(grFavorite, &TDBGrid::RowDoubleClicked, acCall, &QAction::trigger);

@@ -35,6 +35,8 @@ struct TSortMarker {
 /// follows the data set's current record and moves it, with titles, column
 /// widths, sort markers, whole-row selection and hooks for the colours and
 /// fonts of single cells.
+class QMenu;
+
 class TDBGrid : public QTableView {
   Q_OBJECT
 public:
@@ -66,6 +68,18 @@ public:
   /// last) whose shown text contains Text, letter case ignored; false when none does.
   bool FindText(const QString& Text);
 
+  // Taking a list into a spreadsheet (GridExport.cpp).
+  /// The titles and the given rows of the visible columns, as shown, one
+  /// line a row; cells holding the separator, a quote or a line break are
+  /// quoted, their quotes doubled.
+  QString RowsText(const QList<int>& Rows, QChar Separator) const;
+  /// "Копировать": the selected rows, tab-separated, titles first, to the clipboard.
+  void CopyRows();
+  /// "Сохранить как CSV…": every row, UTF-8; false with the reason when the file cannot be written.
+  bool SaveCsv(const QString& Path, QString& Error) const;
+  /// Adds "Копировать" and "Сохранить как CSV…" to a menu of the grid.
+  void AddExportActions(QMenu* Menu);
+
 Q_SIGNALS:
   void SortMarkersChanged();
   void TitleClicked(int Column);
@@ -73,6 +87,7 @@ Q_SIGNALS:
 
 protected:
   void keyPressEvent(QKeyEvent* Event) override;
+  void contextMenuEvent(QContextMenuEvent* Event) override;
   void resizeEvent(QResizeEvent* Event) override;
 
 private:

@@ -1,9 +1,15 @@
 // Data-aware controls over a real table: an edit box keeps to its field's
 // size in whole characters, so what it shows is what gets stored.
 #include "DBControls.h"
+#include "DBGrid.h"
 #include "DataSource.h"
 #include "ItemTable.h"
 #include "NextModal.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QTemporaryDir>
 
 using DataControls = TItemTest;
 VX_INSTANTIATE_ENGINES(DataControls);
@@ -30,4 +36,83 @@ TEST_P(DataControls, AnEditBoxNeverSplitsACharacter) {
   QSqlQuery Row = Db->Execute(QStringLiteral(R"(SELECT "Name" FROM "Item" WHERE "ID" = 1)"));
   ASSERT_TRUE(Row.next());
   EXPECT_EQ(Row.value(0).toString(), Edit.text());
+}
+
+namespace {
+
+// A reader of the CSV the grid writes (RFC 4180, semicolons): quoted cells
+// may hold the separator, doubled quotes and line breaks.
+QList<QStringList> ReadCsv(const QString& Text, QChar Separator) {
+  QList<QStringList> Rows{{}};
+  QString Cell;
+  bool Quoted = false;
+  for (int I = 0; I < Text.size(); ++I) {
+    const QChar C = Text[I];
+    if (Quoted) {
+      if (C == u'"' && I + 1 < Text.size() && Text[I + 1] == u'"') {
+        Cell += C;
+        ++I;
+      } else if (C == u'"') {
+        Quoted = false;
+      } else {
+        Cell += C;
+      }
+    } else if (C == u'"') {
+      Quoted = true;
+    } else if (C == Separator) {
+      Rows.last().append(Cell);
+      Cell.clear();
+    } else if (C == u'\r' && I + 1 < Text.size() && Text[I + 1] == u'\n') {
+      Rows.last().append(Cell);
+      Cell.clear();
+      Rows.append(QStringList());
+      ++I;
+    } else {
+      Cell += C;
+    }
+  }
+  if (Rows.last().isEmpty() && Cell.isEmpty()) Rows.removeLast();
+  return Rows;
+}
+
+} // namespace
+
+TEST_P(DataControls, AGridsRowsGoToASpreadsheetAsShown) {
+  Db->Execute(QStringLiteral(R"(UPDATE "Item" SET "Name" = ? WHERE "ID" = 1)"),
+              {QStringLiteral("Кабель \"витая пара\"; 5 м\nсерый")});
+  auto Q =
+      MakeQuery(Db, QStringLiteral(R"(SELECT "ID", "Name", "Code" FROM "Item" ORDER BY "ID")"));
+  Q->Open();
+  TDataSource Source;
+  Source.SetDataSet(Q.get());
+  TDBGrid Grid;
+  Grid.SetDataSource(&Source);
+  Grid.SetColumns({{QStringLiteral("Name"), QStringLiteral("Наименование")},
+                   {QStringLiteral("Code"), QStringLiteral("Код")},
+                   {QStringLiteral("ID"), QStringLiteral("№")}});
+  Grid.setColumnHidden(1, true);
+
+  QTemporaryDir Dir;
+  const QString Path = Dir.filePath(QStringLiteral("list.csv"));
+  QString Error;
+  ASSERT_TRUE(Grid.SaveCsv(Path, Error)) << Error.toStdString();
+  QFile File(Path);
+  ASSERT_TRUE(File.open(QIODevice::ReadOnly));
+  const QByteArray Bytes = File.readAll();
+  ASSERT_TRUE(Bytes.startsWith("\xEF\xBB\xBF")) << "marked as UTF-8";
+  const QList<QStringList> Rows = ReadCsv(QString::fromUtf8(Bytes.mid(3)), QLatin1Char(';'));
+  ASSERT_EQ(Rows.size(), Q->RecordCount() + 1);
+  EXPECT_EQ(Rows[0], (QStringList{QStringLiteral("Наименование"), QStringLiteral("№")}))
+      << "the visible columns in their order, titles first";
+  EXPECT_EQ(Rows[1], (QStringList{QStringLiteral("Кабель \"витая пара\"; 5 м\nсерый"),
+                                  QStringLiteral("1")}));
+
+  Q->Locate(QStringLiteral("ID"), 2);
+  Grid.CopyRows();
+  const QList<QStringList> Copied = ReadCsv(QApplication::clipboard()->text(), QLatin1Char('\t'));
+  ASSERT_EQ(Copied.size(), 2);
+  EXPECT_EQ(Copied[1][1], QStringLiteral("2")) << "the current row";
+
+  EXPECT_FALSE(Grid.SaveCsv(Dir.filePath(QStringLiteral("no/such/folder/list.csv")), Error));
+  EXPECT_TRUE(Error.startsWith(QStringLiteral("Не удалось записать файл"))) << Error.toStdString();
 }
