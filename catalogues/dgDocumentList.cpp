@@ -64,20 +64,24 @@ void TDocumentListDG::Requery(int ID) {
   taDoc->Locate(QStringLiteral("ID"), ID);
 }
 
-void TDocumentListDG::SearchDate(const QDate& Date) {
-  if (!HasRecords(taDoc)) return;
+void SeekDocumentDate(TDataSet* Documents, const QDate& Date) {
+  if (!HasRecords(Documents)) return;
   const QDateTime Picked = Date.startOfDay();
-  TField* DocDate = taDoc->FieldByName(QStringLiteral("DocDate"));
+  TField* DocDate = Documents->FieldByName(QStringLiteral("DocDate"));
   // Later than the picked date; an undated document (listed last) is not.
   auto Later = [&] { return !DocDate->IsNull() && DocDate->AsDateTime() > Picked; };
-  taDoc->DisableControls();
+  Documents->DisableControls();
   struct TResume {
     TDataSet* D;
     ~TResume() { D->EnableControls(); }
-  } Resume{taDoc};
-  if (!DocDate->IsNull() && DocDate->AsDateTime() < Picked) taDoc->First();
-  while (Later() && taDoc->RecNo() < taDoc->RecordCount())
-    taDoc->Next();
+  } Resume{Documents};
+  if (!DocDate->IsNull() && DocDate->AsDateTime() < Picked) Documents->First();
+  while (Later() && Documents->RecNo() < Documents->RecordCount())
+    Documents->Next();
+}
+
+void TDocumentListDG::SearchDate(const QDate& Date) {
+  SeekDocumentDate(taDoc, Date);
 }
 
 void TDocumentListDG::EditDocument(int ID) {

@@ -5,6 +5,7 @@
 #include "dmChainData.h"
 #include "dmKovraData.h"
 #include "dmLookUpData.h"
+#include "fmDocumentList.h"
 #include "fmLayout.h"
 #include "fmMain.h"
 #include "fmSplash.h"
@@ -84,6 +85,10 @@ int RunVantorix(QApplication& App, const TStartOptions& Options) {
   Main->setAttribute(Qt::WA_DeleteOnClose);
   Main->SetTabForm(TMainFM::tsLayout,
                    {[](QWidget* Parent) { return new TLayoutMainFM(Parent); }, {}});
+  Main->SetTabForm(
+      TMainFM::tsDocument,
+      {[](QWidget* Parent) { return new TDocumentListFM(Parent); },
+       [](QWidget* Form) { static_cast<TDocumentListFM*>(Form)->RefreshDoc(-1, -1); }});
   new TdmLookUp(&App);
   Splash->ExFree();
   Main->show();

@@ -10,6 +10,7 @@
 #include "KovraImages.h"
 #include "KovraModule.h"
 #include "KovraRegistry.h"
+#include "KovraTabs.h"
 #include "KovraReports.h"
 #include "KovraUpdate.h"
 #include "KovraVersionInfo.h"
@@ -22,9 +23,15 @@
 #include <QSaveFile>
 #include <QScreen>
 #include <QTabWidget>
+
+#include "KovraTabs.h"
 #include <QVBoxLayout>
 
 TMainFM* MainFM = nullptr;
+
+static_assert(int(TMainFM::tsLayout) == mtLayout && int(TMainFM::tsDocument) == mtDocument &&
+                  int(TMainFM::tsSearch) == mtSearch && int(TMainFM::tsVersioan) == mtVersion,
+              "the main window's tabs and the tab jumps name the same pages");
 
 namespace {
 
@@ -49,6 +56,7 @@ const TTabInfo Tabs[TMainFM::TabCount] = {
 
 TMainFM::TMainFM(QWidget* Parent) : QWidget(Parent), pcMain(new QTabWidget(this)) {
   MainFM = this;
+  SetMainTabShower([this](TMainTab Tab) { ShowTab(TTab(Tab)); });
   setObjectName(QStringLiteral("MainFM"));
   setWindowTitle(QStringLiteral("Вычислительная техника"));
   setWindowIcon(ToolBarIcon(Img::PlacementTab));
@@ -128,7 +136,10 @@ TMainFM::TMainFM(QWidget* Parent) : QWidget(Parent), pcMain(new QTabWidget(this)
 
 TMainFM::~TMainFM() {
   stMain.SaveIfNeeded();
-  if (MainFM == this) MainFM = nullptr;
+  if (MainFM == this) {
+    MainFM = nullptr;
+    SetMainTabShower({});
+  }
 }
 
 void TMainFM::ViewReport(const QString& Report) {
