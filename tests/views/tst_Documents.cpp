@@ -1,6 +1,7 @@
 // The documents tab, driven as the user drives it.
 #include "DBGrid.h"
 #include "DataSet.h"
+#include "KovraTabs.h"
 #include "PlacementFixture.h"
 #include "fmDocumentList.h"
 
@@ -97,4 +98,24 @@ TEST_P(DocumentsTab, ItOpensAtTheNewestAndFollowsADocumentAndAPosition) {
   EXPECT_EQ(F->taDoc->RecordCount(), 1);
   ASSERT_EQ(Messages.size(), 2);
   EXPECT_TRUE(Messages[1].Text.contains(QStringLiteral("числятся комплектующие")));
+}
+
+TEST_P(DocumentsTab, DeviceBringsThePlacementTabToThePositionsDevice) {
+  const int Older = Doc(QDate(2023, 5, 1), "7");
+  const int V = Device(Workplace(Department(QStringLiteral("ОИТ")), QStringLiteral("Склад")),
+                       Kind(QStringLiteral("ПК")), QStringLiteral("ПК-1"));
+  const int Part = Component(V, Kind(QStringLiteral("ОЗУ"), "H"), QStringLiteral("DDR4"));
+  Db->Execute(QStringLiteral(R"(UPDATE "CompleteSet" SET "DocumentId" = ?, "DocumentPosition" = 1
+      WHERE "IdComponent" = ?)"),
+              {Older, Part});
+  Form(); // the placement tab exists
+  QList<TMainTab> Shown;
+  SetMainTabShower([&](TMainTab T) { Shown.append(T); });
+  TDocumentListFM* F = Show();
+  ASSERT_TRUE(F->acGoDevice->isEnabled());
+  F->acGoDevice->trigger();
+  SetMainTabShower({});
+  EXPECT_EQ(Shown, QList<TMainTab>{mtLayout});
+  EXPECT_EQ(SelectedKind(), QStringLiteral("V"));
+  EXPECT_EQ(SelectedId(), V);
 }
