@@ -5,6 +5,7 @@
 #include "dmChainData.h"
 #include "dmKovraData.h"
 #include "dmLookUpData.h"
+#include "fmChangeList.h"
 #include "fmDocumentList.h"
 #include "fmLayout.h"
 #include "fmMain.h"
