@@ -42,3 +42,7 @@ int IntAfterFirst(const QString& Text) {
   if (!Ok) throw EConvertError(QStringLiteral("«%1» не является целым числом.").arg(Text.mid(1)));
   return Value;
 }
+
+QString HexCode(int Key) {
+  return QStringLiteral("%1").arg(Key, 4, 16, QLatin1Char('0')).toUpper();
+}

@@ -83,10 +83,7 @@ TLayoutMainFM::TLayoutMainFM(QWidget* Parent)
   taSet->OnCalcFields = [](TDataSet* D) {
     // The key in upper-case hexadecimal, at least four digits: 255 is 00FF.
     D->FieldByName(QStringLiteral("HEXCode"))
-        ->SetValue(
-            QStringLiteral("%1")
-                .arg(D->FieldByName(QStringLiteral("ID"))->AsInteger(), 4, 16, QLatin1Char('0'))
-                .toUpper());
+        ->SetValue(HexCode(D->FieldByName(QStringLiteral("ID"))->AsInteger()));
   };
   taCheck = new TDataSet(this);
   taCheck->setObjectName(QStringLiteral("taCheck"));

@@ -9,6 +9,7 @@
 #include "fmDocumentList.h"
 #include "fmLayout.h"
 #include "fmMain.h"
+#include "fmModelList.h"
 #include "fmSplash.h"
 
 #include <QApplication>

@@ -1,0 +1,80 @@
+// The models tab.
+#include "DBGrid.h"
+#include "DataSet.h"
+#include "KovraString.h"
+#include "KovraTabs.h"
+#include "PlacementFixture.h"
+#include "fmDocumentList.h"
+#include "fmModelList.h"
+
+#include <QAction>
+#include <QSettings>
+
+class ModelsTab : public TPlacementTest {
+protected:
+  void TearDown() override {
+    Remember(QVariant());
+    TPlacementTest::TearDown();
+  }
+  /// What the tab remembered at the end of the previous run.
+  static void Remember(const QVariant& Model) {
+    QSettings S(QStringLiteral("Quillon Studio"), QStringLiteral("Vantorix"));
+    if (Model.isValid())
+      S.setValue(QStringLiteral("Model.Form/taModel.Tag"), Model);
+    else
+      S.remove(QStringLiteral("Model.Form"));
+  }
+};
+VX_INSTANTIATE_ENGINES(ModelsTab);
+
+TEST(HexCode, FourDigitsAtLeastNeverCut) {
+  EXPECT_EQ(HexCode(1), QStringLiteral("0001"));
+  EXPECT_EQ(HexCode(255), QStringLiteral("00FF"));
+  EXPECT_EQ(HexCode(48879), QStringLiteral("BEEF"));
+  EXPECT_EQ(HexCode(70000), QStringLiteral("11170"));
+}
+
+TEST_P(ModelsTab, ARememberedSoftwareModelOpensWithItsClassAndAVanishedOneDoesNotBreak) {
+  Kind(QStringLiteral("ОЗУ"), "H");
+  const int Office = Kind(QStringLiteral("Офис"), "S");
+  const int Os = Kind(QStringLiteral("ОС"), "S");
+  const int Astra = Model(Os, QStringLiteral("Astra"));
+  Model(Office, QStringLiteral("Р7"));
+  Remember(Astra);
+  {
+    TModelListFM F;
+    EXPECT_TRUE(F.acS->isChecked());
+    EXPECT_EQ(F.taKind->FieldByName(QStringLiteral("ID"))->AsInteger(), Os);
+    EXPECT_EQ(F.taModel->FieldByName(QStringLiteral("IdModel"))->AsInteger(), Astra);
+    EXPECT_FALSE(F.acElementEdit->isEnabled()) << "a model without entries";
+  }
+  Remember(Astra + 100);
+  TModelListFM F;
+  EXPECT_TRUE(F.acH->isChecked()) << "no class known: no button changes";
+  EXPECT_TRUE(F.taKind->Active()) << "the tab goes on working";
+}
+
+TEST_P(ModelsTab, AnEntryIsFoundInItsClassAndItsDocumentAndDeviceAreReached) {
+  const int Toner = Kind(QStringLiteral("Картридж"), "M");
+  const int V = Device(Workplace(Department(QStringLiteral("ОИТ")), QStringLiteral("Склад")),
+                       Kind(QStringLiteral("Принтер")), QStringLiteral("P1"));
+  const int Part = Component(V, Toner, QStringLiteral("CF259A"));
+  Form();
+  TModelListFM F;
+  EXPECT_TRUE(F.acH->isChecked());
+  F.RefreshComponent(Part);
+  EXPECT_TRUE(F.acM->isChecked()) << "switched to the consumables";
+  EXPECT_EQ(F.taSet->FieldByName(QStringLiteral("IdComponent"))->AsInteger(), Part);
+  EXPECT_EQ(F.taSet->FieldByName(QStringLiteral("HEXCode"))->AsString(), HexCode(Part));
+  EXPECT_TRUE(F.acElementEdit->isEnabled());
+
+  QList<TMainTab> Shown;
+  SetMainTabShower([&](TMainTab T) { Shown.append(T); });
+  F.asGoDevice->trigger();
+  TDocumentListFM Documents; // the documents tab, shown
+  Documents.RefreshDoc(-1, -1);
+  F.acGoDocunent->trigger(); // an entry without document: none found there
+  SetMainTabShower({});
+  EXPECT_EQ(Shown, (QList<TMainTab>{mtLayout, mtDocument}));
+  EXPECT_EQ(SelectedId(), V);
+}

@@ -1,0 +1,327 @@
+#include "fmModelList.h"
+
+#include "DBControls.h"
+#include "DBGrid.h"
+#include "DataSet.h"
+#include "DataSource.h"
+#include "KovraADO.h"
+#include "KovraAddEh.h"
+#include "KovraDialog.h"
+#include "KovraImages.h"
+#include "KovraString.h"
+#include "KovraTabs.h"
+#include "dgCompleteSetEdit.h"
+#include "dgElementMove.h"
+#include "dgFirmList.h"
+#include "dgKindList.h"
+#include "dgModelList.h"
+#include "dmChainData.h"
+#include "fmDocumentList.h"
+#include "fmLayout.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QSplitter>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TModelListFM* ModelListFM = nullptr;
+
+namespace {
+
+QAction* Action(QObject* Owner, const char* Name, const QString& Caption, int Icon,
+                const QString& Hint = QString()) {
+  auto* A = new QAction(ToolBarIcon(Icon), Caption, Owner);
+  A->setObjectName(QLatin1String(Name));
+  A->setToolTip(Hint.isEmpty() ? Caption : Hint);
+  return A;
+}
+
+struct TBusy {
+  TBusy() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~TBusy() { QApplication::restoreOverrideCursor(); }
+};
+
+TDataSet* Detail(QObject* Owner, const char* Name, const char* Command, TDataSource* Master,
+                 const char* Param) {
+  auto* D = new TDataSet(Owner);
+  D->setObjectName(QLatin1String(Name));
+  D->SetCommandText(QLatin1String(Command));
+  D->Parameters().ParamByName(QLatin1String(Param)).SetDataType(ftInteger);
+  D->SetReadOnly(true);
+  D->SetMasterSource(Master);
+  return D;
+}
+
+} // namespace
+
+TModelListFM::TModelListFM(QWidget* Parent)
+    : QWidget(Parent), tbModel(new QToolBar(this)), btChain(new QToolButton(this)),
+      pmChain(new QMenu(this)), grKind(new TDBGrid(this)), grModel(new TDBGrid(this)),
+      tbSet(new QToolBar(this)), grPlace(new TDBGrid(this)), taKind(new TDataSet(this)),
+      dsKind(new TDataSource(this)), dsModel(new TDataSource(this)), dsSet(new TDataSource(this)) {
+  ModelListFM = this;
+  setObjectName(QStringLiteral("ModelListFM"));
+  taKind->setObjectName(QStringLiteral("taKind"));
+  taKind->SetCommandType(cmdStoredProc);
+  taKind->SetCommandText(QStringLiteral("GridModelKind;1"));
+  taKind->SetReadOnly(true);
+  dsKind->SetDataSet(taKind);
+  // Kinds → models → entries, each following its master's current row.
+  taModel = Detail(this, "taModel", "EXECUTE GridModelList :ID", dsKind, "ID");
+  taModel->SetIndexFieldNames(QStringLiteral("ModlWeight"));
+  dsModel->SetDataSet(taModel);
+  taSet = Detail(this, "taSet", "EXECUTE GridModelSet :IdModel", dsModel, "IdModel");
+  taSet->AddCalcField(QStringLiteral("HEXCode"), ftString, 8);
+  taSet->OnCalcFields = [](TDataSet* D) {
+    D->FieldByName(QStringLiteral("HEXCode"))
+        ->SetValue(HexCode(D->FieldByName(QStringLiteral("IdComponent"))->AsInteger()));
+  };
+  taSet->AfterOpen = [](TDataSet* D) {
+    D->FieldByName(QStringLiteral("Warranty"))->SetDisplayFormat(QStringLiteral("d mmmm yyyy"));
+  };
+  dsSet->SetDataSet(taSet);
+
+  acH = Action(this, "acH", QStringLiteral("H"), Img::ClassH,
+               QStringLiteral("Оборудование,\nкомлектующий."));
+  acM =
+      Action(this, "acM", QStringLiteral("M"), Img::ClassM, QStringLiteral("Расходные\nматериалы"));
+  acS = Action(this, "acS", QStringLiteral("S"), Img::ClassS,
+               QStringLiteral("Программное\nОбеспечение"));
+  FClassGroup = new QActionGroup(this);
+  FClassGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+  for (QAction* A : {acH, acM, acS}) {
+    A->setCheckable(true);
+    FClassGroup->addAction(A);
+  }
+  acChainKind = Action(this, "acChainKind", QStringLiteral("Тип"), Img::Catalogues);
+  acChainModel = Action(this, "acChainModel", QStringLiteral("Модель"), Img::GoModel);
+  acChainProducer =
+      Action(this, "acChainProducer", QStringLiteral("Производитель"), Img::Catalogues);
+  tbModel->setObjectName(QStringLiteral("tbModel"));
+  tbModel->addActions({acH, acM, acS});
+  tbModel->addSeparator();
+  pmChain->addActions({acChainKind, acChainModel});
+  pmChain->addSeparator();
+  pmChain->addAction(acChainProducer);
+  btChain->setObjectName(QStringLiteral("btChain"));
+  btChain->setIcon(ToolBarIcon(Img::Catalogues));
+  btChain->setMenu(pmChain);
+  btChain->setPopupMode(QToolButton::InstantPopup);
+  tbModel->addWidget(btChain);
+
+  grKind->setObjectName(QStringLiteral("grKind"));
+  grKind->SetDataSource(dsKind);
+  TDBGridColumn KindName(QStringLiteral("Name"), QStringLiteral("Тип"), 136, Qt::AlignCenter);
+  KindName.FontFamily = QStringLiteral("Impact");
+  grKind->SetColumns({KindName});
+  grModel->setObjectName(QStringLiteral("grModel"));
+  grModel->SetDataSource(dsModel);
+  TDBGridColumn Params(QStringLiteral("ModlParametersValue"), QStringLiteral("Характеристки"), 140);
+  Params.SortField = QStringLiteral("ModlWeight");
+  grModel->SetColumns({{QStringLiteral("ModlName"), QStringLiteral("Номер"), 100},
+                       Params,
+                       {QStringLiteral("ModlNote"), QStringLiteral("Примечание"), 120}});
+  grModel->SetSortingAllowed(true);
+  grModel->SetSortMarkers({{1, false}});
+
+  acElementEdit = Action(this, "acElementEdit", QStringLiteral("Изменить"), Img::Edit);
+  caElementRefresh = Action(this, "caElementRefresh", QStringLiteral("Обновить"), Img::Refresh);
+  acMoving = Action(this, "btMoving", QStringLiteral("Перемещения"), Img::Move);
+  asGoDevice = Action(this, "asGoDevice", QStringLiteral("Устройство"), Img::GoPlace,
+                      QStringLiteral("Размещение устройства."));
+  acGoDocunent = Action(this, "acGoDocunent", QStringLiteral("Документ"), Img::GoDocument);
+  tbSet->setObjectName(QStringLiteral("tbSet"));
+  tbSet->addActions({acElementEdit, caElementRefresh});
+  tbSet->addSeparator();
+  tbSet->addAction(acMoving);
+  tbSet->addSeparator();
+  tbSet->addActions({asGoDevice, acGoDocunent});
+
+  grPlace->setObjectName(QStringLiteral("grPlace"));
+  grPlace->SetDataSource(dsSet);
+  TDBGridColumn Code(QStringLiteral("HEXCode"), QString(), 40, Qt::AlignCenter);
+  Code.FontFamily = QStringLiteral("Courier New");
+  grPlace->SetColumns({Code, {QStringLiteral("Numb"), QString(), 75}});
+  grPlace->SetShowTitles(false);
+  auto* Details = new QWidget(this);
+  auto* Form = new QFormLayout(Details);
+  Form->setLabelAlignment(Qt::AlignRight);
+  const std::pair<const char*, const char*> Shown[] = {
+      {"Подразделение", "DprtName"}, {"Рабочее место", "WrkpName"}, {"Устройство", "DevName"},
+      {"Поставщик", "ClientName"},   {"Документ", "Doc"},           {"Гарантия", "Warranty"}};
+  for (const auto& [Label, Field] : Shown) {
+    auto* Box = new TDBText(Details);
+    Box->setObjectName(QLatin1String(Field));
+    Box->setFocusPolicy(Qt::NoFocus);
+    Box->setStyleSheet(QStringLiteral("background: palette(window);"));
+    Box->SetDataSource(dsSet);
+    Box->SetDataField(QLatin1String(Field));
+    Form->addRow(QString::fromUtf8(Label), Box);
+    Boxes.append(Box);
+  }
+  auto* Set = new QWidget(this);
+  Set->setFixedHeight(145);
+  auto* SetRow = new QHBoxLayout(Set);
+  SetRow->setContentsMargins(0, 0, 0, 0);
+  SetRow->addWidget(grPlace, 1);
+  SetRow->addWidget(Details, 2);
+  auto* Right = new QWidget(this);
+  auto* RightCol = new QVBoxLayout(Right);
+  RightCol->setContentsMargins(0, 0, 0, 0);
+  RightCol->addWidget(grModel, 1);
+  RightCol->addWidget(tbSet);
+  RightCol->addWidget(Set);
+  auto* Split = new QSplitter(Qt::Horizontal, this);
+  Split->addWidget(grKind);
+  Split->addWidget(Right);
+  Split->setStretchFactor(1, 1);
+  Split->setSizes({136, 600});
+  auto* L = new QVBoxLayout(this);
+  L->setContentsMargins(0, 0, 0, 0);
+  L->addWidget(tbModel);
+  L->addWidget(Split, 1);
+
+  for (auto [A, Letter] : {std::pair{acH, "H"}, std::pair{acM, "M"}, std::pair{acS, "S"}}) {
+    const QString Class = QLatin1String(Letter);
+    connect(A, &QAction::triggered, this, [this, Class] { Guard([&] { ShowClass(Class); }); });
+  }
+  connect(acChainKind, &QAction::triggered, this, [this] {
+    Guard([&] {
+      TKindListDG::Run(HasRecords(taKind) ? taKind->FieldByName(QStringLiteral("ID"))->AsInteger()
+                                          : -1,
+                       nullptr);
+    });
+  });
+  connect(acChainModel, &QAction::triggered, this, [this] { Guard([&] { ChainModel(); }); });
+  connect(acChainProducer, &QAction::triggered, this,
+          [] { Guard([] { TFirmListDG::Run(-1, nullptr); }); });
+  connect(acElementEdit, &QAction::triggered, this, [this] { Guard([&] { EditElement(); }); });
+  connect(caElementRefresh, &QAction::triggered, this, [this] {
+    Guard([&] {
+      RefreshComponent(
+          HasRecords(taSet) ? taSet->FieldByName(QStringLiteral("IdComponent"))->AsInteger() : -1);
+    });
+  });
+  connect(acMoving, &QAction::triggered, this, [this] {
+    Guard([&] {
+      if (HasRecords(taSet))
+        TElementMoveListDG::Run(taSet->FieldByName(QStringLiteral("IdComponent"))->AsInteger());
+    });
+  });
+  connect(asGoDevice, &QAction::triggered, this, [this] { Guard([&] { GoDevice(); }); });
+  connect(acGoDocunent, &QAction::triggered, this, [this] { Guard([&] { GoDocument(); }); });
+  connect(grModel, &TDBGrid::SortMarkersChanged, this, [this] { ApplyGridSort(grModel); });
+  connect(dsSet, &TDataSource::DataChange, this, [this] { UpdateActions(); });
+  connect(dsSet, &TDataSource::StateChange, this, [this] { UpdateActions(); });
+  // The model that was current is remembered across runs.
+  connect(dsModel, &TDataSource::DataChange, this, [this] {
+    FRemembered =
+        HasRecords(taModel) ? taModel->FieldByName(QStringLiteral("IdModel"))->AsInteger() : -1;
+  });
+
+  {
+    TBusy Busy;
+    Guard([&] {
+      ShowClass(QStringLiteral("H"));
+      if (!taModel->Active()) taModel->Open();
+      if (!taSet->Active()) taSet->Open();
+    });
+  }
+  stModel.Add(
+      QStringLiteral("taModel.Tag"), [this] { return FRemembered; },
+      [this](const QVariant& V) { FRemembered = V.toInt(); });
+  stModel.Restore();
+  if (FRemembered > 0) Guard([&] { RefreshModel(FRemembered); });
+  UpdateActions();
+}
+
+TModelListFM::~TModelListFM() {
+  stModel.SaveIfNeeded();
+  if (ModelListFM == this) ModelListFM = nullptr;
+}
+
+void TModelListFM::ShowClass(const QString& Letter) {
+  FKindType = Letter;
+  OpenWithParams(taKind, {Letter});
+  if (Letter == u"H") acH->setChecked(true);
+  if (Letter == u"M") acM->setChecked(true);
+  if (Letter == u"S") acS->setChecked(true);
+}
+
+void TModelListFM::Locate(int Kind, int Model) {
+  taKind->Locate(QStringLiteral("ID"), Kind);
+  taModel->Locate(QStringLiteral("IdModel"), Model);
+}
+
+void TModelListFM::RefreshModel(int Model) {
+  TBusy Busy;
+  if (Model == -1 && HasRecords(taModel))
+    Model = taModel->FieldByName(QStringLiteral("IdModel"))->AsInteger();
+  dmChain->SetModel(Model);
+  ShowClass(dmChain->KindType());
+  Locate(dmChain->Kind(), Model);
+}
+
+void TModelListFM::RefreshComponent(int Component) {
+  TBusy Busy;
+  if (Component == -1 && HasRecords(taSet))
+    Component = taSet->FieldByName(QStringLiteral("IdComponent"))->AsInteger();
+  dmChain->SetComponent(Component);
+  ShowClass(dmChain->KindType());
+  Locate(dmChain->Kind(), dmChain->Model());
+  taSet->Locate(QStringLiteral("IdComponent"), Component);
+}
+
+void TModelListFM::UpdateActions() {
+  const bool Rows = HasRecords(taSet);
+  for (QAction* A : {acElementEdit, caElementRefresh, asGoDevice, acGoDocunent})
+    A->setEnabled(Rows);
+  acMoving->setEnabled(Rows);
+}
+
+void TModelListFM::EditElement() {
+  if (!HasRecords(taSet)) return;
+  if (!TCompleteSetEditDG::Run(taSet->FieldByName(QStringLiteral("IdComponent"))->AsInteger(),
+                               taSet->FieldByName(QStringLiteral("Device"))->AsInteger(),
+                               taKind->FieldByName(QStringLiteral("KindType"))->AsString()))
+    return;
+  TDataSet* Saved = TCompleteSetEditDG::Instance()->taData;
+  RefreshModel(Saved->FieldByName(QStringLiteral("CmplIdModel"))->AsInteger());
+  taSet->Locate(QStringLiteral("IdComponent"),
+                Saved->FieldByName(QStringLiteral("IdComponent"))->AsInteger());
+}
+
+void TModelListFM::GoDevice() {
+  if (!HasRecords(taSet)) return;
+  const int Device = taSet->FieldByName(QStringLiteral("Device"))->AsInteger();
+  ShowMainTab(mtLayout);
+  if (LayoutMainFM) LayoutMainFM->FindNode(QStringLiteral("V"), Device);
+}
+
+void TModelListFM::GoDocument() {
+  if (!HasRecords(taSet)) return;
+  TField* Doc = taSet->FieldByName(QStringLiteral("IdDocument"));
+  const int Id = Doc->IsNull() ? 0 : Doc->AsInteger();
+  ShowMainTab(mtDocument);
+  if (DocumentListFM) DocumentListFM->RefreshDoc(Id, -1);
+}
+
+void TModelListFM::ChainModel() {
+  TModelListDG::Run(
+      HasRecords(taModel) ? taModel->FieldByName(QStringLiteral("IdModel"))->AsInteger() : -1,
+      nullptr, -1);
+  // Models added or moved in the catalogue show at once.
+  TDataSet* Shown = TModelListDG::Instance()->taModel;
+  RefreshModel(HasRecords(Shown) ? Shown->FieldByName(QStringLiteral("IdModel"))->AsInteger() : -1);
+}
+
+void TModelListFM::resizeEvent(QResizeEvent* Event) {
+  QWidget::resizeEvent(Event);
+  FitGridRows(grModel, this);
+}
