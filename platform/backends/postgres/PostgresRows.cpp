@@ -213,12 +213,16 @@ private:
   void Finish(bool Ok) {
     if (PQpipelineStatus(FHandle) == PQ_PIPELINE_OFF) return;
     PQpipelineSync(FHandle);
-    for (;;) {
+    // Each statement's results end with a null; two nulls in a row mean
+    // nothing is on its way any more (a broken connection, a failed sync).
+    for (int Nulls = 0; Nulls < 2;) {
       PGresult* R = PQgetResult(FHandle);
       if (!R) {
         if (PQstatus(FHandle) != CONNECTION_OK) break;
+        ++Nulls;
         continue;
       }
+      Nulls = 0;
       const bool Synced = PQresultStatus(R) == PGRES_PIPELINE_SYNC;
       PQclear(R);
       if (Synced) break;
