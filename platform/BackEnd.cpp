@@ -195,3 +195,9 @@ QString TBackEnd::TextLiteral(const QString& Text) {
   Quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
   return QLatin1Char('\'') + Quoted + QLatin1Char('\'');
 }
+
+QString TBackEnd::FoldText(const QString& Text) {
+  QString R = Text.toLower();
+  R.replace(QChar(0x0451), QChar(0x0435)); // ё → е
+  return R;
+}

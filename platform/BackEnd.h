@@ -73,6 +73,16 @@ struct TTrigger {
   QString Key = {};
 };
 
+/// A text index over a table's rows: a fragment of three or more characters
+/// is found through it without reading every row. Letter case is ignored
+/// (Cyrillic too), and "ё" is taken for "е".
+struct TTextIndex {
+  QString Name;  // the index's name
+  QString Table; // the table it indexes
+  QString Key;   // the table's integer key
+  QString Text;  // the SQL text of a row, "%1" standing for the row (NEW, an alias)
+};
+
 /// Everything that differs between database engines lives in one back end
 /// per engine: opening and its options, table metadata, binding values,
 /// reading rows straight from the engine, the type table, error translation
@@ -118,6 +128,16 @@ public:
   /// The value as the driver should receive it; a text holding the character
   /// of code 0 is refused (EDatabaseError).
   QVariant ToDriver(const QVariant& Value) const;
+  /// The statements that make the text index, fill it and keep it current.
+  virtual QStringList TextIndexText(const TTextIndex& Index) const = 0;
+  /// A condition on the row `Alias` that holds when its text contains the
+  /// fragment, with the value of its one "?".
+  virtual std::pair<QString, QVariant> TextMatch(const TTextIndex& Index, const QString& Alias,
+                                                 const QString& Fragment) const = 0;
+  /// A condition that holds when the text contains the "?" as it stands.
+  virtual QString Contains(const QString& Expression) const = 0;
+  /// The fragment as the indexes compare it: lower case, "ё" as "е".
+  static QString FoldText(const QString& Text);
   /// A trigger's statement that refuses the change with the message, which
   /// reaches the user as it stands.
   virtual QString RaiseText(const QString& Message) const = 0;

@@ -88,3 +88,4 @@ void RegisterVersionProcedures();
 void RegisterCatalogueProcedures();
 void RegisterComponentProcedures();
 void RegisterBrowseProcedures();
+void RegisterSearchProcedures();

@@ -69,6 +69,7 @@ void RegisterServerProcedures() {
     RegisterCatalogueProcedures();
     RegisterComponentProcedures();
     RegisterBrowseProcedures();
+    RegisterSearchProcedures();
     return true;
   }();
   (void)Done;

@@ -73,9 +73,9 @@ QSqlDatabase TPostgresBackEnd::AddDatabase(const QString& Name, const QString& D
 void TPostgresBackEnd::AfterOpen(TConnection& Db) const {
   // The find procedures compare upper-cased texts; a database whose
   // character type does not know Cyrillic would silently find nothing.
-  QSqlQuery Q = Db.Execute(QStringLiteral(
-      "SELECT upper('ёлка') = 'ЁЛКА', pg_encoding_to_char(encoding), datctype "
-      "FROM pg_database WHERE datname = current_database()"));
+  QSqlQuery Q = Db.Execute(
+      QStringLiteral("SELECT upper('ёлка') = 'ЁЛКА', pg_encoding_to_char(encoding), datctype "
+                     "FROM pg_database WHERE datname = current_database()"));
   if (!Q.next() || Q.value(0).toBool()) return;
   throw EDatabaseRefused(
       QStringLiteral("База данных «%1» создана с кодировкой %2 и локалью «%3», в которых сервер не "
@@ -246,12 +246,12 @@ QStringList TPostgresBackEnd::TriggerText(const TTrigger& T, bool Replace) const
       break;
     }
     }
-    const QString Do = Assigns ? QStringLiteral("NEW.%1 := %2;").arg(QuoteName(T.Assign),
-                                                                      A.Statements)
-                               : A.Statements;
-    Body += QStringLiteral("  IF TG_OP = '%1'%2 THEN\n    %3\n  END IF;\n")
-                .arg(Op, A.When.isEmpty() ? QString() : QStringLiteral(" AND (%1)").arg(A.When),
-                     Do);
+    const QString Do = Assigns
+                           ? QStringLiteral("NEW.%1 := %2;").arg(QuoteName(T.Assign), A.Statements)
+                           : A.Statements;
+    Body +=
+        QStringLiteral("  IF TG_OP = '%1'%2 THEN\n    %3\n  END IF;\n")
+            .arg(Op, A.When.isEmpty() ? QString() : QStringLiteral(" AND (%1)").arg(A.When), Do);
   }
   const QString Name = QuoteName(T.Name);
   const QString OrReplace = Replace ? QStringLiteral("OR REPLACE ") : QString();
@@ -273,4 +273,35 @@ QString TPostgresBackEnd::LockRows(const QString& Table, const QString& Key,
 
 QString TPostgresBackEnd::RaiseText(const QString& Message) const {
   return QStringLiteral("RAISE EXCEPTION USING MESSAGE = %1;").arg(TextLiteral(Message));
+}
+
+namespace {
+
+// The folded text of a row: lower case, "ё" as "е". The index is built on
+// exactly this expression, so that a search by it can use the index.
+QString Folded(const QString& Expression) {
+  return QStringLiteral("lower(translate(%1, 'ёЁ', 'ее'))").arg(Expression);
+}
+
+} // namespace
+
+// A trigram GIN index (pg_trgm) on the folded text, kept by the server.
+QStringList TPostgresBackEnd::TextIndexText(const TTextIndex& I) const {
+  return {QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm"),
+          QStringLiteral("CREATE INDEX %1 ON %2 USING gin ((%3) gin_trgm_ops)")
+              .arg(QuoteName(I.Name), QuoteName(I.Table), Folded(I.Text.arg(QuoteName(I.Table))))};
+}
+
+std::pair<QString, QVariant> TPostgresBackEnd::TextMatch(const TTextIndex& I, const QString& Alias,
+                                                         const QString& Fragment) const {
+  QString Pattern = FoldText(Fragment);
+  Pattern.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+  Pattern.replace(QLatin1Char('%'), QStringLiteral("\\%"));
+  Pattern.replace(QLatin1Char('_'), QStringLiteral("\\_"));
+  return {QStringLiteral(R"(%1 LIKE ? ESCAPE '\')").arg(Folded(I.Text.arg(Alias))),
+          QVariant(QLatin1Char('%') + Pattern + QLatin1Char('%'))};
+}
+
+QString TPostgresBackEnd::Contains(const QString& Expression) const {
+  return QStringLiteral("strpos(%1, ?) > 0").arg(Expression);
 }

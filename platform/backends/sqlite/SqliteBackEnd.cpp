@@ -16,7 +16,7 @@
 namespace {
 
 // The text argument changed by Change, Null staying Null.
-template <QString (QString::*Change)() const &>
+template <QString (QString::*Change)() const&>
 void SqliteCase(sqlite3_context* Context, int, sqlite3_value** Args) {
   const void* Text = sqlite3_value_text16(Args[0]);
   if (!Text) {
@@ -161,8 +161,9 @@ QList<TColumnInfo> TSqliteBackEnd::Columns(TConnection& Db, const QString& Table
 }
 
 bool TSqliteBackEnd::TableExists(TConnection& Db, const QString& Table) const {
-  return Db.Execute(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"),
-                    {Table})
+  return Db
+      .Execute(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"),
+               {Table})
       .next();
 }
 
@@ -258,7 +259,8 @@ QString TSqliteBackEnd::BooleanLiteral(bool Value) const {
 QString TSqliteBackEnd::TableText(const QString& CreateTable) const {
   // SQLite keeps any length; the limits of the declared sizes become checks.
   static const QRegularExpression Sized(QStringLiteral(R"re(("(\w+)" (?:VAR)?CHAR\((\d+)\)))re"));
-  return QString(CreateTable).replace(Sized, QStringLiteral(R"re(\1 CHECK (length("\2") <= \3))re"));
+  return QString(CreateTable)
+      .replace(Sized, QStringLiteral(R"re(\1 CHECK (length("\2") <= \3))re"));
 }
 
 QStringList TSqliteBackEnd::TriggerText(const TTrigger& T, bool Replace) const {
@@ -285,11 +287,11 @@ QStringList TSqliteBackEnd::TriggerText(const TTrigger& T, bool Replace) const {
       break;
     }
     }
-    const QString Body = T.Assign.isEmpty()
-                             ? A.Statements
-                             : QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %4 = NEW.%4;")
-                                   .arg(QuoteName(T.Table), QuoteName(T.Assign), A.Statements,
-                                        QuoteName(T.Key));
+    const QString Body =
+        T.Assign.isEmpty()
+            ? A.Statements
+            : QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %4 = NEW.%4;")
+                  .arg(QuoteName(T.Table), QuoteName(T.Assign), A.Statements, QuoteName(T.Key));
     if (Replace) R.append(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(QuoteName(Name)));
     R.append(QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3%4 BEGIN %5 END")
                  .arg(QuoteName(Name), Event, QuoteName(T.Table),
@@ -305,4 +307,53 @@ QString TSqliteBackEnd::LockRows(const QString&, const QString&, const QStringLi
 
 QString TSqliteBackEnd::RaiseText(const QString& Message) const {
   return QStringLiteral("SELECT RAISE(ABORT, %1);").arg(TextLiteral(Message));
+}
+
+namespace {
+
+// "ё" as "е" in SQL; the trigram tokenizer folds letter case itself.
+QString FoldE(const QString& Expression) {
+  return QStringLiteral("replace(replace(%1, 'ё', 'е'), 'Ё', 'Е')").arg(Expression);
+}
+
+} // namespace
+
+// An FTS5 table with the trigram tokenizer, its rows keyed by the table's
+// key and kept by triggers.
+QStringList TSqliteBackEnd::TextIndexText(const TTextIndex& I) const {
+  const QString Name = QuoteName(I.Name), Table = QuoteName(I.Table), Key = QuoteName(I.Key);
+  const QString Insert = QStringLiteral(R"(INSERT INTO %1 (rowid, "Text") VALUES (NEW.%2, %3);)")
+                             .arg(Name, Key, FoldE(I.Text.arg(QStringLiteral("NEW"))));
+  const QString Delete = QStringLiteral("DELETE FROM %1 WHERE rowid = OLD.%2;").arg(Name, Key);
+  return {
+      QStringLiteral(R"(CREATE VIRTUAL TABLE %1 USING fts5("Text", tokenize = 'trigram'))")
+          .arg(Name),
+      QStringLiteral(R"(INSERT INTO %1 (rowid, "Text") SELECT %2, %3 FROM %4)")
+          .arg(Name, Key, FoldE(I.Text.arg(Table)), Table),
+      QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 BEGIN %3 END")
+          .arg(QuoteName(I.Name + QStringLiteral("_ins")), Table, Insert),
+      QStringLiteral("CREATE TRIGGER %1 AFTER DELETE ON %2 BEGIN %3 END")
+          .arg(QuoteName(I.Name + QStringLiteral("_del")), Table, Delete),
+      QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE ON %2 BEGIN %3 %4 END")
+          .arg(QuoteName(I.Name + QStringLiteral("_upd")), Table, Delete, Insert),
+  };
+}
+
+// Three characters and more through the index; shorter ones, which no
+// trigram holds, by reading the rows.
+std::pair<QString, QVariant> TSqliteBackEnd::TextMatch(const TTextIndex& I, const QString& Alias,
+                                                       const QString& Fragment) const {
+  const QString Folded = FoldText(Fragment);
+  if (Folded.size() >= 3) {
+    QString Phrase = Folded;
+    Phrase.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return {QStringLiteral("%1.%2 IN (SELECT rowid FROM %3 WHERE %3 MATCH ?)")
+                .arg(Alias, QuoteName(I.Key), QuoteName(I.Name)),
+            QVariant(QLatin1Char('"') + Phrase + QLatin1Char('"'))};
+  }
+  return {Contains(Lower(FoldE(I.Text.arg(Alias)))), QVariant(Folded)};
+}
+
+QString TSqliteBackEnd::Contains(const QString& Expression) const {
+  return QStringLiteral("instr(%1, ?) > 0").arg(Expression);
 }

@@ -30,8 +30,8 @@ public:
         Rc = sqlite3_bind_double(FStmt, I + 1, V.toDouble());
       } else if (Id == QMetaType::QByteArray) {
         const QByteArray Bytes = V.toByteArray();
-        Rc = sqlite3_bind_blob(FStmt, I + 1, Bytes.constData(), int(Bytes.size()),
-                               SQLITE_TRANSIENT);
+        Rc =
+            sqlite3_bind_blob(FStmt, I + 1, Bytes.constData(), int(Bytes.size()), SQLITE_TRANSIENT);
       } else {
         const QByteArray S = V.toString().toUtf8();
         Rc = sqlite3_bind_text(FStmt, I + 1, S.constData(), int(S.size()), SQLITE_TRANSIENT);
@@ -95,8 +95,7 @@ private:
 
 // SQLite steps its statement as the rows are read, whatever the mode.
 std::unique_ptr<TRowSource> TSqliteBackEnd::OpenReader(TConnection& Db, const QString& Sql,
-                                                       const QVariantList& Binds,
-                                                       TReadMode) const {
+                                                       const QVariantList& Binds, TReadMode) const {
   if (sqlite3* H = Handle(Db)) return std::make_unique<TSqliteRows>(*this, H, Sql, Binds);
   return QueryRows(Db, Sql, Binds);
 }

@@ -1,0 +1,33 @@
+// Schema version 6: the text indexes of the search (see SearchIndexes), so
+// that a fragment is found among a million entries without reading them all.
+#include "Connection.h"
+#include "Schema.h"
+#include "SearchIndexes.h"
+
+const TSearchIndexes& SearchIndexes() {
+  static const TSearchIndexes I{
+      {QStringLiteral("CompleteSet_Text"), QStringLiteral("CompleteSet"),
+       QStringLiteral("IdComponent"),
+       QStringLiteral(R"(COALESCE(%1."NumberManufact", '') || ' ' || COALESCE(%1."CmplNumber", '')
+                         || ' ' || COALESCE(%1."NumberSeller", ''))")},
+      {QStringLiteral("DeviceUnit_Text"), QStringLiteral("DeviceUnit"), QStringLiteral("IdDevice"),
+       QStringLiteral(R"(COALESCE(%1."DevcName", '') || ' ' || COALESCE(%1."DevcNumber", '') || ' '
+                         || COALESCE(%1."Domain", ''))")},
+      {QStringLiteral("Workplace_Text"), QStringLiteral("Workplace"), QStringLiteral("IdWorkplace"),
+       QStringLiteral(R"(COALESCE(%1."WrkpName", '') || ' ' || COALESCE(%1."Synonym", '') || ' '
+                         || COALESCE(%1."Phone", ''))")},
+      {QStringLiteral("Department_Text"), QStringLiteral("Department"),
+       QStringLiteral("IdDepartment"),
+       QStringLiteral(R"(COALESCE(%1."DprtName", '') || ' ' || COALESCE(%1."Synonym", ''))")},
+  };
+  return I;
+}
+
+QStringList SchemaV6(TConnection& Db) {
+  const TBackEnd& D = Db.BackEnd();
+  const TSearchIndexes& I = SearchIndexes();
+  QStringList R;
+  for (const TTextIndex* Index : {&I.Entries, &I.Devices, &I.Workplaces, &I.Departments})
+    R.append(D.TextIndexText(*Index));
+  return R;
+}

@@ -1,0 +1,80 @@
+// GridSearch over the whole register.
+#include "ServerFixture.h"
+
+using Search = TServerTest;
+VX_INSTANTIATE_ENGINES(Search);
+
+TEST_P(Search, FindsEverythingInPlacementOrderWithCaseAndYoIgnored) {
+  const int Dep = Department(QStringLiteral("Отдел Ёлки"));
+  Db->Execute(
+      QStringLiteral(
+          R"(UPDATE "Department" SET "Synonym" = '100% план_A\b' WHERE "IdDepartment" = ?)"),
+      {Dep});
+  const int User = Add("User", "ID", {"Login", "Name"},
+                       {QStringLiteral("petrov"), QStringLiteral("Петров Пётр")});
+  const int Wp = Add("Workplace", "IdWorkplace", {"WrkpIdDepartment", "WrkpName", "Phone", "User"},
+                     {Dep, QStringLiteral("Бухгалтер"), QStringLiteral("3-22"), User});
+  const int Pc = Kind(QStringLiteral("Системный блок"), "D", QStringLiteral("ПК"));
+  const int Dev = Device(Wp, Pc, QStringLiteral("ёлочный ПК"));
+  const int Ram = Kind(QStringLiteral("Оперативная память"), "H");
+  const int Part = Component(Dev, Model(Ram, QStringLiteral("Kingston DDR4")));
+  Db->Execute(
+      QStringLiteral(
+          R"(UPDATE "CompleteSet" SET "NumberManufact" = 'SN"ЁЖ-77' WHERE "IdComponent" = ?)"),
+      {Part});
+
+  auto Hits = [&](const QString& Text) {
+    QStringList R;
+    auto P = Open("GridSearch", {Text});
+    for (P->First(); !P->Eof(); P->Next())
+      R.append(P->FieldByName("Kind")->AsString() +
+               QString::number(P->FieldByName("ID")->AsInteger()));
+    return R;
+  };
+  const QString D = QStringLiteral("D%1").arg(Dep), W = QStringLiteral("W%1").arg(Wp),
+                V = QStringLiteral("V%1").arg(Dev), H = QStringLiteral("H%1").arg(Part);
+  EXPECT_EQ(Hits(QStringLiteral("ЕЛК")), QStringList{D}) << "ё as е, capitals as small";
+  EXPECT_EQ(Hits(QStringLiteral("ёлоч")), QStringList{V});
+  EXPECT_EQ(Hits(QStringLiteral("пётр")), QStringList{W}) << "the user's name";
+  EXPECT_EQ(Hits(QStringLiteral("3-22")), QStringList{W}) << "the telephone";
+  EXPECT_EQ(Hits(QStringLiteral("kingston")), QStringList{H}) << "the model's name";
+  EXPECT_EQ(Hits(QStringLiteral("оперативная")), QStringList{H}) << "the kind's name";
+  EXPECT_EQ(Hits(QStringLiteral("\"ёж-7")), QStringList{H}) << "a quote is text";
+  EXPECT_EQ(Hits(QStringLiteral("0% п")), QStringList{D}) << "percent is text";
+  EXPECT_EQ(Hits(QStringLiteral("н_A")), QStringList{D}) << "underscore is text";
+  EXPECT_EQ(Hits(QStringLiteral("A\\b")), QStringList{D}) << "backslash is text";
+  EXPECT_EQ(Hits(QStringLiteral("%%%")), QStringList{});
+  EXPECT_EQ(Hits(QStringLiteral("ПК")), (QStringList{V})) << "two characters: read whole";
+  EXPECT_EQ(Hits(QStringLiteral("   ")), QStringList{});
+  auto All = Open("GridSearch", {QStringLiteral("е")});
+  EXPECT_EQ(All->FieldByName("Kind")->AsString(), QStringLiteral("D")) << "placement order";
+  auto Entry = Open("GridSearch", {QStringLiteral("ЁЖ-77")});
+  EXPECT_EQ(Entry->FieldByName("Model")->AsInteger(),
+            Value(QStringLiteral(R"(SELECT "CmplIdModel" FROM "CompleteSet")")).toInt());
+  EXPECT_TRUE(Entry->FieldByName("Document")->IsNull());
+}
+
+TEST_P(Search, AtMostAThousandHitsAndTheCallerIsTold) {
+  const int V = Device(Workplace(Department(QStringLiteral("ОИТ")), QStringLiteral("Склад")),
+                       Kind(QStringLiteral("ПК")), QStringLiteral("ПК-1"));
+  const int M = Model(Kind(QStringLiteral("ОЗУ"), "H"), QStringLiteral("DDR4"));
+  Db->Execute(
+      QStringLiteral(
+          R"(INSERT INTO "CompleteSet" ("CmplIdDevice", "ModelKind", "CmplIdModel", "NumberManufact")
+      SELECT ?, (SELECT "ModlKind" FROM "Model" WHERE "IdModel" = ?), ?, 'сер-' || n FROM (
+        WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < 1001) SELECT n FROM s) q)"),
+      {V, M, M});
+  TDataSet P;
+  P.SetConnection(Db);
+  P.SetCommandType(cmdStoredProc);
+  P.SetCommandText(QStringLiteral("GridSearch;1"));
+  P.Parameters().ParamByName(QStringLiteral("@P")).SetValue(QStringLiteral("СЕР-"));
+  P.Open();
+  EXPECT_EQ(P.RecordCount(), 1000);
+  EXPECT_TRUE(P.Parameters().ParamByName(QStringLiteral("@More")).Value().toBool());
+  P.Close();
+  P.Parameters().ParamByName(QStringLiteral("@P")).SetValue(QStringLiteral("сер-1001"));
+  P.Open();
+  EXPECT_EQ(P.RecordCount(), 1);
+  EXPECT_FALSE(P.Parameters().ParamByName(QStringLiteral("@More")).Value().toBool());
+}
