@@ -1,5 +1,44 @@
 #include "BenchDatabase.h"
 
+#include "Schema.h"
+#include "ServerProcs.h"
+
+#include <map>
+
+namespace {
+
+std::map<std::pair<std::string, int>, std::unique_ptr<TBenchDatabase>>& Shared() {
+  static std::map<std::pair<std::string, int>, std::unique_ptr<TBenchDatabase>> Databases;
+  return Databases;
+}
+
+} // namespace
+
+TConnection* SharedDatabase(const std::string& Key, TEngine Engine,
+                            const std::function<void(TConnection&)>& Fill) {
+  auto& Slot = Shared()[{Key, int(Engine)}];
+  if (!Slot) {
+    Slot = std::make_unique<TBenchDatabase>(Engine);
+    Fill(*Slot->Connection());
+  }
+  return Slot->Connection();
+}
+
+void ReleaseSharedDatabases() {
+  Shared().clear();
+}
+
+TConnection* ScaleRegister(TEngine Engine, const DemoData::TScale& Scale) {
+  const std::string Key = "scale/" + std::to_string(Scale.Departments) + "x" +
+                          std::to_string(Scale.Workplaces) + "x" + std::to_string(Scale.Devices) +
+                          "x" + std::to_string(Scale.Components);
+  return SharedDatabase(Key, Engine, [&](TConnection& C) {
+    Schema::Migrate(C);
+    RegisterServerProcedures();
+    DemoData::FillScale(C, Scale);
+  });
+}
+
 QList<TEngine> BenchEngines() {
   QList<TEngine> R{engSQLite};
   if (TBenchDatabase::PostgresAvailable()) R.append(engPostgreSQL);

@@ -1,10 +1,24 @@
 #pragma once
 
 #include "Connection.h"
+#include "DemoData.h"
 #include "ScratchDatabase.h"
+
+#include <functional>
+#include <string>
 
 /// A database for one benchmark family: a scratch database, as the tests use.
 using TBenchDatabase = TScratchDatabase;
+
+/// The database of one benchmark family on an engine, filled by Fill on first
+/// use and kept for the family's other cases (Key names the family and size).
+TConnection* SharedDatabase(const std::string& Key, TEngine Engine,
+                            const std::function<void(TConnection&)>& Fill);
+/// Drops the shared databases: before the application ends, which their
+/// connections need.
+void ReleaseSharedDatabases();
+/// A register of the current schema with the procedures, filled by FillScale.
+TConnection* ScaleRegister(TEngine Engine, const DemoData::TScale& Scale);
 
 /// The engines to measure: SQLite always, PostgreSQL when configured.
 QList<TEngine> BenchEngines();

@@ -1,9 +1,12 @@
+#include "BenchDatabase.h"
+
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
 void RegisterDataSetBenchmarks();
 void RegisterLoadTreeBenchmarks();
 void RegisterRefreshTreeBenchmarks();
+void RegisterSearchBenchmarks();
 
 int main(int argc, char** argv) {
   // The tree is laid out headless.
@@ -12,9 +15,11 @@ int main(int argc, char** argv) {
   RegisterDataSetBenchmarks();
   RegisterLoadTreeBenchmarks();
   RegisterRefreshTreeBenchmarks();
+  RegisterSearchBenchmarks();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  ReleaseSharedDatabases();
   return 0;
 }

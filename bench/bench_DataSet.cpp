@@ -7,7 +7,6 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <benchmark/benchmark.h>
-#include <map>
 
 namespace {
 
@@ -15,13 +14,7 @@ const QString SetQuery = QStringLiteral(
     R"(SELECT "ID", "Kind", "Model", "Number", "Type", "Document", "DocumentPosition"
         FROM "BenchSet")");
 
-// One filled database per engine and size, made on first use and kept.
-TConnection* Filled(TEngine Engine, int Rows) {
-  static std::map<std::pair<int, int>, std::unique_ptr<TBenchDatabase>> Databases;
-  auto& Slot = Databases[{int(Engine), Rows}];
-  if (Slot) return Slot->Connection();
-  Slot = std::make_unique<TBenchDatabase>(Engine);
-  TConnection* C = Slot->Connection();
+void FillSet(TConnection* C, int Rows) {
   const TBackEnd& D = C->BackEnd();
   C->Execute(QStringLiteral(R"(CREATE TABLE "BenchSet" ("ID" %1, "Kind" %2, "Model" %3,
       "Number" %4, "Type" %5, "Document" %6, "DocumentPosition" %7))")
@@ -46,7 +39,12 @@ TConnection* Filled(TEngine Engine, int Rows) {
     C->Execute(Insert + Values.join(QLatin1Char(',')));
   }
   T.Commit();
-  return C;
+}
+
+// One filled database per engine and size, made on first use and kept.
+TConnection* Filled(TEngine Engine, int Rows) {
+  return SharedDatabase("set/" + std::to_string(Rows), Engine,
+                        [Rows](TConnection& Db) { FillSet(&Db, Rows); });
 }
 
 void DataSetOpen(benchmark::State& State, TEngine Engine) {

@@ -2,28 +2,16 @@
 // against a bare SELECT of the same rows.
 #include "BenchDatabase.h"
 #include "DataSet.h"
-#include "DemoData.h"
-#include "Schema.h"
-#include "ServerProcs.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <benchmark/benchmark.h>
-#include <map>
 
 namespace {
 
+// Rows = departments × 111 (the department, 10 workplaces, 100 devices).
 TConnection* Register(TEngine Engine, int Rows) {
-  static std::map<std::pair<int, int>, std::unique_ptr<TBenchDatabase>> Databases;
-  auto& Slot = Databases[{int(Engine), Rows}];
-  if (Slot) return Slot->Connection();
-  Slot = std::make_unique<TBenchDatabase>(Engine);
-  TConnection* C = Slot->Connection();
-  Schema::Migrate(*C);
-  RegisterServerProcedures();
-  // Rows = departments × 111 (the department, 10 workplaces, 100 devices).
-  DemoData::FillScale(*C, {Rows / 111, 10, 10, 0});
-  return C;
+  return ScaleRegister(Engine, {Rows / 111, 10, 10, 0});
 }
 
 void LoadTree(benchmark::State& State, TEngine Engine) {

@@ -3,10 +3,7 @@
 // bare fetch of LoadTree's rows.
 #include "BenchDatabase.h"
 #include "DataSet.h"
-#include "DemoData.h"
 #include "KovraModule.h"
-#include "Schema.h"
-#include "ServerProcs.h"
 #include "dmChainData.h"
 #include "fmLayout.h"
 
@@ -14,7 +11,6 @@
 #include <QTreeView>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
-#include <map>
 
 namespace {
 
@@ -23,16 +19,9 @@ public:
   explicit TBenchModule(TConnection* C) : TKovraModule(C, {}) {}
 };
 
+// Rows = departments × 111 (the department, 10 workplaces, 100 devices).
 TConnection* Register(TEngine Engine, int Rows) {
-  static std::map<std::pair<int, int>, std::unique_ptr<TBenchDatabase>> Databases;
-  auto& Slot = Databases[{int(Engine), Rows}];
-  if (!Slot) {
-    Slot = std::make_unique<TBenchDatabase>(Engine);
-    Schema::Migrate(*Slot->Connection());
-    RegisterServerProcedures();
-    DemoData::FillScale(*Slot->Connection(), {Rows / 111, 10, 10, 0});
-  }
-  return Slot->Connection();
+  return ScaleRegister(Engine, {Rows / 111, 10, 10, 0});
 }
 
 void RefreshTree(benchmark::State& State, TEngine Engine) {

@@ -111,16 +111,18 @@ void DemoData::FillScale(TConnection& Db, const TScale& Scale) {
       Devices.append(Q.value(0).toInt());
     for (int Device : std::as_const(Devices))
       for (int C = 1; C <= Scale.Components; ++C)
-        Rows.append(QStringLiteral("(%1, %2, %3, 'SN-%4-%5')")
+        // The IT number is Cyrillic and unique: what the search is measured on.
+        Rows.append(QStringLiteral("(%1, %2, %3, 'SN-%4-%5', 'Инв%6')")
                         .arg(Device)
                         .arg(PartKind)
                         .arg(PartModel)
                         .arg(Device)
-                        .arg(C));
+                        .arg(C)
+                        .arg(Number(int(Rows.size()) + 1, 7)));
     InsertRows(Db,
                QStringLiteral(
                    R"(INSERT INTO "CompleteSet" ("CmplIdDevice", "ModelKind", "CmplIdModel",
-                       "NumberManufact") VALUES )"),
+                       "NumberManufact", "CmplNumber") VALUES )"),
                Rows);
   }
   T.Commit();
