@@ -10,6 +10,7 @@
 #include "fmLayout.h"
 #include "fmMain.h"
 #include "fmModelList.h"
+#include "fmSearch.h"
 #include "fmSplash.h"
 
 #include <QApplication>

@@ -1,0 +1,86 @@
+// The search tab.
+#include "DBGrid.h"
+#include "DataSet.h"
+#include "KovraTabs.h"
+#include "PlacementFixture.h"
+#include "fmSearch.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QSettings>
+
+class SearchTab : public TPlacementTest {
+protected:
+  void TearDown() override {
+    QSettings(QStringLiteral("Quillon Studio"), QStringLiteral("Vantorix"))
+        .remove(QStringLiteral("Search.Form"));
+    TPlacementTest::TearDown();
+  }
+};
+VX_INSTANTIATE_ENGINES(SearchTab);
+
+TEST(SearchName, TheOccurrenceIsSplitOutInTheNamesOwnLetters) {
+  struct TCase {
+    const char* Name;
+    const char* Text;
+    const char* Before;
+    const char* Match;
+    const char* After;
+  } Cases[] = {
+      {"Принтер HP LaserJet", "laser", "Принтер HP ", "Laser", "Jet"},
+      {"Отдел Ёлки", "ЕЛК", "Отдел ", "Ёлк", "и"},
+      {"Ёлка", "ё", "", "Ё", "лка"},
+      {"Монитор", "клав", "Монитор", "", ""},
+      {"Монитор", "  мон ", "", "Мон", "итор"},
+  };
+  for (const TCase& C : Cases) {
+    const TSearchFM::TSplit S =
+        TSearchFM::SplitName(QString::fromUtf8(C.Name), QString::fromUtf8(C.Text));
+    EXPECT_EQ(S.Before, QString::fromUtf8(C.Before)) << C.Name << " / " << C.Text;
+    EXPECT_EQ(S.Match, QString::fromUtf8(C.Match)) << C.Name << " / " << C.Text;
+    EXPECT_EQ(S.After, QString::fromUtf8(C.After)) << C.Name << " / " << C.Text;
+  }
+}
+
+TEST_P(SearchTab, FindsJumpsAndRemembersTheLatestTexts) {
+  const int Dep = Department(QStringLiteral("Отдел Ёлки"));
+  const int V = Device(Workplace(Dep, QStringLiteral("Склад")), Kind(QStringLiteral("ПК")),
+                       QStringLiteral("Ёлочный"));
+  Form();
+  TSearchFM F;
+  F.cbFind->setEditText(QStringLiteral(" е "));
+  EXPECT_FALSE(F.acFind->isEnabled()) << "one character";
+  F.cbFind->setEditText(QStringLiteral("ЁЛ"));
+  ASSERT_TRUE(F.acFind->isEnabled());
+  F.acFind->trigger();
+  ASSERT_EQ(F.taSearch->RecordCount(), 2);
+  EXPECT_EQ(F.taSearch->FieldByName(QStringLiteral("Kind"))->AsString(), QStringLiteral("D"));
+  EXPECT_TRUE(F.acGoTree->isEnabled());
+  EXPECT_FALSE(F.acGoModel->isEnabled()) << "a department has no model";
+  EXPECT_FALSE(F.acGoDocument->isEnabled());
+  EXPECT_TRUE(F.lbMore->isHidden());
+
+  QList<TMainTab> Shown;
+  SetMainTabShower([&](TMainTab T) { Shown.append(T); });
+  F.taSearch->Next();
+  F.acGoTree->trigger();
+  SetMainTabShower({});
+  EXPECT_EQ(Shown, QList<TMainTab>{mtLayout});
+  EXPECT_EQ(SelectedKind(), QStringLiteral("V"));
+  EXPECT_EQ(SelectedId(), V);
+  EXPECT_EQ(F.History(), QStringList{QStringLiteral("ЁЛ")});
+
+  F.cbFind->setEditText(QStringLiteral("Склад"));
+  EXPECT_FALSE(F.taSearch->Active()) << "a changed text drops the hits";
+  EXPECT_FALSE(F.acGoTree->isEnabled());
+
+  for (int I = 1; I <= 17; ++I) {
+    F.cbFind->setEditText(QStringLiteral("текст %1").arg(I));
+    F.RememberText();
+  }
+  const QStringList History = F.History();
+  ASSERT_EQ(History.size(), 16);
+  EXPECT_EQ(History.first(), QStringLiteral("текст 2")) << "the oldest went";
+  EXPECT_EQ(History.last(), QStringLiteral("текст 17"));
+}
