@@ -6,6 +6,7 @@
 #include "DialogRegistry.h"
 #include "KovraADO.h"
 #include "KovraDialog.h"
+#include "KovraTools.h"
 #include "dgDocumentEdit.h"
 
 #include <QApplication>
@@ -55,10 +56,7 @@ bool TDocumentListDG::Run(TField* Back) {
 }
 
 void TDocumentListDG::Requery(int ID) {
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  struct TRestore {
-    ~TRestore() { QApplication::restoreOverrideCursor(); }
-  } Restore;
+  TBusy Busy;
   if (ID == -1 && HasRecords(taDoc)) ID = taDoc->FieldByName(QStringLiteral("ID"))->AsInteger();
   OpenWithParams(taDoc);
   taDoc->Locate(QStringLiteral("ID"), ID);

@@ -8,6 +8,7 @@
 #include "KovraADO.h"
 #include "KovraDialog.h"
 #include "KovraImages.h"
+#include "KovraTools.h"
 #include "dgKindEdit.h"
 #include "dgKindFind.h"
 #include "dmChainData.h"
@@ -85,10 +86,7 @@ void TKindListDG::ShowClass(const QString& Letter) {
 }
 
 void TKindListDG::Requery(int ID) {
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  struct TRestore {
-    ~TRestore() { QApplication::restoreOverrideCursor(); }
-  } Restore;
+  TBusy Busy;
   if (ID == -1 && HasRecords(taKind))
     ID = taKind->FieldByName(QStringLiteral("IdKind"))->AsInteger();
   OpenWithParams(taKind, {ClassLetter()});

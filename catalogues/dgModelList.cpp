@@ -8,6 +8,7 @@
 #include "KovraADO.h"
 #include "KovraDialog.h"
 #include "KovraImages.h"
+#include "KovraTools.h"
 #include "dgKindList.h"
 #include "dgModelEdit.h"
 #include "dmChainData.h"
@@ -104,10 +105,7 @@ void TModelListDG::TitleClicked(int Column) {
 }
 
 void TModelListDG::Requery(int Model) {
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  struct TRestore {
-    ~TRestore() { QApplication::restoreOverrideCursor(); }
-  } Restore;
+  TBusy Busy;
   if (Model < 0 && HasRecords(taModel))
     Model = taModel->FieldByName(QStringLiteral("IdModel"))->AsInteger();
   OpenWithParams(taModel, {KindShown()});

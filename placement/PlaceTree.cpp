@@ -41,7 +41,8 @@ void TPlaceTreeModel::Load(const TDataSet& Rows) {
     const TReference Ref{K, I.toInt(), VarIsClear(H) ? 0 : H.toInt()};
     // A device hangs under its workplace, anything else under its department.
     const int Parent =
-        Ref.Higher == 0 ? -1 : Find(K == u"V" ? QStringLiteral("W") : QStringLiteral("D"), Ref.Higher);
+        Ref.Higher == 0 ? -1
+                        : Find(K == u"V" ? QStringLiteral("W") : QStringLiteral("D"), Ref.Higher);
     Add(Ref, Rows.RowValue(R, Caption).toString(), Parent);
   }
   EndRebuild();

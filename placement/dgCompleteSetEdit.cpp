@@ -7,6 +7,7 @@
 #include "KovraDateTime.h"
 #include "KovraDialog.h"
 #include "KovraImages.h"
+#include "KovraTools.h"
 #include "dgDocumentList.h"
 #include "dgKindList.h"
 #include "dgModelFind.h"
@@ -189,10 +190,7 @@ TCompleteSetEditDG* TCompleteSetEditDG::Instance() {
 bool TCompleteSetEditDG::Run(int CompSet, int Device, const QString& KindType) {
   TCompleteSetEditDG* D = nullptr;
   {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct TRestore {
-      ~TRestore() { QApplication::restoreOverrideCursor(); }
-    } Restore;
+    TBusy Busy;
     D = Instance();
     dmLookUp->SetKindType(KindType);
     OpenWithParams(D->taData, {CompSet});

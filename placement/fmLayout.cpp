@@ -1,5 +1,5 @@
 #include "fmLayout.h"
-#include "LayoutTools.h"
+#include "KovraTools.h"
 
 #include "DBGrid.h"
 #include "DataSet.h"
@@ -119,34 +119,34 @@ TLayoutMainFM::~TLayoutMainFM() {
 }
 
 void TLayoutMainFM::BuildActions() {
-  acAddDprt = Action(this, "acAddDprt", QStringLiteral("Подразделение"), Img::AddDepartment,
-                     QStringLiteral("Добавление\nподразделения"));
-  acAddPlace = Action(this, "acAddPlace", QStringLiteral("Рабочего места"), Img::AddWorkplace,
-                      QStringLiteral("Добавление\nрабочего места"));
-  acAddDevice = Action(this, "acAddDevice", QStringLiteral("Устройство"), Img::AddDevice,
-                       QStringLiteral("Добавление\nустройства"));
-  acDevClone = Action(this, "acDevClone", QStringLiteral("Клонирование"), Img::Clone,
-                      QStringLiteral("Клонирование устройста."));
-  acRefresh =
-      Action(this, "ToolButton13", QString(), Img::Refresh, QStringLiteral("Обновление\nданных"));
-  acEdit = Action(this, "ToolButton9", QString(), Img::Edit, QStringLiteral("Редактирование"));
-  acDelete = Action(this, "acDelete", QString(), Img::Delete, QStringLiteral("Удаление"));
-  acAddToFavorite = Action(this, "acAddToFavorite", QStringLiteral("Добавить закладку"),
-                           Img::Bookmark, QStringLiteral("Добавить закладку."));
-  acPrint = Action(this, "acPrint", QStringLiteral("Печать"), Img::Print);
-  acUp = Action(this, "acUp", QStringLiteral("Вверх"), Img::Up);
-  acDown = Action(this, "acDown", QStringLiteral("Вниз"), Img::Down);
-  acCall = Action(this, "acCall", QStringLiteral("Вызвать"), Img::GoPlace);
+  acAddDprt = ToolAction(this, "acAddDprt", QStringLiteral("Подразделение"), Img::AddDepartment,
+                         QStringLiteral("Добавление\nподразделения"));
+  acAddPlace = ToolAction(this, "acAddPlace", QStringLiteral("Рабочего места"), Img::AddWorkplace,
+                          QStringLiteral("Добавление\nрабочего места"));
+  acAddDevice = ToolAction(this, "acAddDevice", QStringLiteral("Устройство"), Img::AddDevice,
+                           QStringLiteral("Добавление\nустройства"));
+  acDevClone = ToolAction(this, "acDevClone", QStringLiteral("Клонирование"), Img::Clone,
+                          QStringLiteral("Клонирование устройста."));
+  acRefresh = ToolAction(this, "ToolButton13", QString(), Img::Refresh,
+                         QStringLiteral("Обновление\nданных"));
+  acEdit = ToolAction(this, "ToolButton9", QString(), Img::Edit, QStringLiteral("Редактирование"));
+  acDelete = ToolAction(this, "acDelete", QString(), Img::Delete, QStringLiteral("Удаление"));
+  acAddToFavorite = ToolAction(this, "acAddToFavorite", QStringLiteral("Добавить закладку"),
+                               Img::Bookmark, QStringLiteral("Добавить закладку."));
+  acPrint = ToolAction(this, "acPrint", QStringLiteral("Печать"), Img::Print);
+  acUp = ToolAction(this, "acUp", QStringLiteral("Вверх"), Img::Up);
+  acDown = ToolAction(this, "acDown", QStringLiteral("Вниз"), Img::Down);
+  acCall = ToolAction(this, "acCall", QStringLiteral("Вызвать"), Img::GoPlace);
   caFavoriteDelete =
-      Action(this, "caFavoriteDelete", QStringLiteral("Удалить закладку"), Img::Delete);
-  acLastMove = Action(this, "acLastMove", QStringLiteral("Последние перемещения"), Img::Report);
-  acPrevention = Action(this, "acPrevention", QStringLiteral("Профилактика"), Img::Report);
-  acSetH = Action(this, "acSetH", QStringLiteral("H"), Img::ClassH,
-                  QStringLiteral("Оборудование,\nкомлектующий."));
-  acSetM = Action(this, "acSetM", QStringLiteral("M"), Img::ClassM,
-                  QStringLiteral("Расходные\nматериалы"));
-  acSetS = Action(this, "acSetS", QStringLiteral("S"), Img::ClassS,
-                  QStringLiteral("Программное\nОбеспечение"));
+      ToolAction(this, "caFavoriteDelete", QStringLiteral("Удалить закладку"), Img::Delete);
+  acLastMove = ToolAction(this, "acLastMove", QStringLiteral("Последние перемещения"), Img::Report);
+  acPrevention = ToolAction(this, "acPrevention", QStringLiteral("Профилактика"), Img::Report);
+  acSetH = ToolAction(this, "acSetH", QStringLiteral("H"), Img::ClassH,
+                      QStringLiteral("Оборудование,\nкомлектующий."));
+  acSetM = ToolAction(this, "acSetM", QStringLiteral("M"), Img::ClassM,
+                      QStringLiteral("Расходные\nматериалы"));
+  acSetS = ToolAction(this, "acSetS", QStringLiteral("S"), Img::ClassS,
+                      QStringLiteral("Программное\nОбеспечение"));
   FSetGroup = new QActionGroup(this);
   for (QAction* A : {acSetH, acSetM, acSetS}) {
     A->setCheckable(true);

@@ -3,7 +3,7 @@
 #include "DataSet.h"
 #include "KovraADO.h"
 #include "KovraDialog.h"
-#include "LayoutTools.h"
+#include "KovraTools.h"
 #include "dgCompleteSetEdit.h"
 #include "dgElementMove.h"
 #include "dgFirmList.h"
@@ -16,21 +16,21 @@
 #include <QToolButton>
 
 void TLayoutMainFM::BuildSetTools() {
-  acSetInset = Action(this, "acSetInset", QStringLiteral("Добавить"), Img::Add,
-                      QStringLiteral("Добавление."));
-  acSetClone = Action(this, "acSetClone", QStringLiteral("Клонирование"), Img::Clone,
-                      QStringLiteral("Клонирование комплектующего."));
-  acSetEdit = Action(this, "acSetEdit", QStringLiteral("Изменить"), Img::Edit,
-                     QStringLiteral("Изменение."));
-  acSetDelete = Action(this, "acSetDelete", QStringLiteral("Удалить"), Img::Delete,
-                       QStringLiteral("Удаление."));
+  acSetInset = ToolAction(this, "acSetInset", QStringLiteral("Добавить"), Img::Add,
+                          QStringLiteral("Добавление."));
+  acSetClone = ToolAction(this, "acSetClone", QStringLiteral("Клонирование"), Img::Clone,
+                          QStringLiteral("Клонирование комплектующего."));
+  acSetEdit = ToolAction(this, "acSetEdit", QStringLiteral("Изменить"), Img::Edit,
+                         QStringLiteral("Изменение."));
+  acSetDelete = ToolAction(this, "acSetDelete", QStringLiteral("Удалить"), Img::Delete,
+                           QStringLiteral("Удаление."));
   acSetMove =
-      Action(this, "acSetMove", QStringLiteral("Переместить"), Img::Move,
-             QStringLiteral("Перемещение по устройствам,\nрабочим местам или подразделениям."));
-  acChainKind = Action(this, "acChainKind", QStringLiteral("Тип"), Img::Catalogues);
-  acChainModel = Action(this, "acChainModel", QStringLiteral("Модель"), Img::GoModel);
-  acChainClient =
-      Action(this, "acChainClient", QStringLiteral("Производитель, поставщик"), Img::Catalogues);
+      ToolAction(this, "acSetMove", QStringLiteral("Переместить"), Img::Move,
+                 QStringLiteral("Перемещение по устройствам,\nрабочим местам или подразделениям."));
+  acChainKind = ToolAction(this, "acChainKind", QStringLiteral("Тип"), Img::Catalogues);
+  acChainModel = ToolAction(this, "acChainModel", QStringLiteral("Модель"), Img::GoModel);
+  acChainClient = ToolAction(this, "acChainClient", QStringLiteral("Производитель, поставщик"),
+                             Img::Catalogues);
   spDelCompSet = new TDataSet(this);
   spDelCompSet->setObjectName(QStringLiteral("spDelCompSet"));
   spDelCompSet->SetCommandType(cmdStoredProc);

@@ -7,6 +7,7 @@
 #include "KovraDialog.h"
 #include "KovraImages.h"
 #include "KovraTabs.h"
+#include "KovraTools.h"
 #include "fmLayout.h"
 
 #include <QAction>
@@ -109,10 +110,7 @@ QColor TChangeListFM::NextColor(const QDate& Next, const QDate& Today) {
 }
 
 void TChangeListFM::Refresh() {
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  struct TRestore {
-    ~TRestore() { QApplication::restoreOverrideCursor(); }
-  } Restore;
+  TBusy Busy;
   const int Model =
       HasRecords(taModel) ? taModel->FieldByName(QStringLiteral("ID"))->AsInteger() : -1;
   const int Row =

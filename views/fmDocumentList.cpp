@@ -8,6 +8,7 @@
 #include "KovraImages.h"
 #include "KovraReports.h"
 #include "KovraTabs.h"
+#include "KovraTools.h"
 #include "dgDocumentEdit.h"
 #include "dgDocumentKindList.h"
 #include "dgDocumentList.h"
@@ -26,18 +27,6 @@
 #include <QVBoxLayout>
 
 TDocumentListFM* DocumentListFM = nullptr;
-
-namespace {
-
-QAction* Action(QObject* Owner, const char* Name, const QString& Caption, int Icon,
-                const QString& Hint) {
-  auto* A = new QAction(ToolBarIcon(Icon), Caption, Owner);
-  A->setObjectName(QLatin1String(Name));
-  A->setToolTip(Hint.isEmpty() ? Caption : Hint);
-  return A;
-}
-
-} // namespace
 
 TDocumentListFM::TDocumentListFM(QWidget* Parent)
     : QWidget(Parent), tbDoc(new QToolBar(this)), dtDoc(new QDateEdit(this)),
@@ -63,22 +52,22 @@ TDocumentListFM::TDocumentListFM(QWidget* Parent)
     D->FieldByName(QStringLiteral("DocDate"))->SetDisplayFormat(QStringLiteral("dd.mm.yyyy"));
   };
 
-  acInsertDoc = Action(this, "acInsertDoc", QStringLiteral("Добавить"), Img::Add,
-                       QStringLiteral("Добавление документа"));
-  acEditDoc = Action(this, "acEditDoc", QStringLiteral("Изменить"), Img::Edit,
-                     QStringLiteral("Изменение документа"));
-  acDeleteDoc = Action(this, "acDeleteDoc", QStringLiteral("Удалить"), Img::Delete,
-                       QStringLiteral("Удаление документа"));
-  acDocPrint = Action(this, "acDocPrint", QStringLiteral("Печать"), Img::Print,
-                      QStringLiteral("Печать документа."));
-  acRefreshDoc = Action(this, "acRefreshDoc", QStringLiteral("Обновить"), Img::Refresh,
-                        QStringLiteral("Обновление документов"));
-  acGoDevice = Action(this, "acGoDevice", QStringLiteral("Устройство"), Img::GoPlace,
-                      QStringLiteral("Место установки устройства."));
-  acDocKind = Action(this, "acDocKind", QStringLiteral("Тип документа"), Img::Catalogues, {});
+  acInsertDoc = ToolAction(this, "acInsertDoc", QStringLiteral("Добавить"), Img::Add,
+                           QStringLiteral("Добавление документа"));
+  acEditDoc = ToolAction(this, "acEditDoc", QStringLiteral("Изменить"), Img::Edit,
+                         QStringLiteral("Изменение документа"));
+  acDeleteDoc = ToolAction(this, "acDeleteDoc", QStringLiteral("Удалить"), Img::Delete,
+                           QStringLiteral("Удаление документа"));
+  acDocPrint = ToolAction(this, "acDocPrint", QStringLiteral("Печать"), Img::Print,
+                          QStringLiteral("Печать документа."));
+  acRefreshDoc = ToolAction(this, "acRefreshDoc", QStringLiteral("Обновить"), Img::Refresh,
+                            QStringLiteral("Обновление документов"));
+  acGoDevice = ToolAction(this, "acGoDevice", QStringLiteral("Устройство"), Img::GoPlace,
+                          QStringLiteral("Место установки устройства."));
+  acDocKind = ToolAction(this, "acDocKind", QStringLiteral("Тип документа"), Img::Catalogues, {});
   acDocTrademark =
-      Action(this, "acDocTrademark", QStringLiteral("Торговая марка"), Img::Catalogues, {});
-  acDocShipper = Action(this, "acDocShipper", QStringLiteral("Поставщик"), Img::Catalogues, {});
+      ToolAction(this, "acDocTrademark", QStringLiteral("Торговая марка"), Img::Catalogues, {});
+  acDocShipper = ToolAction(this, "acDocShipper", QStringLiteral("Поставщик"), Img::Catalogues, {});
 
   tbDoc->setObjectName(QStringLiteral("tbDoc"));
   tbDoc->setToolButtonStyle(Qt::ToolButtonIconOnly);
@@ -191,10 +180,7 @@ void TDocumentListFM::Perform(QAction* A, void (TDocumentListFM::*Slot)()) {
 }
 
 void TDocumentListFM::RefreshDoc(int ID, int IDPos) {
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  struct TRestore {
-    ~TRestore() { QApplication::restoreOverrideCursor(); }
-  } Restore;
+  TBusy Busy;
   if (ID == -1 && HasRecords(taDoc)) ID = taDoc->FieldByName(QStringLiteral("ID"))->AsInteger();
   OpenWithParams(taDoc);
   taDoc->Locate(QStringLiteral("ID"), ID);

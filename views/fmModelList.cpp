@@ -10,6 +10,7 @@
 #include "KovraImages.h"
 #include "KovraString.h"
 #include "KovraTabs.h"
+#include "KovraTools.h"
 #include "dgCompleteSetEdit.h"
 #include "dgElementMove.h"
 #include "dgFirmList.h"
@@ -33,19 +34,6 @@
 TModelListFM* ModelListFM = nullptr;
 
 namespace {
-
-QAction* Action(QObject* Owner, const char* Name, const QString& Caption, int Icon,
-                const QString& Hint = QString()) {
-  auto* A = new QAction(ToolBarIcon(Icon), Caption, Owner);
-  A->setObjectName(QLatin1String(Name));
-  A->setToolTip(Hint.isEmpty() ? Caption : Hint);
-  return A;
-}
-
-struct TBusy {
-  TBusy() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TBusy() { QApplication::restoreOverrideCursor(); }
-};
 
 TDataSet* Detail(QObject* Owner, const char* Name, const char* Command, TDataSource* Master,
                  const char* Param) {
@@ -87,22 +75,22 @@ TModelListFM::TModelListFM(QWidget* Parent)
   };
   dsSet->SetDataSet(taSet);
 
-  acH = Action(this, "acH", QStringLiteral("H"), Img::ClassH,
-               QStringLiteral("Оборудование,\nкомлектующий."));
-  acM =
-      Action(this, "acM", QStringLiteral("M"), Img::ClassM, QStringLiteral("Расходные\nматериалы"));
-  acS = Action(this, "acS", QStringLiteral("S"), Img::ClassS,
-               QStringLiteral("Программное\nОбеспечение"));
+  acH = ToolAction(this, "acH", QStringLiteral("H"), Img::ClassH,
+                   QStringLiteral("Оборудование,\nкомлектующий."));
+  acM = ToolAction(this, "acM", QStringLiteral("M"), Img::ClassM,
+                   QStringLiteral("Расходные\nматериалы"));
+  acS = ToolAction(this, "acS", QStringLiteral("S"), Img::ClassS,
+                   QStringLiteral("Программное\nОбеспечение"));
   FClassGroup = new QActionGroup(this);
   FClassGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
   for (QAction* A : {acH, acM, acS}) {
     A->setCheckable(true);
     FClassGroup->addAction(A);
   }
-  acChainKind = Action(this, "acChainKind", QStringLiteral("Тип"), Img::Catalogues);
-  acChainModel = Action(this, "acChainModel", QStringLiteral("Модель"), Img::GoModel);
+  acChainKind = ToolAction(this, "acChainKind", QStringLiteral("Тип"), Img::Catalogues);
+  acChainModel = ToolAction(this, "acChainModel", QStringLiteral("Модель"), Img::GoModel);
   acChainProducer =
-      Action(this, "acChainProducer", QStringLiteral("Производитель"), Img::Catalogues);
+      ToolAction(this, "acChainProducer", QStringLiteral("Производитель"), Img::Catalogues);
   tbModel->setObjectName(QStringLiteral("tbModel"));
   tbModel->addActions({acH, acM, acS});
   tbModel->addSeparator();
@@ -130,12 +118,12 @@ TModelListFM::TModelListFM(QWidget* Parent)
   grModel->SetSortingAllowed(true);
   grModel->SetSortMarkers({{1, false}});
 
-  acElementEdit = Action(this, "acElementEdit", QStringLiteral("Изменить"), Img::Edit);
-  caElementRefresh = Action(this, "caElementRefresh", QStringLiteral("Обновить"), Img::Refresh);
-  acMoving = Action(this, "btMoving", QStringLiteral("Перемещения"), Img::Move);
-  asGoDevice = Action(this, "asGoDevice", QStringLiteral("Устройство"), Img::GoPlace,
-                      QStringLiteral("Размещение устройства."));
-  acGoDocunent = Action(this, "acGoDocunent", QStringLiteral("Документ"), Img::GoDocument);
+  acElementEdit = ToolAction(this, "acElementEdit", QStringLiteral("Изменить"), Img::Edit);
+  caElementRefresh = ToolAction(this, "caElementRefresh", QStringLiteral("Обновить"), Img::Refresh);
+  acMoving = ToolAction(this, "btMoving", QStringLiteral("Перемещения"), Img::Move);
+  asGoDevice = ToolAction(this, "asGoDevice", QStringLiteral("Устройство"), Img::GoPlace,
+                          QStringLiteral("Размещение устройства."));
+  acGoDocunent = ToolAction(this, "acGoDocunent", QStringLiteral("Документ"), Img::GoDocument);
   tbSet->setObjectName(QStringLiteral("tbSet"));
   tbSet->addActions({acElementEdit, caElementRefresh});
   tbSet->addSeparator();

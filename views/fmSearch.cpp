@@ -8,6 +8,7 @@
 #include "KovraDialog.h"
 #include "KovraImages.h"
 #include "KovraTabs.h"
+#include "KovraTools.h"
 #include "fmDocumentList.h"
 #include "fmLayout.h"
 #include "fmModelList.h"
@@ -34,14 +35,6 @@ int PictureOf(const QString& Kind) {
       {QStringLiteral("V"), Img::AddDevice},     {QStringLiteral("H"), Img::ClassH},
       {QStringLiteral("M"), Img::ClassM},        {QStringLiteral("S"), Img::ClassS}};
   return Pictures.value(Kind, -1);
-}
-
-QAction* Action(QObject* Owner, const char* Name, const QString& Caption, int Icon,
-                const QString& Hint) {
-  auto* A = new QAction(ToolBarIcon(Icon), Caption, Owner);
-  A->setObjectName(QLatin1String(Name));
-  A->setToolTip(Hint);
-  return A;
 }
 
 } // namespace
@@ -96,13 +89,13 @@ TSearchFM::TSearchFM(QWidget* Parent)
   taSearch->SetReadOnly(true);
   dsSearch->SetDataSet(taSearch);
 
-  acFind = Action(this, "acFind", QStringLiteral("Найти"), Img::Find, QStringLiteral("Поиск."));
-  acGoTree = Action(this, "acGoTree", QStringLiteral("Размещение"), Img::GoPlace,
-                    QStringLiteral("Переход в \"Размещение техники\""));
-  acGoDocument = Action(this, "acGoDocument", QStringLiteral("Документ"), Img::GoDocument,
-                        QStringLiteral("Переход в \"Документ\""));
-  acGoModel = Action(this, "acGoModel", QStringLiteral("Модель"), Img::GoModel,
-                     QStringLiteral("Переход в \"Модель\""));
+  acFind = ToolAction(this, "acFind", QStringLiteral("Найти"), Img::Find, QStringLiteral("Поиск."));
+  acGoTree = ToolAction(this, "acGoTree", QStringLiteral("Размещение"), Img::GoPlace,
+                        QStringLiteral("Переход в \"Размещение техники\""));
+  acGoDocument = ToolAction(this, "acGoDocument", QStringLiteral("Документ"), Img::GoDocument,
+                            QStringLiteral("Переход в \"Документ\""));
+  acGoModel = ToolAction(this, "acGoModel", QStringLiteral("Модель"), Img::GoModel,
+                         QStringLiteral("Переход в \"Модель\""));
   tbSearch->addAction(acFind);
   tbSearch->addSeparator();
   tbSearch->addActions({acGoTree, acGoDocument, acGoModel});
@@ -187,10 +180,7 @@ TSearchFM::TSplit TSearchFM::SplitName(const QString& Name, const QString& Text)
 
 void TSearchFM::Find() {
   if (Text().size() < 2) return;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  struct TRestore {
-    ~TRestore() { QApplication::restoreOverrideCursor(); }
-  } Restore;
+  TBusy Busy;
   OpenWithParams(taSearch, {Text()});
   lbMore->setVisible(taSearch->Parameters().ParamByName(QStringLiteral("@More")).Value().toBool());
   UpdateActions();

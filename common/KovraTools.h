@@ -1,6 +1,6 @@
 #pragma once
 
-// What the placement tab's parts share to build their toolbars.
+// What the forms share to build their toolbars and to show that they work.
 
 #include "KovraImages.h"
 
@@ -14,8 +14,8 @@ struct TBusy {
 };
 
 /// A toolbar action with its icon; the hint defaults to the caption.
-inline QAction* Action(QObject* Owner, const char* Name, const QString& Caption, int Icon,
-                       const QString& Hint = QString()) {
+inline QAction* ToolAction(QObject* Owner, const char* Name, const QString& Caption, int Icon,
+                           const QString& Hint = QString()) {
   auto* A = new QAction(ToolBarIcon(Icon), Caption, Owner);
   A->setObjectName(QLatin1String(Name));
   A->setToolTip(Hint.isEmpty() ? Caption : Hint);
