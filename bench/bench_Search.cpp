@@ -13,18 +13,26 @@ TConnection* Register(TEngine Engine) {
   return ScaleRegister(Engine, {1000, 10, 10, 10});
 }
 
-// "нВ04242": Cyrillic, mixed case, 100 entries of a million.
-QString Fragment(benchmark::State& State) {
-  return State.range(1) == 2 ? QStringLiteral("нВ") : QStringLiteral("нВ04242");
+// The fragments: Cyrillic, mixed case. "нВ0424" names 1,000 entries of the
+// million; "нВ" every entry (the list is cut at 1,000); "Щы" none, so that
+// nothing stops a reading of every row early.
+struct TFragment {
+  const char* Name;
+  const char16_t* Text;
+};
+const TFragment Fragments[] = {{"", u"нВ0424"}, {"TwoLetters", u"нВ"}, {"TwoLettersNone", u"Щы"}};
+
+QString Fragment(const TFragment& F) {
+  return QString::fromUtf16(F.Text);
 }
 
-void GridSearch(benchmark::State& State, TEngine Engine) {
+void GridSearch(benchmark::State& State, TEngine Engine, TFragment F) {
   TConnection* C = Register(Engine);
   TDataSet P;
   P.SetConnection(C);
   P.SetCommandType(cmdStoredProc);
   P.SetCommandText(QStringLiteral("GridSearch;1"));
-  P.Parameters().ParamByName(QStringLiteral("@P")).SetValue(Fragment(State));
+  P.Parameters().ParamByName(QStringLiteral("@P")).SetValue(Fragment(F));
   for (auto _ : State) {
     P.Close();
     P.Open();
@@ -33,9 +41,9 @@ void GridSearch(benchmark::State& State, TEngine Engine) {
   State.counters["Hits"] = P.RecordCount();
 }
 
-void GridSearchBaseline(benchmark::State& State, TEngine Engine) {
+void GridSearchBaseline(benchmark::State& State, TEngine Engine, TFragment F) {
   TConnection* C = Register(Engine);
-  const QString Pattern = QLatin1Char('%') + Fragment(State) + QLatin1Char('%');
+  const QString Pattern = QLatin1Char('%') + Fragment(F) + QLatin1Char('%');
   for (auto _ : State) {
     QSqlQuery Q(C->Database());
     Q.setForwardOnly(true);
@@ -55,13 +63,13 @@ void GridSearchBaseline(benchmark::State& State, TEngine Engine) {
 void RegisterSearchBenchmarks() {
   for (TEngine E : BenchEngines()) {
     const std::string S = EngineSuffix(E).toStdString();
-    // Second argument: the fragment's length class (7: selective, 2: short).
-    for (int Length : {7, 2}) {
-      benchmark::RegisterBenchmark(("BM_GridSearch" + S).c_str(), GridSearch, E)
-          ->Args({1000000, Length})
+    for (const TFragment& F : Fragments) {
+      const std::string Name = std::string("BM_GridSearch") + F.Name;
+      benchmark::RegisterBenchmark((Name + S).c_str(), GridSearch, E, F)
+          ->Arg(1000000)
           ->Unit(benchmark::kMillisecond);
-      benchmark::RegisterBenchmark(("BM_GridSearchBaseline" + S).c_str(), GridSearchBaseline, E)
-          ->Args({1000000, Length})
+      benchmark::RegisterBenchmark((Name + "Baseline" + S).c_str(), GridSearchBaseline, E, F)
+          ->Arg(1000000)
           ->Unit(benchmark::kMillisecond);
     }
   }

@@ -131,11 +131,16 @@ public:
   /// The statements that make the text index, fill it and keep it current.
   virtual QStringList TextIndexText(const TTextIndex& Index) const = 0;
   /// A condition on the row `Alias` that holds when its text contains the
-  /// fragment, with the value of its one "?".
+  /// fragment, with the value of its one "?". Through the index, or, ByRow,
+  /// tested on each row as it is read: for a walk in some order that stops
+  /// at its first rows, where gathering every indexed match first would cost
+  /// more than the walk.
   virtual std::pair<QString, QVariant> TextMatch(const TTextIndex& Index, const QString& Alias,
-                                                 const QString& Fragment) const = 0;
-  /// A condition that holds when the text contains the "?" as it stands.
-  virtual QString Contains(const QString& Expression) const = 0;
+                                                 const QString& Fragment,
+                                                 bool ByRow = false) const = 0;
+  /// A condition that holds when the text expression, folded as FoldText
+  /// folds, contains the "?" (a fragment given folded).
+  virtual QString Holds(const QString& Expression) const = 0;
   /// The fragment as the indexes compare it: lower case, "ё" as "е".
   static QString FoldText(const QString& Text);
   /// A trigger's statement that refuses the change with the message, which

@@ -8,9 +8,11 @@
 // (department, workplace, device, then its entries by class), at most 1,000;
 // @More tells that there were more.
 #include "ProcHelpers.h"
+#include "RowReader.h"
 #include "SearchIndexes.h"
 
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 #include <tuple>
 #include <vector>
@@ -36,41 +38,130 @@ struct THit {
   }
 };
 
-// The ids that a query of a small table gives, as an SQL list of numbers.
+// The ids that a query of a small table gives, as an SQL list of numbers (empty for none).
 QString Ids(TProcContext& X, const QString& Sql, const QVariantList& Binds) {
   QStringList R;
   QSqlQuery Q = X.Exec(Sql, Binds);
   while (Q.next())
     R.append(QString::number(Q.value(0).toInt()));
-  return R.isEmpty() ? QStringLiteral("NULL") : R.join(QLatin1Char(','));
+  return R.join(QLatin1Char(','));
+}
+
+// " OR Column IN (the ids)", or nothing when there are none: an empty
+// alternative would keep the engine from leading with the text index.
+QString AnyOf(const QString& Column, const QString& Ids) {
+  return Ids.isEmpty() ? QString() : QStringLiteral(" OR %1 IN (%2)").arg(Column, Ids);
 }
 
 void Collect(TProcContext& X, const QString& Sql, const QVariantList& Binds,
              std::vector<THit>& Hits) {
-  QSqlQuery Q = X.Exec(Sql + QStringLiteral(" LIMIT %1").arg(MaxHits + 1), Binds);
-  while (Q.next()) {
+  TRowReader Q(X.Connection(), Sql + QStringLiteral(" LIMIT %1").arg(MaxHits + 1), Binds);
+  auto Key = [&](int Column) { return Q.IsNull(Column) ? QVariant() : QVariant(Q.Int(Column)); };
+  while (Q.Next()) {
     THit H;
-    H.DprtOrder = Q.value(0).toInt();
-    H.Dprt = Q.value(1).toInt();
-    if (!Q.value(3).isNull()) {
-      H.WrkpOrder = Q.value(2).toInt();
-      H.Wrkp = Q.value(3).toInt();
+    H.DprtOrder = Q.Int(0);
+    H.Dprt = Q.Int(1);
+    if (!Q.IsNull(3)) {
+      H.WrkpOrder = Q.Int(2);
+      H.Wrkp = Q.Int(3);
     }
-    if (!Q.value(5).isNull()) {
-      H.DevKey = Q.value(4).toString();
-      H.Device = Q.value(5).toInt();
+    if (!Q.IsNull(5)) {
+      H.DevKey = Q.Text(4);
+      H.Device = Q.Int(5);
     }
-    if (!Q.value(7).isNull()) {
-      H.Class = Q.value(6).toString();
-      H.Entry = Q.value(7).toInt();
+    if (!Q.IsNull(7)) {
+      H.Class = Q.Text(6);
+      H.Entry = Q.Int(7);
     }
-    H.Kind = Q.value(8).toString();
-    H.Id = Q.value(9).toInt();
-    H.Name = Q.value(10).toString();
-    H.Model = Q.value(11);
-    H.Document = Q.value(12);
+    H.Kind = Q.Text(8);
+    H.Id = Q.Int(9);
+    H.Name = Q.Text(10);
+    H.Model = Key(11);
+    H.Document = Key(12);
     Hits.push_back(std::move(H));
   }
+}
+
+// The entries' columns, and their placement order (%1: the devices' sort key).
+const char* const EntrySelect = R"(
+      SELECT COALESCE(d."DprtOrder", 0), d."IdDepartment", COALESCE(w."WrkpOrder", 0),
+        w."IdWorkplace", v."DevcSortKey", v."IdDevice", k."KindType", c."IdComponent",
+        k."KindType", c."IdComponent",
+        k."KindName" || ': ' || COALESCE(m."ModlName", m."ModlNumber", '') ||
+        COALESCE(' № ' || c."NumberManufact", '') || COALESCE(' / ' || c."CmplNumber", '') ||
+        COALESCE(' — ' || v."DevcName", ''), c."CmplIdModel", c."DocumentId")";
+const char* const EntryOrder = R"(
+      ORDER BY COALESCE(d."DprtOrder", 0), d."IdDepartment", COALESCE(w."WrkpOrder", 0),
+        w."IdWorkplace", %1, v."IdDevice", k."KindType", c."IdComponent")";
+
+// The keys of at most Limit entries that meet the condition.
+void EntryKeys(TProcContext& X, const QString& Where, const QVariantList& Binds, int Limit,
+               QSet<int>& Keys) {
+  TRowReader Q(X.Connection(),
+               QStringLiteral(R"(SELECT c."IdComponent" FROM "CompleteSet" c WHERE %1 LIMIT %2)")
+                   .arg(Where)
+                   .arg(Limit),
+               Binds);
+  while (Q.Next())
+    Keys.insert(Q.Int(0));
+}
+
+// Entries are the one table that may hold a million rows. When a few
+// thousand match at most, they are gathered first (through the text index,
+// or by one reading of the table for a fragment too short for it) and put in
+// order. When more match, sorting them all would take seconds: the entries
+// are walked in placement order instead (the indexes of schema version 7),
+// each row tested as it is read, and the walk stops at the 1,001st hit.
+void CollectEntries(TProcContext& X, const QString& Text, const QString& Models,
+                    std::vector<THit>& Hits) {
+  const TBackEnd& D = X.Connection().BackEnd();
+  const TTextIndex& Index = SearchIndexes().Entries;
+  const QString DevKey = D.BinaryOrder(QStringLiteral(R"(v."DevcSortKey")"));
+  const int Few = 5000;
+  QSet<int> Keys;
+  const auto [InIndex, IndexValue] = D.TextMatch(Index, QStringLiteral("c"), Text);
+  EntryKeys(X, InIndex, {IndexValue}, Few + 1, Keys);
+  if (Keys.size() <= Few && !Models.isEmpty())
+    EntryKeys(X, QStringLiteral(R"(c."CmplIdModel" IN (%1))").arg(Models), {}, Few + 1, Keys);
+  const QString Placed = QStringLiteral(R"(
+      FROM "CompleteSet" c JOIN "Model" m ON m."IdModel" = c."CmplIdModel"
+      JOIN "Kind" k ON k."IdKind" = m."ModlKind"
+      LEFT JOIN "DeviceUnit" v ON v."IdDevice" = c."CmplIdDevice"
+      LEFT JOIN "Workplace" w ON w."IdWorkplace" = v."DevcIdWorkplace"
+      LEFT JOIN "Department" d ON d."IdDepartment" = w."WrkpIdDepartment")");
+  if (Keys.size() <= Few) {
+    if (Keys.isEmpty()) return;
+    QStringList List;
+    for (int Key : std::as_const(Keys))
+      List.append(QString::number(Key));
+    Collect(X,
+            QString::fromUtf8(EntrySelect) + Placed +
+                QStringLiteral(R"( WHERE c."IdComponent" IN (%1))").arg(List.join(u',')) +
+                QString::fromLatin1(EntryOrder).arg(DevKey),
+            {}, Hits);
+    return;
+  }
+  const auto [InRow, RowValue] = D.TextMatch(Index, QStringLiteral("c"), Text, true);
+  const QString Match =
+      QStringLiteral("(%1%2)").arg(InRow, AnyOf(QStringLiteral(R"(c."CmplIdModel")"), Models));
+  // The entries without a device come first; they are few.
+  Collect(X,
+          QString::fromUtf8(EntrySelect) + Placed +
+              QStringLiteral(R"( WHERE c."CmplIdDevice" IS NULL AND %1)").arg(Match) +
+              QString::fromLatin1(EntryOrder).arg(DevKey),
+          {RowValue}, Hits);
+  // CROSS JOIN keeps SQLite's loops in this order, each led by its index.
+  Collect(X,
+          QString::fromUtf8(EntrySelect) +
+              QStringLiteral(R"(
+      FROM "Department" d CROSS JOIN "Workplace" w CROSS JOIN "DeviceUnit" v
+      CROSS JOIN "CompleteSet" c JOIN "Model" m ON m."IdModel" = c."CmplIdModel"
+      JOIN "Kind" k ON k."IdKind" = m."ModlKind"
+      WHERE w."WrkpIdDepartment" = d."IdDepartment" AND v."DevcIdWorkplace" = w."IdWorkplace"
+        AND c."CmplIdDevice" = v."IdDevice" AND %1)")
+                  .arg(Match) +
+              QString::fromLatin1(EntryOrder).arg(DevKey),
+          {RowValue}, Hits);
 }
 
 const QList<TColumnDef>& SearchColumns() {
@@ -94,9 +185,7 @@ void GridSearch(TProcContext& X) {
   const QString Folded = TBackEnd::FoldText(Text);
   // The names of the small tables are read whole, folded as the indexes fold.
   auto Holds = [&](const char* Column) {
-    return D.Contains(
-        D.Lower(QStringLiteral("replace(replace(COALESCE(%1, ''), 'ё', 'е'), 'Ё', 'Е')")
-                    .arg(QLatin1String(Column))));
+    return D.Holds(QStringLiteral("COALESCE(%1, '')").arg(QLatin1String(Column)));
   };
   const QString Models =
       Ids(X,
@@ -113,7 +202,6 @@ void GridSearch(TProcContext& X) {
       D.TextMatch(I.Departments, QStringLiteral("d"), Text);
   const auto [InWorkplace, WorkplaceValue] = D.TextMatch(I.Workplaces, QStringLiteral("w"), Text);
   const auto [InDevice, DeviceValue] = D.TextMatch(I.Devices, QStringLiteral("v"), Text);
-  const auto [InEntry, EntryValue] = D.TextMatch(I.Entries, QStringLiteral("c"), Text);
   const QString DevKey = D.BinaryOrder(QStringLiteral(R"(v."DevcSortKey")"));
 
   std::vector<THit> Hits;
@@ -133,10 +221,10 @@ void GridSearch(TProcContext& X) {
         COALESCE(', ' || u."Name", ''), NULL, NULL
       FROM "Workplace" w JOIN "Department" d ON d."IdDepartment" = w."WrkpIdDepartment"
       LEFT JOIN "User" u ON u."ID" = w."User"
-      WHERE %1 OR w."User" IN (%2)
+      WHERE %1%2
       ORDER BY COALESCE(d."DprtOrder", 0), d."IdDepartment", COALESCE(w."WrkpOrder", 0),
         w."IdWorkplace")")
-              .arg(InWorkplace, Users),
+              .arg(InWorkplace, AnyOf(QStringLiteral(R"(w."User")"), Users)),
           {WorkplaceValue}, Hits);
   Collect(X,
           QStringLiteral(R"(
@@ -153,24 +241,7 @@ void GridSearch(TProcContext& X) {
         w."IdWorkplace", %2, v."IdDevice")")
               .arg(InDevice, DevKey),
           {DeviceValue}, Hits);
-  Collect(X,
-          QStringLiteral(R"(
-      SELECT COALESCE(d."DprtOrder", 0), d."IdDepartment", COALESCE(w."WrkpOrder", 0),
-        w."IdWorkplace", v."DevcSortKey", v."IdDevice", k."KindType", c."IdComponent",
-        k."KindType", c."IdComponent",
-        k."KindName" || ': ' || COALESCE(m."ModlName", m."ModlNumber", '') ||
-        COALESCE(' № ' || c."NumberManufact", '') || COALESCE(' / ' || c."CmplNumber", '') ||
-        COALESCE(' — ' || v."DevcName", ''), c."CmplIdModel", c."DocumentId"
-      FROM "CompleteSet" c JOIN "Model" m ON m."IdModel" = c."CmplIdModel"
-      JOIN "Kind" k ON k."IdKind" = m."ModlKind"
-      LEFT JOIN "DeviceUnit" v ON v."IdDevice" = c."CmplIdDevice"
-      LEFT JOIN "Workplace" w ON w."IdWorkplace" = v."DevcIdWorkplace"
-      LEFT JOIN "Department" d ON d."IdDepartment" = w."WrkpIdDepartment"
-      WHERE %1 OR c."CmplIdModel" IN (%2)
-      ORDER BY COALESCE(d."DprtOrder", 0), d."IdDepartment", COALESCE(w."WrkpOrder", 0),
-        w."IdWorkplace", %3, v."IdDevice", k."KindType", c."IdComponent")")
-              .arg(InEntry, Models, DevKey),
-          {EntryValue}, Hits);
+  CollectEntries(X, Text, Models, Hits);
 
   std::stable_sort(Hits.begin(), Hits.end(),
                    [](const THit& A, const THit& B) { return A.Order() < B.Order(); });

@@ -1,6 +1,9 @@
 // GridSearch over the whole register.
 #include "ServerFixture.h"
 
+#include <map>
+#include <tuple>
+
 using Search = TServerTest;
 VX_INSTANTIATE_ENGINES(Search);
 
@@ -77,4 +80,69 @@ TEST_P(Search, AtMostAThousandHitsAndTheCallerIsTold) {
   P.Open();
   EXPECT_EQ(P.RecordCount(), 1);
   EXPECT_FALSE(P.Parameters().ParamByName(QStringLiteral("@More")).Value().toBool());
+}
+
+// With more than a few thousand matching entries the search walks the
+// register in placement order and stops early; its first 1,000 must be the
+// first 1,000 of the whole order: entries without a device, then departments,
+// workplaces and devices each in their display order (none of which is the
+// order of their keys here).
+TEST_P(Search, ManyHitsAreTheFirstOfThePlacementOrder) {
+  const int Pc = Kind(QStringLiteral("ПК"));
+  const int M = Model(Kind(QStringLiteral("ОЗУ"), "H"), QStringLiteral("DDR4"));
+  auto Entries = [&](const QVariant& Device, int Count) {
+    Db->Execute(QStringLiteral(R"(INSERT INTO "CompleteSet" ("CmplIdDevice", "ModelKind",
+        "CmplIdModel", "NumberManufact")
+      SELECT ?, (SELECT "ModlKind" FROM "Model" WHERE "IdModel" = ?), ?, 'зап-' || n FROM (
+        WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < %1)
+        SELECT n FROM s) q)")
+                    .arg(Count),
+                {Device, M, M});
+  };
+  // The devices by (department's order, workplace's order, name): the last
+  // holds thousands, the others a hundred each.
+  std::map<std::tuple<int, int, QString>, int> Devices;
+  for (int Order : {2, 1}) {
+    const int Dep = Department(QStringLiteral("Отдел %1").arg(Order));
+    Db->Execute(
+        QStringLiteral(R"(UPDATE "Department" SET "DprtOrder" = ? WHERE "IdDepartment" = ?)"),
+        {Order, Dep});
+    for (int Place : {2, 1}) {
+      const int Wp = Workplace(Dep, QStringLiteral("Комната %1").arg(Place));
+      Db->Execute(
+          QStringLiteral(R"(UPDATE "Workplace" SET "WrkpOrder" = ? WHERE "IdWorkplace" = ?)"),
+          {Place, Wp});
+      for (const QString& Name : {QStringLiteral("Узел Б"), QStringLiteral("узел а")})
+        Devices[{Order, Place, Name.toLower()}] = Device(Wp, Pc, Name);
+    }
+  }
+  for (const auto& [Place, V] : Devices)
+    Entries(V, V == Devices.rbegin()->second ? 5000 : 100);
+  Entries(QVariant(), 3);
+  QList<int> Expected;
+  auto Keys = [&](const QString& Where, const QVariant& Device) {
+    QSqlQuery Q = Db->Execute(
+        QStringLiteral(R"(SELECT "IdComponent" FROM "CompleteSet" WHERE %1 ORDER BY "IdComponent")")
+            .arg(Where),
+        Device.isValid() ? QVariantList{Device} : QVariantList{});
+    while (Q.next() && Expected.size() < 1000)
+      Expected.append(Q.value(0).toInt());
+  };
+  Keys(QStringLiteral(R"("CmplIdDevice" IS NULL)"), QVariant());
+  for (const auto& [Place, V] : Devices)
+    Keys(QStringLiteral(R"("CmplIdDevice" = ?)"), V);
+
+  for (const QString& Text : {QStringLiteral("АП"), QStringLiteral("зАп-")}) {
+    TDataSet P;
+    P.SetConnection(Db);
+    P.SetCommandType(cmdStoredProc);
+    P.SetCommandText(QStringLiteral("GridSearch;1"));
+    P.Parameters().ParamByName(QStringLiteral("@P")).SetValue(Text);
+    P.Open();
+    QList<int> Found;
+    for (P.First(); !P.Eof(); P.Next())
+      Found.append(P.FieldByName(QStringLiteral("ID"))->AsInteger());
+    EXPECT_EQ(Found, Expected) << Text.toStdString();
+    EXPECT_TRUE(P.Parameters().ParamByName(QStringLiteral("@More")).Value().toBool());
+  }
 }

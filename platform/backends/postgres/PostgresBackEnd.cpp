@@ -293,7 +293,7 @@ QStringList TPostgresBackEnd::TextIndexText(const TTextIndex& I) const {
 }
 
 std::pair<QString, QVariant> TPostgresBackEnd::TextMatch(const TTextIndex& I, const QString& Alias,
-                                                         const QString& Fragment) const {
+                                                         const QString& Fragment, bool) const {
   QString Pattern = FoldText(Fragment);
   Pattern.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
   Pattern.replace(QLatin1Char('%'), QStringLiteral("\\%"));
@@ -302,6 +302,6 @@ std::pair<QString, QVariant> TPostgresBackEnd::TextMatch(const TTextIndex& I, co
           QVariant(QLatin1Char('%') + Pattern + QLatin1Char('%'))};
 }
 
-QString TPostgresBackEnd::Contains(const QString& Expression) const {
-  return QStringLiteral("strpos(%1, ?) > 0").arg(Expression);
+QString TPostgresBackEnd::Holds(const QString& Expression) const {
+  return QStringLiteral("strpos(%1, ?) > 0").arg(Folded(Expression));
 }

@@ -24,9 +24,10 @@ public:
 
   QString RaiseText(const QString& Message) const override;
   QStringList TextIndexText(const TTextIndex& Index) const override;
-  QString Contains(const QString& Expression) const override;
+  QString Holds(const QString& Expression) const override;
   std::pair<QString, QVariant> TextMatch(const TTextIndex& Index, const QString& Alias,
-                                         const QString& Fragment) const override;
+                                         const QString& Fragment,
+                                         bool ByRow = false) const override;
   std::unique_ptr<TRowSource> OpenReader(TConnection& Db, const QString& Sql,
                                          const QVariantList& Binds,
                                          TReadMode Mode = rmWhole) const override;

@@ -2,6 +2,7 @@
 
 #include "Connection.h"
 #include "Exceptions.h"
+#include "SqliteFold.h"
 #include "Variant.h"
 
 #include <QFileInfo>
@@ -106,6 +107,7 @@ void TSqliteBackEnd::AfterOpen(TConnection& Db) const {
                             &SqliteCase<&QString::toUpper>, nullptr, nullptr);
     sqlite3_create_function(H, "VX_LOWER", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr,
                             &SqliteCase<&QString::toLower>, nullptr, nullptr);
+    RegisterSqliteFold(H);
     if (sqlite3_db_readonly(H, "main") == 1)
       throw EDatabaseRefused(
           QStringLiteral("Файл базы данных «%1» доступен только для чтения: программа не "
@@ -342,18 +344,18 @@ QStringList TSqliteBackEnd::TextIndexText(const TTextIndex& I) const {
 // Three characters and more through the index; shorter ones, which no
 // trigram holds, by reading the rows.
 std::pair<QString, QVariant> TSqliteBackEnd::TextMatch(const TTextIndex& I, const QString& Alias,
-                                                       const QString& Fragment) const {
+                                                       const QString& Fragment, bool ByRow) const {
   const QString Folded = FoldText(Fragment);
-  if (Folded.size() >= 3) {
+  if (Folded.size() >= 3 && !ByRow) {
     QString Phrase = Folded;
     Phrase.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return {QStringLiteral("%1.%2 IN (SELECT rowid FROM %3 WHERE %3 MATCH ?)")
                 .arg(Alias, QuoteName(I.Key), QuoteName(I.Name)),
             QVariant(QLatin1Char('"') + Phrase + QLatin1Char('"'))};
   }
-  return {Contains(Lower(FoldE(I.Text.arg(Alias)))), QVariant(Folded)};
+  return {Holds(I.Text.arg(Alias)), QVariant(Folded)};
 }
 
-QString TSqliteBackEnd::Contains(const QString& Expression) const {
-  return QStringLiteral("instr(%1, ?) > 0").arg(Expression);
+QString TSqliteBackEnd::Holds(const QString& Expression) const {
+  return QStringLiteral("VX_HAS(%1, ?) = 1").arg(Expression);
 }

@@ -1,0 +1,91 @@
+#include "SqliteFold.h"
+
+#include "BackEnd.h"
+
+#include <QChar>
+#include <QString>
+#include <sqlite3.h>
+
+namespace {
+
+void Append(std::string& Out, char32_t C) {
+  if (C < 0x80) {
+    Out.push_back(char(C));
+  } else if (C < 0x800) {
+    const char B[2] = {char(0xC0 | (C >> 6)), char(0x80 | (C & 0x3F))};
+    Out.append(B, 2);
+  } else {
+    const char B[3] = {char(0xE0 | (C >> 12)), char(0x80 | ((C >> 6) & 0x3F)),
+                       char(0x80 | (C & 0x3F))};
+    Out.append(B, 3);
+  }
+}
+
+// The lower case of a Russian letter, "ё" as "е"; 0 for any other character.
+char32_t RussianLower(char32_t C) {
+  if (C >= 0x410 && C <= 0x42F) return C + 0x20;
+  if (C >= 0x430 && C <= 0x44F) return C;
+  if (C == 0x401 || C == 0x451) return 0x435;
+  return 0;
+}
+
+// One letter at a time; false when the text needs the whole-string rules.
+bool FoldLetters(std::string_view Text, std::string& Out) {
+  const auto* P = reinterpret_cast<const unsigned char*>(Text.data());
+  const auto* End = P + Text.size();
+  while (P < End) {
+    if (*P < 0x80) {
+      const unsigned char B = *P++;
+      Out.push_back(char(B >= 'A' && B <= 'Z' ? B + 32 : B));
+      continue;
+    }
+    char32_t C;
+    if ((*P & 0xE0) == 0xC0 && End - P >= 2 && (P[1] & 0xC0) == 0x80) {
+      C = char32_t(*P & 0x1F) << 6 | (P[1] & 0x3F);
+      if (C < 0x80) return false;
+      P += 2;
+    } else if ((*P & 0xF0) == 0xE0 && End - P >= 3 && (P[1] & 0xC0) == 0x80 &&
+               (P[2] & 0xC0) == 0x80) {
+      C = char32_t(*P & 0x0F) << 12 | char32_t(P[1] & 0x3F) << 6 | (P[2] & 0x3F);
+      if (C < 0x800 || (C >= 0xD800 && C <= 0xDFFF)) return false;
+      P += 3;
+    } else {
+      return false; // beyond the Basic Multilingual Plane, or not UTF-8
+    }
+    if (const char32_t R = RussianLower(C)) {
+      Append(Out, R);
+      continue;
+    }
+    // İ is the one letter whose lower case is two characters.
+    if (C == 0x130) return false;
+    Append(Out, QChar::toLower(C));
+  }
+  return true;
+}
+
+void SqliteHas(sqlite3_context* Context, int, sqlite3_value** Args) {
+  const auto* Text = reinterpret_cast<const char*>(sqlite3_value_text(Args[0]));
+  const auto* Fragment = reinterpret_cast<const char*>(sqlite3_value_text(Args[1]));
+  if (!Text || !Fragment) {
+    sqlite3_result_int(Context, 0);
+    return;
+  }
+  thread_local std::string Folded;
+  FoldUtf8(std::string_view(Text, size_t(sqlite3_value_bytes(Args[0]))), Folded);
+  const std::string_view Needle(Fragment, size_t(sqlite3_value_bytes(Args[1])));
+  sqlite3_result_int(Context, Folded.find(Needle) != std::string::npos ? 1 : 0);
+}
+
+} // namespace
+
+void FoldUtf8(std::string_view Text, std::string& Out) {
+  Out.clear();
+  if (FoldLetters(Text, Out)) return;
+  Out = TBackEnd::FoldText(QString::fromUtf8(Text.data(), qsizetype(Text.size()))).toStdString();
+}
+
+void RegisterSqliteFold(sqlite3* Handle) {
+  sqlite3_create_function(Handle, "VX_HAS", 2,
+                          SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                          &SqliteHas, nullptr, nullptr);
+}

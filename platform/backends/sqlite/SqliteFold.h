@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+
+/// The UTF-8 text as the search compares it (TBackEnd::FoldText: lower case,
+/// "ё" as "е"), written into Out. A search without an index folds every row
+/// it reads, so the letters are folded one by one without building a QString
+/// per row; the rare texts whose lower case is not one letter per letter
+/// (and bad UTF-8) go through FoldText itself, so the result is always
+/// FoldText's.
+void FoldUtf8(std::string_view Text, std::string& Out);
+
+/// Registers VX_HAS(text, fragment) on the connection: 1 when the folded text
+/// contains the fragment (given folded), 0 otherwise and for Null.
+void RegisterSqliteFold(sqlite3* Handle);
