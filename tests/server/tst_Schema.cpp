@@ -4,6 +4,7 @@
 #include "Schema.h"
 #include "ServerFixture.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QTemporaryDir>
@@ -214,4 +215,38 @@ TEST_P(Schema_, UsersMovingDevicesBetweenKindsInOppositeDirectionsBothSucceed) {
       << (Errors[0] + Errors[1]).join(QLatin1Char('\n')).toStdString();
   const QString Uses = QStringLiteral(R"(SELECT "UsesDevice" FROM "Kind" WHERE "IdKind" = ?)");
   EXPECT_EQ(Value(Uses, {A}).toInt() + Value(Uses, {B}).toInt(), 2) << "the counts stayed true";
+}
+
+// A user who may make tables but not add the search's extension is told what
+// to ask the server's administrator for, instead of the server's English text.
+TEST(SchemaServer, AMissingRightToAddTheSearchExtensionIsExplained) {
+  if (!TTestDatabase::PostgresAvailable()) {
+    if (qEnvironmentVariable("CI") == u"true") FAIL() << "CI=true but no PostgreSQL server";
+    GTEST_SKIP() << "no PostgreSQL server configured (VX_PGHOST)";
+  }
+  const QString Name = QStringLiteral("vx_noext_%1").arg(QCoreApplication::applicationPid());
+  TConnection Server;
+  Server.SetEngine(engPostgreSQL);
+  Server.SetDataSource(TTestDatabase::PostgresDataSource());
+  Server.SetDatabaseName(QStringLiteral("postgres"));
+  Server.Open();
+  Server.Execute(QStringLiteral(R"(CREATE DATABASE "%1")").arg(Name));
+  Server.Execute(QStringLiteral(R"(CREATE ROLE "%1" NOLOGIN)").arg(Name));
+  {
+    TConnection C;
+    C.SetEngine(engPostgreSQL);
+    C.SetDataSource(TTestDatabase::PostgresDataSource());
+    C.SetDatabaseName(Name);
+    C.Open();
+    C.Execute(QStringLiteral(R"(GRANT CREATE ON SCHEMA public TO "%1")").arg(Name));
+    C.Execute(QStringLiteral(R"(SET ROLE "%1")").arg(Name));
+    try {
+      Schema::Migrate(C);
+      ADD_FAILURE() << "the extension was added without the right";
+    } catch (const EDatabaseError& E) {
+      EXPECT_TRUE(E.Message().contains(QStringLiteral("CREATE EXTENSION pg_trgm"))) << E.what();
+    }
+  }
+  Server.Execute(QStringLiteral(R"(DROP DATABASE "%1" WITH (FORCE))").arg(Name));
+  Server.Execute(QStringLiteral(R"(DROP ROLE "%1")").arg(Name));
 }

@@ -287,7 +287,18 @@ QString Folded(const QString& Expression) {
 
 // A trigram GIN index (pg_trgm) on the folded text, kept by the server.
 QStringList TPostgresBackEnd::TextIndexText(const TTextIndex& I) const {
-  return {QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm"),
+  // pg_trgm is a trusted extension: whoever may create objects in the
+  // database may add it. Anyone else is told what to ask for.
+  return {QStringLiteral(R"(DO $$ BEGIN
+            IF NOT EXISTS (SELECT 1 FROM pg_extension WHERE extname = 'pg_trgm') THEN
+              CREATE EXTENSION pg_trgm;
+            END IF;
+            EXCEPTION WHEN insufficient_privilege THEN %1 END $$)")
+              .arg(RaiseText(QStringLiteral(
+                  "Поиску нужно расширение pg_trgm, а создать его в этой базе данных у вас нет "
+                  "права. Попросите администратора сервера выполнить в ней «CREATE EXTENSION "
+                  "pg_trgm» или дать вам право CREATE на базу данных, затем запустите программу "
+                  "снова."))),
           QStringLiteral("CREATE INDEX %1 ON %2 USING gin ((%3) gin_trgm_ops)")
               .arg(QuoteName(I.Name), QuoteName(I.Table), Folded(I.Text.arg(QuoteName(I.Table))))};
 }
