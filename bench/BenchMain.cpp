@@ -7,6 +7,7 @@ void RegisterDataSetBenchmarks();
 void RegisterLoadTreeBenchmarks();
 void RegisterRefreshTreeBenchmarks();
 void RegisterSearchBenchmarks();
+void RegisterTextIndexBenchmarks();
 
 int main(int argc, char** argv) {
   // The tree is laid out headless.
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
   RegisterLoadTreeBenchmarks();
   RegisterRefreshTreeBenchmarks();
   RegisterSearchBenchmarks();
+  RegisterTextIndexBenchmarks();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -7,6 +7,8 @@
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
 
+void ReportTextIndexSize(benchmark::State& State, TConnection& C);
+
 namespace {
 
 TConnection* Register(TEngine Engine) {
@@ -39,6 +41,7 @@ void GridSearch(benchmark::State& State, TEngine Engine, TFragment F) {
     benchmark::DoNotOptimize(P.RecordCount());
   }
   State.counters["Hits"] = P.RecordCount();
+  ReportTextIndexSize(State, *C);
 }
 
 void GridSearchBaseline(benchmark::State& State, TEngine Engine, TFragment F) {

@@ -22,7 +22,8 @@ struct TScale {
   int Components = 0;  // per device
 };
 /// Fills an empty register with a large regular one for benchmarks: the
-/// same rows on every run.
+/// same rows on every run. Rows go in by batches of their own transactions,
+/// so a fill that fails leaves the batches before it.
 void FillScale(TConnection& Db, const TScale& Scale);
 
 } // namespace DemoData

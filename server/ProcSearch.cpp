@@ -12,7 +12,6 @@
 #include "SearchIndexes.h"
 
 #include <QHash>
-#include <QSet>
 #include <algorithm>
 #include <tuple>
 #include <vector>
@@ -82,28 +81,86 @@ void Collect(TProcContext& X, const QString& Sql, const QVariantList& Binds,
   }
 }
 
-// The entries' columns, and their placement order (%1: the devices' sort key).
-const char* const EntrySelect = R"(
-      SELECT COALESCE(d."DprtOrder", 0), d."IdDepartment", COALESCE(w."WrkpOrder", 0),
-        w."IdWorkplace", v."DevcSortKey", v."IdDevice", k."KindType", c."IdComponent",
-        k."KindType", c."IdComponent",
-        k."KindName" || ': ' || COALESCE(m."ModlName", m."ModlNumber", '') ||
-        COALESCE(' № ' || c."NumberManufact", '') || COALESCE(' / ' || c."CmplNumber", '') ||
-        COALESCE(' — ' || v."DevcName", ''), c."CmplIdModel", c."DocumentId")";
+// The placement order of entries (%1: the devices' sort key).
 const char* const EntryOrder = R"(
       ORDER BY COALESCE(d."DprtOrder", 0), d."IdDepartment", COALESCE(w."WrkpOrder", 0),
         w."IdWorkplace", %1, v."IdDevice", k."KindType", c."IdComponent")";
 
+QString KeyList(const QList<int>& Keys) {
+  QStringList R;
+  R.reserve(Keys.size());
+  for (int Key : Keys)
+    R.append(QString::number(Key));
+  return R.join(QLatin1Char(','));
+}
+
 // The keys of at most Limit entries that meet the condition.
-void EntryKeys(TProcContext& X, const QString& Where, const QVariantList& Binds, int Limit,
-               QSet<int>& Keys) {
-  TRowReader Q(X.Connection(),
-               QStringLiteral(R"(SELECT c."IdComponent" FROM "CompleteSet" c WHERE %1 LIMIT %2)")
-                   .arg(Where)
-                   .arg(Limit),
-               Binds);
+void EntryKeys(TProcContext& X, const QString& Sql, const QVariantList& Binds, int Limit,
+               QList<int>& Keys) {
+  TRowReader Q(X.Connection(), Sql + QStringLiteral(" LIMIT %1").arg(Limit), Binds);
   while (Q.Next())
-    Keys.insert(Q.Int(0));
+    Keys.append(Q.Int(0));
+}
+
+// The hits of the entries with these keys. The entries are read with their
+// kind and model, then the places of their devices by the devices' keys, and
+// the two are joined here: joined by the engine, a few thousand entries made
+// PostgreSQL read every device to hash them.
+void EntryHits(TProcContext& X, const QList<int>& Keys, std::vector<THit>& Hits) {
+  if (Keys.isEmpty()) return;
+  struct TPlace {
+    int DprtOrder = 0, Dprt = 0, WrkpOrder = 0, Wrkp = 0;
+    QString Key, Name;
+    bool Named = false;
+  };
+  QHash<int, TPlace> Places;
+  std::vector<THit> Found;
+  TRowReader E(X.Connection(), QStringLiteral(R"(
+      SELECT c."IdComponent", c."CmplIdDevice", k."KindType",
+        k."KindName" || ': ' || COALESCE(m."ModlName", m."ModlNumber", '') ||
+        COALESCE(' № ' || c."NumberManufact", '') || COALESCE(' / ' || c."CmplNumber", ''),
+        c."CmplIdModel", c."DocumentId"
+      FROM "CompleteSet" c JOIN "Model" m ON m."IdModel" = c."CmplIdModel"
+      JOIN "Kind" k ON k."IdKind" = m."ModlKind"
+      WHERE c."IdComponent" IN (%1))")
+                                   .arg(KeyList(Keys)));
+  while (E.Next()) {
+    THit H;
+    H.Entry = H.Id = E.Int(0);
+    if (!E.IsNull(1)) {
+      H.Device = E.Int(1);
+      Places.insert(H.Device, {});
+    }
+    H.Class = H.Kind = E.Text(2);
+    H.Name = E.Text(3);
+    H.Model = E.IsNull(4) ? QVariant() : QVariant(E.Int(4));
+    H.Document = E.IsNull(5) ? QVariant() : QVariant(E.Int(5));
+    Found.push_back(std::move(H));
+  }
+  if (!Places.isEmpty()) {
+    TRowReader P(X.Connection(), QStringLiteral(R"(
+        SELECT v."IdDevice", COALESCE(d."DprtOrder", 0), d."IdDepartment",
+          COALESCE(w."WrkpOrder", 0), w."IdWorkplace", v."DevcSortKey", v."DevcName"
+        FROM "DeviceUnit" v JOIN "Workplace" w ON w."IdWorkplace" = v."DevcIdWorkplace"
+        JOIN "Department" d ON d."IdDepartment" = w."WrkpIdDepartment"
+        WHERE v."IdDevice" IN (%1))")
+                                     .arg(KeyList(Places.keys())));
+    while (P.Next())
+      Places[P.Int(0)] = {P.Int(1),  P.Int(2),  P.Int(3),    P.Int(4),
+                          P.Text(5), P.Text(6), !P.IsNull(6)};
+  }
+  for (THit& H : Found) {
+    if (H.Device >= 0) {
+      const TPlace& Place = Places[H.Device];
+      H.DprtOrder = Place.DprtOrder;
+      H.Dprt = Place.Dprt;
+      H.WrkpOrder = Place.WrkpOrder;
+      H.Wrkp = Place.Wrkp;
+      H.DevKey = Place.Key;
+      if (Place.Named) H.Name += QStringLiteral(" — ") + Place.Name;
+    }
+    Hits.push_back(std::move(H));
+  }
 }
 
 // Entries are the one table that may hold a million rows. When a few
@@ -116,52 +173,49 @@ void CollectEntries(TProcContext& X, const QString& Text, const QString& Models,
                     std::vector<THit>& Hits) {
   const TBackEnd& D = X.Connection().BackEnd();
   const TTextIndex& Index = SearchIndexes().Entries;
-  const QString DevKey = D.BinaryOrder(QStringLiteral(R"(v."DevcSortKey")"));
   const int Few = 5000;
-  QSet<int> Keys;
+  const QString Select = QStringLiteral(R"(SELECT c."IdComponent" FROM "CompleteSet" c WHERE )");
+  QList<int> Keys;
   const auto [InIndex, IndexValue] = D.TextMatch(Index, QStringLiteral("c"), Text);
-  EntryKeys(X, InIndex, {IndexValue}, Few + 1, Keys);
-  if (Keys.size() <= Few && !Models.isEmpty())
-    EntryKeys(X, QStringLiteral(R"(c."CmplIdModel" IN (%1))").arg(Models), {}, Few + 1, Keys);
-  const QString Placed = QStringLiteral(R"(
-      FROM "CompleteSet" c JOIN "Model" m ON m."IdModel" = c."CmplIdModel"
-      JOIN "Kind" k ON k."IdKind" = m."ModlKind"
-      LEFT JOIN "DeviceUnit" v ON v."IdDevice" = c."CmplIdDevice"
-      LEFT JOIN "Workplace" w ON w."IdWorkplace" = v."DevcIdWorkplace"
-      LEFT JOIN "Department" d ON d."IdDepartment" = w."WrkpIdDepartment")");
+  EntryKeys(X, Select + InIndex, {IndexValue}, Few + 1, Keys);
+  if (Keys.size() <= Few && !Models.isEmpty()) {
+    // An entry found by its text and by its model is one hit.
+    EntryKeys(X, Select + QStringLiteral(R"(c."CmplIdModel" IN (%1))").arg(Models), {}, Few + 1,
+              Keys);
+    std::sort(Keys.begin(), Keys.end());
+    Keys.erase(std::unique(Keys.begin(), Keys.end()), Keys.end());
+  }
   if (Keys.size() <= Few) {
-    if (Keys.isEmpty()) return;
-    QStringList List;
-    for (int Key : std::as_const(Keys))
-      List.append(QString::number(Key));
-    Collect(X,
-            QString::fromUtf8(EntrySelect) + Placed +
-                QStringLiteral(R"( WHERE c."IdComponent" IN (%1))").arg(List.join(u',')) +
-                QString::fromLatin1(EntryOrder).arg(DevKey),
-            {}, Hits);
+    EntryHits(X, Keys, Hits);
     return;
   }
+  Keys.clear();
   const auto [InRow, RowValue] = D.TextMatch(Index, QStringLiteral("c"), Text, true);
   const QString Match =
       QStringLiteral("(%1%2)").arg(InRow, AnyOf(QStringLiteral(R"(c."CmplIdModel")"), Models));
+  const QString Order =
+      QString::fromLatin1(EntryOrder).arg(D.BinaryOrder(QStringLiteral(R"(v."DevcSortKey")")));
   // The entries without a device come first; they are few.
-  Collect(X,
-          QString::fromUtf8(EntrySelect) + Placed +
-              QStringLiteral(R"( WHERE c."CmplIdDevice" IS NULL AND %1)").arg(Match) +
-              QString::fromLatin1(EntryOrder).arg(DevKey),
-          {RowValue}, Hits);
+  EntryKeys(X,
+            QStringLiteral(R"(
+      SELECT c."IdComponent" FROM "CompleteSet" c JOIN "Model" m ON m."IdModel" = c."CmplIdModel"
+      JOIN "Kind" k ON k."IdKind" = m."ModlKind"
+      WHERE c."CmplIdDevice" IS NULL AND %1 ORDER BY k."KindType", c."IdComponent")")
+                .arg(Match),
+            {RowValue}, MaxHits + 1, Keys);
   // CROSS JOIN keeps SQLite's loops in this order, each led by its index.
-  Collect(X,
-          QString::fromUtf8(EntrySelect) +
-              QStringLiteral(R"(
+  EntryKeys(X,
+            QStringLiteral(R"(
+      SELECT c."IdComponent"
       FROM "Department" d CROSS JOIN "Workplace" w CROSS JOIN "DeviceUnit" v
       CROSS JOIN "CompleteSet" c JOIN "Model" m ON m."IdModel" = c."CmplIdModel"
       JOIN "Kind" k ON k."IdKind" = m."ModlKind"
       WHERE w."WrkpIdDepartment" = d."IdDepartment" AND v."DevcIdWorkplace" = w."IdWorkplace"
         AND c."CmplIdDevice" = v."IdDevice" AND %1)")
-                  .arg(Match) +
-              QString::fromLatin1(EntryOrder).arg(DevKey),
-          {RowValue}, Hits);
+                    .arg(Match) +
+                Order,
+            {RowValue}, MaxHits + 1 - int(Keys.size()), Keys);
+  EntryHits(X, Keys, Hits);
 }
 
 const QList<TColumnDef>& SearchColumns() {

@@ -15,10 +15,17 @@ namespace {
 
 const int Batch = 500;
 
-/// Runs "INSERT ... VALUES" for the rows in batches.
+/// Runs "INSERT ... VALUES" for the rows in batches, each batch its own
+/// transaction: the triggers keep counts on a few rows (the kinds'), and on
+/// PostgreSQL every version of such a row made in one transaction stays for
+/// every later read in it to step over, so a hundred thousand inserts in one
+/// transaction would cost time growing with their square.
 void InsertRows(TConnection& Db, const QString& Head, const QStringList& Rows) {
-  for (qsizetype I = 0; I < Rows.size(); I += Batch)
+  for (qsizetype I = 0; I < Rows.size(); I += Batch) {
+    TTransaction T(Db);
     Db.Execute(Head + Rows.mid(I, Batch).join(QLatin1Char(',')));
+    T.Commit();
+  }
 }
 
 /// Key of each row by its (unique) name.
@@ -40,7 +47,6 @@ void DemoData::FillScale(TConnection& Db, const TScale& Scale) {
   if (!IsEmpty(Db))
     throw EDatabaseError(
         QStringLiteral("Данные для замеров заносятся только в пустую базу данных."));
-  TTransaction T(Db);
   Db.Execute(QStringLiteral(
       R"(INSERT INTO "Kind" ("KindType", "KindName", "ShortName", "KindOrder")
           VALUES ('D', 'Системный блок', 'ПК', 1))"));
@@ -125,6 +131,5 @@ void DemoData::FillScale(TConnection& Db, const TScale& Scale) {
                        "NumberManufact", "CmplNumber") VALUES )"),
                Rows);
   }
-  T.Commit();
   Db.BackEnd().AfterBulkLoad(Db);
 }

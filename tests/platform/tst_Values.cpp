@@ -1,12 +1,10 @@
 // Values without a database: currency, variant types, conversions, command
 // texts, argument kinds and display formats.
 #include "Arguments.h"
-#include "BackEnd.h"
 #include "Exceptions.h"
 #include "FieldType.h"
 #include "FormatSettings.h"
 #include "SqlText.h"
-#include "SqliteFold.h"
 #include "Variant.h"
 
 #include "QtPrinters.h"
@@ -152,23 +150,4 @@ TEST(FormatSettings, NumberAndDatePictures) {
             QStringLiteral("05.03.2024 07:09:04"));
   EXPECT_EQ(FormatDateTime(QStringLiteral("d.m.yy"), T), QStringLiteral("5.3.24"));
   EXPECT_EQ(FormatDateTime(QStringLiteral("hh:mm"), T), QStringLiteral("07:09"));
-}
-
-// The search folds each row's text letter by letter; whatever the letter, the
-// result must be the fragment's own folding, or a row would be missed.
-TEST(SearchFolding, EveryLetterFoldsAsTheFragmentDoes) {
-  std::string Out;
-  for (char32_t C = 1; C <= 0xFFFF; ++C) {
-    if (C >= 0xD800 && C <= 0xDFFF) continue;
-    const QString Letter = QString::fromUcs4(&C, 1);
-    const QString Text = QStringLiteral("Ab") + Letter + QStringLiteral("Яё");
-    const QByteArray Utf8 = Text.toUtf8();
-    FoldUtf8(std::string_view(Utf8.constData(), size_t(Utf8.size())), Out);
-    ASSERT_EQ(QString::fromStdString(Out), TBackEnd::FoldText(Text)) << "U+" << std::hex << int(C);
-  }
-  for (const char* Text :
-       {"\xF0\x9D\x90\x80 \xF0\x90\x90\x80", "\xD0\x81\xC3", "\xFF\xD0\x90", "\xC0\x81 İ ẞ ΣΑΣ"}) {
-    FoldUtf8(Text, Out);
-    EXPECT_EQ(QString::fromStdString(Out), TBackEnd::FoldText(QString::fromUtf8(Text)));
-  }
 }

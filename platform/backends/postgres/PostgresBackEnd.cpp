@@ -304,7 +304,13 @@ QStringList TPostgresBackEnd::TextIndexText(const TTextIndex& I) const {
 }
 
 std::pair<QString, QVariant> TPostgresBackEnd::TextMatch(const TTextIndex& I, const QString& Alias,
-                                                         const QString& Fragment, bool) const {
+                                                         const QString& Fragment,
+                                                         bool ByRow) const {
+  // Below three characters no trigram narrows the search, and a LIKE would
+  // still lead the planner to read the whole index: the rows are read
+  // instead. A walk tests its rows the same way.
+  if (ByRow || FoldText(Fragment).size() < 3)
+    return {Holds(I.Text.arg(Alias)), QVariant(FoldText(Fragment))};
   QString Pattern = FoldText(Fragment);
   Pattern.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
   Pattern.replace(QLatin1Char('%'), QStringLiteral("\\%"));

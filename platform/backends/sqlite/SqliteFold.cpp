@@ -3,7 +3,10 @@
 #include "BackEnd.h"
 
 #include <QChar>
+#include <QList>
 #include <QString>
+#include <memory>
+#include <vector>
 #include <sqlite3.h>
 
 namespace {
@@ -63,6 +66,38 @@ bool FoldLetters(std::string_view Text, std::string& Out) {
   return true;
 }
 
+// What VX_HAS keeps of its fragment for every row of one statement: the
+// fragment, and the spellings (UTF-8) of every character that folds to its
+// first character. A row that holds none of them cannot hold the fragment,
+// so most rows are turned away by a byte search without being folded.
+struct TNeedle {
+  std::string Folded;
+  std::vector<std::string> Forms;
+  bool Filter = false;
+};
+
+char32_t FoldLetter(char32_t C) {
+  return C == 0x401 || C == 0x451 ? 0x435 : QChar::toLower(C);
+}
+
+TNeedle* MakeNeedle(std::string_view Fragment) {
+  auto* N = new TNeedle{std::string(Fragment), {}, false};
+  const QList<uint> Letters = QString::fromUtf8(Fragment.data(), qsizetype(Fragment.size())).toUcs4();
+  if (Letters.isEmpty() || Letters[0] > 0xFFFF || Letters[0] == 0xFFFD) return N;
+  const char32_t First = Letters[0];
+  for (char32_t C = 1; C <= 0xFFFF; ++C) {
+    if (C >= 0xD800 && C <= 0xDFFF) continue;
+    // İ folds to two characters: "i" and the combining dot.
+    if (C == 0x130 ? (First == u'i' || First == 0x307) : FoldLetter(C) == First) {
+      std::string Form;
+      Append(Form, C);
+      N->Forms.push_back(std::move(Form));
+    }
+  }
+  N->Filter = true;
+  return N;
+}
+
 void SqliteHas(sqlite3_context* Context, int, sqlite3_value** Args) {
   const auto* Text = reinterpret_cast<const char*>(sqlite3_value_text(Args[0]));
   const auto* Fragment = reinterpret_cast<const char*>(sqlite3_value_text(Args[1]));
@@ -70,10 +105,28 @@ void SqliteHas(sqlite3_context* Context, int, sqlite3_value** Args) {
     sqlite3_result_int(Context, 0);
     return;
   }
-  thread_local std::string Folded;
-  FoldUtf8(std::string_view(Text, size_t(sqlite3_value_bytes(Args[0]))), Folded);
-  const std::string_view Needle(Fragment, size_t(sqlite3_value_bytes(Args[1])));
-  sqlite3_result_int(Context, Folded.find(Needle) != std::string::npos ? 1 : 0);
+  const std::string_view Row(Text, size_t(sqlite3_value_bytes(Args[0])));
+  auto* Needle = static_cast<TNeedle*>(sqlite3_get_auxdata(Context, 1));
+  std::unique_ptr<TNeedle> Fresh;
+  if (!Needle) {
+    Fresh.reset(MakeNeedle(std::string_view(Fragment, size_t(sqlite3_value_bytes(Args[1])))));
+    Needle = Fresh.get();
+  }
+  bool Found = !Needle->Filter;
+  for (const std::string& Form : Needle->Forms)
+    if (Row.find(Form) != std::string_view::npos) {
+      Found = true;
+      break;
+    }
+  if (Found) {
+    thread_local std::string Folded;
+    FoldUtf8(Row, Folded);
+    Found = Folded.find(Needle->Folded) != std::string::npos;
+  }
+  sqlite3_result_int(Context, Found ? 1 : 0);
+  if (Fresh)
+    sqlite3_set_auxdata(Context, 1, Fresh.release(),
+                        [](void* N) { delete static_cast<TNeedle*>(N); });
 }
 
 } // namespace
