@@ -1,6 +1,6 @@
 // GridSearch over a register of 1,000,000 entries (1,000 departments × 10
 // workplaces × 10 devices × 10 entries) against a plain LIKE scan of the
-// entries' numbers.
+// entries' numbers, the same texts the search reads.
 #include "BenchDatabase.h"
 #include "DataSet.h"
 
@@ -51,7 +51,8 @@ void GridSearchBaseline(benchmark::State& State, TEngine Engine, TFragment F) {
     QSqlQuery Q(C->Database());
     Q.setForwardOnly(true);
     Q.prepare(QStringLiteral(R"(SELECT "IdComponent" FROM "CompleteSet"
-        WHERE COALESCE("NumberManufact", '') || ' ' || COALESCE("CmplNumber", '') LIKE ?)"));
+        WHERE COALESCE("NumberManufact", '') || ' ' || COALESCE("CmplNumber", '') || ' ' ||
+              COALESCE("NumberSeller", '') LIKE ?)"));
     Q.addBindValue(Pattern);
     Q.exec();
     int Rows = 0;

@@ -49,8 +49,8 @@ QString TBackEnd::QuoteName(const QString& Name) const {
 }
 
 QString TBackEnd::NulRefusal(const QString& Field) {
-  const QString Where = Field.isEmpty() ? QStringLiteral("Текст")
-                                        : QStringLiteral("Текст поля «%1»").arg(Field);
+  const QString Where =
+      Field.isEmpty() ? QStringLiteral("Текст") : QStringLiteral("Текст поля «%1»").arg(Field);
   return Where + QStringLiteral(" содержит недопустимый символ с кодом 0; такой текст нельзя "
                                 "сохранить. Уберите этот символ и повторите.");
 }
@@ -194,6 +194,13 @@ QString TBackEnd::TextLiteral(const QString& Text) {
   QString Quoted = Text;
   Quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
   return QLatin1Char('\'') + Quoted + QLatin1Char('\'');
+}
+
+QString TTextIndex::Text(const QString& Row) const {
+  QStringList R;
+  for (const QString& Column : Columns)
+    R.append(QStringLiteral(R"(COALESCE(%1."%2", ''))").arg(Row, Column));
+  return R.join(QStringLiteral(" || ' ' || "));
 }
 
 QString TBackEnd::FoldText(const QString& Text) {

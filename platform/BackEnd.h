@@ -77,10 +77,14 @@ struct TTrigger {
 /// is found through it without reading every row. Letter case is ignored
 /// (Cyrillic too), and "ё" is taken for "е".
 struct TTextIndex {
-  QString Name;  // the index's name
-  QString Table; // the table it indexes
-  QString Key;   // the table's integer key
-  QString Text;  // the SQL text of a row, "%1" standing for the row (NEW, an alias)
+  QString Name;        // the index's name
+  QString Table;       // the table it indexes
+  QString Key;         // the table's integer key
+  QStringList Columns; // the texts of a row, joined by blanks
+
+  /// The SQL text of the row `Row` (NEW, an alias): its columns, a Null as
+  /// an empty text, joined by blanks.
+  QString Text(const QString& Row) const;
 };
 
 /// Everything that differs between database engines lives in one back end

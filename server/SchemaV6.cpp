@@ -6,19 +6,23 @@
 
 const TSearchIndexes& SearchIndexes() {
   static const TSearchIndexes I{
-      {QStringLiteral("CompleteSet_Text"), QStringLiteral("CompleteSet"),
+      {QStringLiteral("CompleteSet_Text"),
+       QStringLiteral("CompleteSet"),
        QStringLiteral("IdComponent"),
-       QStringLiteral(R"(COALESCE(%1."NumberManufact", '') || ' ' || COALESCE(%1."CmplNumber", '')
-                         || ' ' || COALESCE(%1."NumberSeller", ''))")},
-      {QStringLiteral("DeviceUnit_Text"), QStringLiteral("DeviceUnit"), QStringLiteral("IdDevice"),
-       QStringLiteral(R"(COALESCE(%1."DevcName", '') || ' ' || COALESCE(%1."DevcNumber", '') || ' '
-                         || COALESCE(%1."Domain", ''))")},
-      {QStringLiteral("Workplace_Text"), QStringLiteral("Workplace"), QStringLiteral("IdWorkplace"),
-       QStringLiteral(R"(COALESCE(%1."WrkpName", '') || ' ' || COALESCE(%1."Synonym", '') || ' '
-                         || COALESCE(%1."Phone", ''))")},
-      {QStringLiteral("Department_Text"), QStringLiteral("Department"),
+       {QStringLiteral("NumberManufact"), QStringLiteral("CmplNumber"),
+        QStringLiteral("NumberSeller")}},
+      {QStringLiteral("DeviceUnit_Text"),
+       QStringLiteral("DeviceUnit"),
+       QStringLiteral("IdDevice"),
+       {QStringLiteral("DevcName"), QStringLiteral("DevcNumber"), QStringLiteral("Domain")}},
+      {QStringLiteral("Workplace_Text"),
+       QStringLiteral("Workplace"),
+       QStringLiteral("IdWorkplace"),
+       {QStringLiteral("WrkpName"), QStringLiteral("Synonym"), QStringLiteral("Phone")}},
+      {QStringLiteral("Department_Text"),
+       QStringLiteral("Department"),
        QStringLiteral("IdDepartment"),
-       QStringLiteral(R"(COALESCE(%1."DprtName", '') || ' ' || COALESCE(%1."Synonym", ''))")},
+       {QStringLiteral("DprtName"), QStringLiteral("Synonym")}},
   };
   return I;
 }

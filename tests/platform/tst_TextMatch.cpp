@@ -20,8 +20,8 @@ TEST(SearchFolding, EveryLetterFoldsAsTheFragmentDoes) {
     FoldUtf8(std::string_view(Utf8.constData(), size_t(Utf8.size())), Out);
     ASSERT_EQ(QString::fromStdString(Out), TBackEnd::FoldText(Text)) << "U+" << std::hex << int(C);
   }
-  for (const char* Text : {"\xF0\x9D\x90\x80 \xF0\x90\x90\x80", "\xD0\x81\xC3", "\xFF\xD0\x90",
-                           "\xC0\x81 İ ẞ ΣΑΣ"}) {
+  for (const char* Text :
+       {"\xF0\x9D\x90\x80 \xF0\x90\x90\x80", "\xD0\x81\xC3", "\xFF\xD0\x90", "\xC0\x81 İ ẞ ΣΑΣ"}) {
     FoldUtf8(Text, Out);
     EXPECT_EQ(QString::fromStdString(Out), TBackEnd::FoldText(QString::fromUtf8(Text)));
   }
@@ -46,12 +46,28 @@ TEST(SearchFolding, TheRowTestFindsExactlyWhatFoldingFinds) {
     while (All.next())
       if (TBackEnd::FoldText(All.value(1).toString()).contains(Folded))
         Expected.insert(All.value(0).toInt());
-    QSqlQuery Q = C.Execute(
-        QStringLiteral(R"(SELECT n FROM "Letters" WHERE %1)").arg(C.BackEnd().Holds("t")),
-        {Folded});
+    QSqlQuery Q =
+        C.Execute(QStringLiteral(R"(SELECT n FROM "Letters" WHERE %1)").arg(C.BackEnd().Holds("t")),
+                  {Folded});
     while (Q.next())
       Found.insert(Q.value(0).toInt());
     EXPECT_EQ(Found, Expected) << Fragment.toStdString();
     EXPECT_FALSE(Found.isEmpty()) << Fragment.toStdString();
+  }
+}
+
+// Several texts are one, joined by blanks, a Null as empty ("ab  еж" here):
+// a fragment may run across the blanks between them.
+TEST(SearchFolding, TheRowTestJoinsItsTexts) {
+  TScratchDatabase Db(engSQLite);
+  struct {
+    const char* Fragment;
+    int Expected;
+  } Cases[] = {{"b  е", 1}, {"b е", 0}, {"ab", 1}, {"  ЕЖ", 1}, {"ж ", 0}, {"жа", 0}};
+  for (const auto& Case : Cases) {
+    QSqlQuery Q = Db.Connection()->Execute(QStringLiteral("SELECT VX_HAS(?, 'Ab', NULL, 'Ёж')"),
+                                           {TBackEnd::FoldText(QString::fromUtf8(Case.Fragment))});
+    ASSERT_TRUE(Q.next());
+    EXPECT_EQ(Q.value(0).toInt(), Case.Expected) << Case.Fragment;
   }
 }

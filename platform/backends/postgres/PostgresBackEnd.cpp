@@ -300,7 +300,7 @@ QStringList TPostgresBackEnd::TextIndexText(const TTextIndex& I) const {
                   "pg_trgm» или дать вам право CREATE на базу данных, затем запустите программу "
                   "снова."))),
           QStringLiteral("CREATE INDEX %1 ON %2 USING gin ((%3) gin_trgm_ops)")
-              .arg(QuoteName(I.Name), QuoteName(I.Table), Folded(I.Text.arg(QuoteName(I.Table))))};
+              .arg(QuoteName(I.Name), QuoteName(I.Table), Folded(I.Text(QuoteName(I.Table))))};
 }
 
 std::pair<QString, QVariant> TPostgresBackEnd::TextMatch(const TTextIndex& I, const QString& Alias,
@@ -310,15 +310,17 @@ std::pair<QString, QVariant> TPostgresBackEnd::TextMatch(const TTextIndex& I, co
   // still lead the planner to read the whole index: the rows are read
   // instead. A walk tests its rows the same way.
   if (ByRow || FoldText(Fragment).size() < 3)
-    return {Holds(I.Text.arg(Alias)), QVariant(FoldText(Fragment))};
+    return {Holds(I.Text(Alias)), QVariant(FoldText(Fragment))};
   QString Pattern = FoldText(Fragment);
   Pattern.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
   Pattern.replace(QLatin1Char('%'), QStringLiteral("\\%"));
   Pattern.replace(QLatin1Char('_'), QStringLiteral("\\_"));
-  return {QStringLiteral(R"(%1 LIKE ? ESCAPE '\')").arg(Folded(I.Text.arg(Alias))),
+  return {QStringLiteral(R"(%1 LIKE ? ESCAPE '\')").arg(Folded(I.Text(Alias))),
           QVariant(QLatin1Char('%') + Pattern + QLatin1Char('%'))};
 }
 
+// Read row by row, the same folding spelled the cheaper way: translate()
+// costs more than lower() itself, replace() a fraction of it.
 QString TPostgresBackEnd::Holds(const QString& Expression) const {
-  return QStringLiteral("strpos(%1, ?) > 0").arg(Folded(Expression));
+  return QStringLiteral("strpos(replace(lower(%1), 'ё', 'е'), ?) > 0").arg(Expression);
 }

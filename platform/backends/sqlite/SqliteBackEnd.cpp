@@ -325,13 +325,13 @@ QString FoldE(const QString& Expression) {
 QStringList TSqliteBackEnd::TextIndexText(const TTextIndex& I) const {
   const QString Name = QuoteName(I.Name), Table = QuoteName(I.Table), Key = QuoteName(I.Key);
   const QString Insert = QStringLiteral(R"(INSERT INTO %1 (rowid, "Text") VALUES (NEW.%2, %3);)")
-                             .arg(Name, Key, FoldE(I.Text.arg(QStringLiteral("NEW"))));
+                             .arg(Name, Key, FoldE(I.Text(QStringLiteral("NEW"))));
   const QString Delete = QStringLiteral("DELETE FROM %1 WHERE rowid = OLD.%2;").arg(Name, Key);
   return {
       QStringLiteral(R"(CREATE VIRTUAL TABLE %1 USING fts5("Text", tokenize = 'trigram'))")
           .arg(Name),
       QStringLiteral(R"(INSERT INTO %1 (rowid, "Text") SELECT %2, %3 FROM %4)")
-          .arg(Name, Key, FoldE(I.Text.arg(Table)), Table),
+          .arg(Name, Key, FoldE(I.Text(Table)), Table),
       QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 BEGIN %3 END")
           .arg(QuoteName(I.Name + QStringLiteral("_ins")), Table, Insert),
       QStringLiteral("CREATE TRIGGER %1 AFTER DELETE ON %2 BEGIN %3 END")
@@ -353,9 +353,15 @@ std::pair<QString, QVariant> TSqliteBackEnd::TextMatch(const TTextIndex& I, cons
                 .arg(Alias, QuoteName(I.Key), QuoteName(I.Name)),
             QVariant(QLatin1Char('"') + Phrase + QLatin1Char('"'))};
   }
-  return {Holds(I.Text.arg(Alias)), QVariant(Folded)};
+  // The columns are given one by one: joining them first would cost the
+  // engine more than the test itself.
+  QStringList Columns;
+  for (const QString& Column : I.Columns)
+    Columns.append(QStringLiteral(R"(%1."%2")").arg(Alias, Column));
+  return {QStringLiteral("VX_HAS(?, %1) = 1").arg(Columns.join(QStringLiteral(", "))),
+          QVariant(Folded)};
 }
 
 QString TSqliteBackEnd::Holds(const QString& Expression) const {
-  return QStringLiteral("VX_HAS(%1, ?) = 1").arg(Expression);
+  return QStringLiteral("VX_HAS(?, %1) = 1").arg(Expression);
 }

@@ -5,9 +5,10 @@
 #include <QChar>
 #include <QList>
 #include <QString>
+#include <algorithm>
 #include <memory>
-#include <vector>
 #include <sqlite3.h>
+#include <vector>
 
 namespace {
 
@@ -82,8 +83,12 @@ char32_t FoldLetter(char32_t C) {
 
 TNeedle* MakeNeedle(std::string_view Fragment) {
   auto* N = new TNeedle{std::string(Fragment), {}, false};
-  const QList<uint> Letters = QString::fromUtf8(Fragment.data(), qsizetype(Fragment.size())).toUcs4();
-  if (Letters.isEmpty() || Letters[0] > 0xFFFF || Letters[0] == 0xFFFD) return N;
+  const QList<uint> Letters =
+      QString::fromUtf8(Fragment.data(), qsizetype(Fragment.size())).toUcs4();
+  // A fragment that starts with a blank may start at the blank between two
+  // texts, which no text holds: such a one is not filtered.
+  if (Letters.isEmpty() || Letters[0] > 0xFFFF || Letters[0] == 0xFFFD || Letters[0] == u' ')
+    return N;
   const char32_t First = Letters[0];
   for (char32_t C = 1; C <= 0xFFFF; ++C) {
     if (C >= 0xD800 && C <= 0xDFFF) continue;
@@ -98,34 +103,43 @@ TNeedle* MakeNeedle(std::string_view Fragment) {
   return N;
 }
 
-void SqliteHas(sqlite3_context* Context, int, sqlite3_value** Args) {
-  const auto* Text = reinterpret_cast<const char*>(sqlite3_value_text(Args[0]));
-  const auto* Fragment = reinterpret_cast<const char*>(sqlite3_value_text(Args[1]));
-  if (!Text || !Fragment) {
+// VX_HAS(fragment, text, ...): the texts are one text joined by blanks, a
+// Null taken as empty, so that the engine need not join them first.
+void SqliteHas(sqlite3_context* Context, int Count, sqlite3_value** Args) {
+  const auto* Fragment = reinterpret_cast<const char*>(sqlite3_value_text(Args[0]));
+  if (!Fragment) {
     sqlite3_result_int(Context, 0);
     return;
   }
-  const std::string_view Row(Text, size_t(sqlite3_value_bytes(Args[0])));
-  auto* Needle = static_cast<TNeedle*>(sqlite3_get_auxdata(Context, 1));
+  auto* Needle = static_cast<TNeedle*>(sqlite3_get_auxdata(Context, 0));
   std::unique_ptr<TNeedle> Fresh;
   if (!Needle) {
-    Fresh.reset(MakeNeedle(std::string_view(Fragment, size_t(sqlite3_value_bytes(Args[1])))));
+    Fresh.reset(MakeNeedle(std::string_view(Fragment, size_t(sqlite3_value_bytes(Args[0])))));
     Needle = Fresh.get();
   }
+  std::string_view Texts[8];
+  const int Parts = std::min(Count - 1, 8);
   bool Found = !Needle->Filter;
-  for (const std::string& Form : Needle->Forms)
-    if (Row.find(Form) != std::string_view::npos) {
-      Found = true;
-      break;
-    }
+  for (int I = 0; I < Parts; ++I) {
+    const auto* Text = reinterpret_cast<const char*>(sqlite3_value_text(Args[I + 1]));
+    Texts[I] = Text ? std::string_view(Text, size_t(sqlite3_value_bytes(Args[I + 1])))
+                    : std::string_view();
+    for (size_t F = 0; !Found && F < Needle->Forms.size(); ++F)
+      Found = Texts[I].find(Needle->Forms[F]) != std::string_view::npos;
+  }
   if (Found) {
-    thread_local std::string Folded;
-    FoldUtf8(Row, Folded);
+    thread_local std::string Joined, Folded;
+    Joined.clear();
+    for (int I = 0; I < Parts; ++I) {
+      if (I > 0) Joined.push_back(' ');
+      Joined.append(Texts[I]);
+    }
+    FoldUtf8(Joined, Folded);
     Found = Folded.find(Needle->Folded) != std::string::npos;
   }
   sqlite3_result_int(Context, Found ? 1 : 0);
   if (Fresh)
-    sqlite3_set_auxdata(Context, 1, Fresh.release(),
+    sqlite3_set_auxdata(Context, 0, Fresh.release(),
                         [](void* N) { delete static_cast<TNeedle*>(N); });
 }
 
@@ -138,7 +152,7 @@ void FoldUtf8(std::string_view Text, std::string& Out) {
 }
 
 void RegisterSqliteFold(sqlite3* Handle) {
-  sqlite3_create_function(Handle, "VX_HAS", 2,
+  sqlite3_create_function(Handle, "VX_HAS", -1,
                           SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
                           &SqliteHas, nullptr, nullptr);
 }

@@ -13,6 +13,7 @@ struct sqlite3;
 /// FoldText's.
 void FoldUtf8(std::string_view Text, std::string& Out);
 
-/// Registers VX_HAS(text, fragment) on the connection: 1 when the folded text
-/// contains the fragment (given folded), 0 otherwise and for Null.
+/// Registers VX_HAS(fragment, text, ...) on the connection: 1 when the
+/// texts, joined by blanks (a Null as empty) and folded, contain the
+/// fragment (given folded); 0 otherwise and for a Null fragment.
 void RegisterSqliteFold(sqlite3* Handle);
