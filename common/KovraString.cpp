@@ -2,6 +2,9 @@
 
 #include "Exceptions.h"
 
+#include <QRandomGenerator>
+#include <algorithm>
+
 QString ReplaceChars(const QString& Text, const QString& Set, QChar Replacement) {
   QString R = Text;
   for (QChar& C : R)
@@ -45,4 +48,50 @@ int IntAfterFirst(const QString& Text) {
 
 QString HexCode(int Key) {
   return QStringLiteral("%1").arg(Key, 4, 16, QLatin1Char('0')).toUpper();
+}
+
+namespace {
+
+// The characters of a password mode: the codes drawn, less those that read
+// alike or are punctuation.
+QString PasswordAlphabet(int Mode) {
+  static const QString Refused = QStringLiteral(":;<=>?@0QWIO[\\]^`_ijloq");
+  int First = 0, Count = 0;
+  switch (Mode) {
+  case 0:
+    First = 50, Count = 40;
+    break;
+  case 1:
+    First = 97, Count = 26;
+    break;
+  case 2:
+    First = 50, Count = 72;
+    break;
+  case 3:
+    First = 50, Count = 8;
+    break;
+  default:
+    return QString();
+  }
+  QString R;
+  for (int Code = First; Code < First + Count; ++Code)
+    if (!Refused.contains(QChar(Code))) R.append(QChar(Code));
+  return R;
+}
+
+} // namespace
+
+QString GeneratePassword(int Length, int Mode) {
+  QString Alphabet = PasswordAlphabet(Mode);
+  const qsizetype Wanted =
+      std::min<qsizetype>(Mode == 3 ? 4 : std::max(Length, 0), Alphabet.size());
+  QString R;
+  // Each character is taken out of the alphabet once drawn, so none repeats
+  // and every draw is uniform over what is left.
+  for (qsizetype I = 0; I < Wanted; ++I) {
+    const auto Pick = qsizetype(QRandomGenerator::system()->bounded(quint32(Alphabet.size())));
+    R.append(Alphabet.at(Pick));
+    Alphabet.remove(Pick, 1);
+  }
+  return R;
 }

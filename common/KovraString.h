@@ -20,3 +20,11 @@ QString HexCode(int Key);
 QString FirstLetter(const QString& Text);
 /// The text from its second character on as an integer; throws EConvertError otherwise.
 int IntAfterFirst(const QString& Text);
+/// A password of distinct characters: Length of them (4 in mode 3, whatever
+/// Length says; none when Length is 0 or less) drawn from the mode's
+/// alphabet, which leaves out what reads alike (0 and O, 1 and l, I and J…):
+/// mode 0 digits 2–9 and capitals (29), mode 1 small letters (21), mode 2
+/// all of those (50), mode 3 digits 2–9 (8). Drawn from the system's
+/// cryptographically secure generator. A length beyond the alphabet gives
+/// the whole alphabet; another mode, an empty text.
+QString GeneratePassword(int Length, int Mode);

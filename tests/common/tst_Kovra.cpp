@@ -4,6 +4,7 @@
 #include "KovraLog.h"
 #include "KovraRegistry.h"
 #include "KovraReports.h"
+#include "KovraString.h"
 #include "KovraUpdate.h"
 #include "KovraVersionInfo.h"
 #include "ProgramFile.h"
@@ -12,13 +13,14 @@
 #include "Exceptions.h"
 
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
-#include <QSettings>
-#include <QDialogButtonBox>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -70,7 +72,8 @@ TEST(KovraDialog, StandardButtonsSpeakRussian) {
   ASSERT_TRUE(InstallQtTranslations()) << "Qt's Russian translations (qt6-translations-l10n)";
   QDialogButtonBox Box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Yes);
   EXPECT_EQ(Box.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Отмена"));
-  EXPECT_EQ(Box.button(QDialogButtonBox::Yes)->text().remove(QLatin1Char('&')), QStringLiteral("Да"));
+  EXPECT_EQ(Box.button(QDialogButtonBox::Yes)->text().remove(QLatin1Char('&')),
+            QStringLiteral("Да"));
 }
 
 TEST(KovraLog, EntriesAndTheDaysHeader) {
@@ -314,7 +317,8 @@ TEST(KovraRegistry, TheEntryIsWrittenOnlyForANewerVersion) {
   EXPECT_EQ(GetUninstallValue(0).toString(),
             QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
   QSettings S(QSettings::SystemScope, QStringLiteral("Quillon Studio"), QStringLiteral("Vantorix"));
-  const QString Entry = QStringLiteral("SOFTWARE/Microsoft/Windows/CurrentVersion/Uninstall/Vantorix/");
+  const QString Entry =
+      QStringLiteral("SOFTWARE/Microsoft/Windows/CurrentVersion/Uninstall/Vantorix/");
   EXPECT_EQ(S.value(Entry + QStringLiteral("Publisher")).toString(),
             QStringLiteral("Quillon Studio"));
   EXPECT_EQ(S.value(Entry + QStringLiteral("DisplayName")).toString(), QStringLiteral("Vantorix"));
@@ -377,4 +381,39 @@ TEST(KovraReports, WithoutABrowserOpenerTheUserIsTold) {
   ASSERT_EQ(Shown.size(), 1);
   EXPECT_TRUE(Shown[0].Text.contains(QStringLiteral("xdg-open")));
   EXPECT_TRUE(Shown[0].Text.contains(QStringLiteral("http://reports/ReportServer/x")));
+}
+
+TEST(KovraString, PasswordsAreDistinctCharactersOfTheirAlphabet) {
+  struct {
+    int Length, Mode;
+    const char* Alphabet;
+    int Size;
+  } Cases[] = {
+      {8, 0, "23456789ABCDEFGHJKLMNPRSTUVXY", 8},
+      {4, 3, "23456789", 4},
+      {9, 3, "23456789", 4},
+      {0, 3, "23456789", 4},
+      {21, 1, "abcdefghkmnprstuvwxyz", 21},
+      {50, 2, "23456789ABCDEFGHJKLMNPRSTUVXYZabcdefghkmnprstuvwxy", 50},
+      {0, 0, "", 0},
+      {-3, 2, "", 0},
+  };
+  for (const auto& C : Cases) {
+    const QString P = GeneratePassword(C.Length, C.Mode);
+    EXPECT_EQ(P.size(), C.Size) << C.Length << " " << C.Mode;
+    const QString Alphabet = QString::fromLatin1(C.Alphabet);
+    for (qsizetype I = 0; I < P.size(); ++I) {
+      EXPECT_TRUE(Alphabet.contains(P[I])) << P.toStdString();
+      EXPECT_EQ(P.indexOf(P[I]), I) << "repeated in " << P.toStdString();
+    }
+  }
+  // Drawn afresh each time, from every part of the alphabet at every place.
+  EXPECT_NE(GeneratePassword(8, 0), GeneratePassword(8, 0));
+  QSet<QString> Seen;
+  for (int Round = 0; Round < 2000; ++Round) {
+    const QString P = GeneratePassword(4, 3);
+    for (qsizetype I = 0; I < P.size(); ++I)
+      Seen.insert(QString::number(I) + P[I]);
+  }
+  EXPECT_EQ(Seen.size(), 4 * 8);
 }
