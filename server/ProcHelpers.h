@@ -22,7 +22,7 @@ inline TParameter InOut(const char* Name, TFieldType Type, int Size = 0) {
 }
 
 inline TColumnDef Col(const char* Name, TFieldType Type, int Size = 0) {
-  return TColumnDef{QString::fromLatin1(Name), Type, Size};
+  return TColumnDef{QString::fromUtf8(Name), Type, Size};
 }
 
 inline void Define(const char* Name, QList<TParameter> Params, QList<TColumnDef> Columns,
@@ -89,3 +89,4 @@ void RegisterCatalogueProcedures();
 void RegisterComponentProcedures();
 void RegisterBrowseProcedures();
 void RegisterSearchProcedures();
+void RegisterNetworkProcedures();

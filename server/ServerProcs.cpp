@@ -29,7 +29,7 @@ QList<TColumnDef> ColumnsOf(const QList<TQueryColumn>& Columns) {
 QString SelectOf(const QList<TQueryColumn>& Columns) {
   QStringList Items;
   for (const TQueryColumn& C : Columns) {
-    const QString Name = QLatin1Char('"') + QString::fromLatin1(C.Name) + QLatin1Char('"');
+    const QString Name = QLatin1Char('"') + QString::fromUtf8(C.Name) + QLatin1Char('"');
     Items.append(C.Expr ? QString::fromUtf8(C.Expr) + QStringLiteral(" AS ") + Name : Name);
   }
   return QStringLiteral("SELECT ") + Items.join(QStringLiteral(", "));
@@ -70,6 +70,7 @@ void RegisterServerProcedures() {
     RegisterComponentProcedures();
     RegisterBrowseProcedures();
     RegisterSearchProcedures();
+    RegisterNetworkProcedures();
     return true;
   }();
   (void)Done;
