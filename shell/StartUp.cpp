@@ -73,6 +73,18 @@ bool ParseStartOptions(const QStringList& Arguments, TStartOptions& Options, int
   return true;
 }
 
+void RegisterTabForms(TMainFM& Main) {
+  Main.SetTabForm(TMainFM::tsLayout,
+                  {[](QWidget* Parent) { return new TLayoutMainFM(Parent); }, {}});
+  Main.SetTabForm(TMainFM::tsDocument,
+                  {[](QWidget* Parent) { return new TDocumentListFM(Parent); },
+                   [](QWidget* Form) { static_cast<TDocumentListFM*>(Form)->RefreshDoc(-1, -1); }});
+  Main.SetTabForm(TMainFM::tsModel, {[](QWidget* Parent) { return new TModelListFM(Parent); }, {}});
+  Main.SetTabForm(TMainFM::tsChage,
+                  {[](QWidget* Parent) { return new TChangeListFM(Parent); }, {}});
+  Main.SetTabForm(TMainFM::tsSearch, {[](QWidget* Parent) { return new TSearchFM(Parent); }, {}});
+}
+
 int RunVantorix(QApplication& App, const TStartOptions& Options) {
   FixLogFileName();
   InstallQtTranslations();
@@ -86,12 +98,7 @@ int RunVantorix(QApplication& App, const TStartOptions& Options) {
   new TdmChain(&App);
   auto* Main = new TMainFM;
   Main->setAttribute(Qt::WA_DeleteOnClose);
-  Main->SetTabForm(TMainFM::tsLayout,
-                   {[](QWidget* Parent) { return new TLayoutMainFM(Parent); }, {}});
-  Main->SetTabForm(
-      TMainFM::tsDocument,
-      {[](QWidget* Parent) { return new TDocumentListFM(Parent); },
-       [](QWidget* Form) { static_cast<TDocumentListFM*>(Form)->RefreshDoc(-1, -1); }});
+  RegisterTabForms(*Main);
   new TdmLookUp(&App);
   Splash->ExFree();
   Main->show();

@@ -3,6 +3,7 @@
 #include "InstallSettings.h"
 
 class QApplication;
+class TMainFM;
 #include <QStringList>
 
 /// What the command line asks for, over the installation's settings.
@@ -15,6 +16,9 @@ struct TStartOptions {
 /// --engine, --data-source, --settings, --demo). Prints help or an error and
 /// returns false when the program should end with ExitCode.
 bool ParseStartOptions(const QStringList& Arguments, TStartOptions& Options, int& ExitCode);
+
+/// Gives the main window the forms of its tabs, each with its first call.
+void RegisterTabForms(TMainFM& Main);
 
 /// The program's start: splash window, main data module, chain module, main
 /// window (with the version check), lookup module, the splash's last 1.5

@@ -1,13 +1,17 @@
 // The main window: tab forms made once, and the version check at start.
 #include "Connection.h"
+#include "DemoData.h"
 #include "KovraDialog.h"
 #include "KovraRegistry.h"
 #include "KovraUpdate.h"
 #include "KovraVersionInfo.h"
 #include "Schema.h"
 #include "ServerProcs.h"
+#include "StartUp.h"
 #include "TestDatabase.h"
 #include "TestModule.h"
+#include "dmChainData.h"
+#include "dmLookUpData.h"
 #include "fmMain.h"
 
 #include <QCoreApplication>
@@ -159,4 +163,30 @@ TEST_F(MainWindow, NoStoredVersionMeansNothingToUpdate) {
   EXPECT_EQ(Quits, 0);
   EXPECT_TRUE(Messages.isEmpty());
   EXPECT_FALSE(QFile::exists(Updater()));
+}
+
+// The program's own tabs: each shown once has its form, of its own class.
+TEST_F(MainWindow, EveryBrowsingTabHasItsForm) {
+  DemoData::Fill(*Database->Connection());
+  auto Main = Make();
+  // The program's data modules, as its start makes them.
+  TdmChain Chain;
+  TdmLookUp LookUp;
+  RegisterTabForms(*Main);
+  Main->show();
+  const struct {
+    TMainFM::TTab Tab;
+    const char* Form;
+  } Tabs[] = {{TMainFM::tsLayout, "TLayoutMainFM"},
+              {TMainFM::tsModel, "TModelListFM"},
+              {TMainFM::tsDocument, "TDocumentListFM"},
+              {TMainFM::tsChage, "TChangeListFM"},
+              {TMainFM::tsSearch, "TSearchFM"}};
+  for (const auto& T : Tabs) {
+    Main->ShowTab(T.Tab);
+    ASSERT_NE(Main->TabForm(T.Tab), nullptr) << T.Form;
+    EXPECT_STREQ(Main->TabForm(T.Tab)->metaObject()->className(), T.Form);
+  }
+  Main->ShowTab(TMainFM::tsLayout);
+  EXPECT_TRUE(Messages.isEmpty()) << Messages.value(0).Text.toStdString();
 }
