@@ -10,6 +10,7 @@
 #include "fmLayout.h"
 #include "fmMain.h"
 #include "fmModelList.h"
+#include "fmNetComputer.h"
 #include "fmSearch.h"
 #include "fmSplash.h"
 
@@ -82,6 +83,9 @@ void RegisterTabForms(TMainFM& Main) {
   Main.SetTabForm(TMainFM::tsModel, {[](QWidget* Parent) { return new TModelListFM(Parent); }, {}});
   Main.SetTabForm(TMainFM::tsChage,
                   {[](QWidget* Parent) { return new TChangeListFM(Parent); }, {}});
+  Main.SetTabForm(TMainFM::tsNet,
+                  {[](QWidget* Parent) { return new TNetComputerFM(Parent); },
+                   [](QWidget* Form) { static_cast<TNetComputerFM*>(Form)->RefreshNet(-1); }});
   Main.SetTabForm(TMainFM::tsSearch, {[](QWidget* Parent) { return new TSearchFM(Parent); }, {}});
 }
 

@@ -177,11 +177,9 @@ TEST_F(MainWindow, EveryBrowsingTabHasItsForm) {
   const struct {
     TMainFM::TTab Tab;
     const char* Form;
-  } Tabs[] = {{TMainFM::tsLayout, "TLayoutMainFM"},
-              {TMainFM::tsModel, "TModelListFM"},
-              {TMainFM::tsDocument, "TDocumentListFM"},
-              {TMainFM::tsChage, "TChangeListFM"},
-              {TMainFM::tsSearch, "TSearchFM"}};
+  } Tabs[] = {{TMainFM::tsLayout, "TLayoutMainFM"},     {TMainFM::tsModel, "TModelListFM"},
+              {TMainFM::tsDocument, "TDocumentListFM"}, {TMainFM::tsChage, "TChangeListFM"},
+              {TMainFM::tsSearch, "TSearchFM"},         {TMainFM::tsNet, "TNetComputerFM"}};
   for (const auto& T : Tabs) {
     Main->ShowTab(T.Tab);
     ASSERT_NE(Main->TabForm(T.Tab), nullptr) << T.Form;
