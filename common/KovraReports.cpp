@@ -39,17 +39,18 @@ QString ReportAddress(const QString& Report) {
   return ReportBase(ReportHost(CurrentSettings())) + Report;
 }
 
-void ViewReport(const QString& Report) {
+void ViewReport(const QString& Report, bool FullHostName) {
   const TInstallSettings Settings = CurrentSettings();
-  if (ReportHost(Settings).isEmpty()) {
+  const bool External = FullHostName || GetComputerNameText() == Settings.Workstation;
+  const QString Host = External ? Settings.ReportHostExternal : Settings.ReportHostInternal;
+  if (Host.isEmpty()) {
     ShowError(QStringLiteral("Печать не настроена: в файле настроек %1 не указан сервер отчётов "
                              "(%2 в группе [Reports]).")
-                  .arg(Settings.FileName, GetComputerNameText() == Settings.Workstation
-                                              ? QStringLiteral("ExternalHost")
-                                              : QStringLiteral("InternalHost")));
+                  .arg(Settings.FileName,
+                       External ? QStringLiteral("ExternalHost") : QStringLiteral("InternalHost")));
     return;
   }
-  OpenAddress(ReportAddress(Report));
+  OpenAddress(ReportBase(Host) + Report);
 }
 
 void OpenAddress(const QString& Address) {

@@ -13,7 +13,8 @@ QString ReportBase(const QString& Host);
 /// configured workstation, the internal one everywhere else.
 QString ReportAddress(const QString& Report);
 /// Opens the report in the default browser; whether it started is not examined.
-void ViewReport(const QString& Report);
+/// FullHostName: on the external (domain-qualified) host from every computer.
+void ViewReport(const QString& Report, bool FullHostName = false);
 /// Opens an address in the default browser.
 void OpenAddress(const QString& Address);
 
