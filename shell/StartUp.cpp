@@ -11,6 +11,7 @@
 #include "fmMain.h"
 #include "fmModelList.h"
 #include "fmNetComputer.h"
+#include "fmNetUser.h"
 #include "fmSearch.h"
 #include "fmSplash.h"
 
@@ -86,6 +87,9 @@ void RegisterTabForms(TMainFM& Main) {
   Main.SetTabForm(TMainFM::tsNet,
                   {[](QWidget* Parent) { return new TNetComputerFM(Parent); },
                    [](QWidget* Form) { static_cast<TNetComputerFM*>(Form)->RefreshNet(-1); }});
+  Main.SetTabForm(TMainFM::tsUser,
+                  {[](QWidget* Parent) { return new TNetUserFM(Parent); },
+                   [](QWidget* Form) { static_cast<TNetUserFM*>(Form)->RefreshDCUser(-1); }});
   Main.SetTabForm(TMainFM::tsSearch, {[](QWidget* Parent) { return new TSearchFM(Parent); }, {}});
 }
 

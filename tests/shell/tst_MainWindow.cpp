@@ -166,7 +166,7 @@ TEST_F(MainWindow, NoStoredVersionMeansNothingToUpdate) {
 }
 
 // The program's own tabs: each shown once has its form, of its own class.
-TEST_F(MainWindow, EveryBrowsingTabHasItsForm) {
+TEST_F(MainWindow, EveryTabHasItsForm) {
   DemoData::Fill(*Database->Connection());
   auto Main = Make();
   // The program's data modules, as its start makes them.
@@ -179,7 +179,8 @@ TEST_F(MainWindow, EveryBrowsingTabHasItsForm) {
     const char* Form;
   } Tabs[] = {{TMainFM::tsLayout, "TLayoutMainFM"},     {TMainFM::tsModel, "TModelListFM"},
               {TMainFM::tsDocument, "TDocumentListFM"}, {TMainFM::tsChage, "TChangeListFM"},
-              {TMainFM::tsSearch, "TSearchFM"},         {TMainFM::tsNet, "TNetComputerFM"}};
+              {TMainFM::tsSearch, "TSearchFM"},         {TMainFM::tsNet, "TNetComputerFM"},
+              {TMainFM::tsUser, "TNetUserFM"}};
   for (const auto& T : Tabs) {
     Main->ShowTab(T.Tab);
     ASSERT_NE(Main->TabForm(T.Tab), nullptr) << T.Form;

@@ -1,0 +1,80 @@
+// The users tab.
+#include "DBControls.h"
+#include "DataSet.h"
+#include "KovraTabs.h"
+#include "PlacementFixture.h"
+#include "dgUserEdit.h"
+#include "fmNetUser.h"
+
+#include <QAction>
+#include <QPushButton>
+
+using UsersTab = TPlacementTest;
+VX_INSTANTIATE_ENGINES(UsersTab);
+
+TEST_P(UsersTab, CardsTheirRemovalAndTheJumps) {
+  const int Dep = Department(QStringLiteral("ОИТ"));
+  const int Buh = Workplace(Dep, QStringLiteral("Бухгалтер"));
+  const int Store = Workplace(Dep, QStringLiteral("Склад"));
+  QList<int> Cards;
+  for (const char* Login : {"adm", "ivanov", "petrov"})
+    Cards.append(Add("User", "ID", {"Login", "Domain", "Name"},
+                     {QString::fromLatin1(Login), QStringLiteral("CORP"),
+                      QStringLiteral("Имя %1").arg(QString::fromLatin1(Login))}));
+  Db->Execute(QStringLiteral(R"(UPDATE "Workplace" SET "User" = ? WHERE "IdWorkplace" = ?)"),
+              {Cards[2], Buh});
+  Form();
+  TNetUserFM F;
+  EXPECT_FALSE(F.acUserInsert->isEnabled()) << "not loaded before its first call";
+  F.RefreshDCUser(-1);
+  ASSERT_EQ(F.taDCUser->RecordCount(), 3);
+  EXPECT_EQ(F.taDCUser->RecNo(), 1);
+  EXPECT_FALSE(F.acGoWorkplace->isEnabled()) << "a card without a workplace";
+  F.RefreshWorkplace(Buh);
+  EXPECT_EQ(F.taDCUser->FieldByName(QStringLiteral("ID"))->AsInteger(), Cards[2]);
+  EXPECT_TRUE(F.acGoWorkplace->isEnabled());
+  F.RefreshWorkplace(Store);
+  EXPECT_EQ(F.taDCUser->RecNo(), 1) << "a workplace no card has: the first";
+
+  // Removing the first card: the new first one is current.
+  Answer = true;
+  F.acUserDelete->trigger();
+  ASSERT_EQ(Messages.size(), 1);
+  EXPECT_TRUE(Messages[0].Text.contains(QStringLiteral("CORP/adm: Имя adm")))
+      << Messages[0].Text.toStdString();
+  EXPECT_EQ(F.taDCUser->RecordCount(), 2);
+  EXPECT_EQ(F.taDCUser->FieldByName(QStringLiteral("ID"))->AsInteger(), Cards[1]);
+  Answer = false;
+  F.acUserDelete->trigger();
+  EXPECT_EQ(F.taDCUser->RecordCount(), 2) << "cancelled";
+
+  F.acUserInfo->trigger();
+  F.asReportList->trigger();
+  F.acReportMail->trigger();
+  ASSERT_EQ(Opened.size(), 3);
+  EXPECT_TRUE(
+      Opened[0].endsWith(QStringLiteral("user.info&rs:Command=Render&ID=%1").arg(Cards[1])));
+  EXPECT_TRUE(Opened[1].endsWith(QStringLiteral("user.list")));
+  EXPECT_TRUE(Opened[2].endsWith(QStringLiteral("mail.box")));
+
+  // A new card: the list stands on it.
+  {
+    TNextModal Helper([&](QWidget* W) {
+      auto* D = static_cast<TUserEditDG*>(W);
+      D->edLogin->setText(QStringLiteral("aaa"));
+      D->edLogin->editingFinished();
+      D->btSave->click();
+    });
+    F.acUserInsert->trigger();
+  }
+  EXPECT_EQ(F.taDCUser->FieldByName(QStringLiteral("Login"))->AsString(), QStringLiteral("aaa"));
+
+  F.taDCUser->Locate(QStringLiteral("ID"), Cards[2]);
+  QList<TMainTab> Shown;
+  SetMainTabShower([&](TMainTab T) { Shown.append(T); });
+  F.acGoWorkplace->trigger();
+  SetMainTabShower({});
+  EXPECT_EQ(Shown, QList<TMainTab>{mtLayout});
+  EXPECT_EQ(SelectedKind(), QStringLiteral("W"));
+  EXPECT_EQ(SelectedId(), Buh);
+}
