@@ -205,6 +205,10 @@ void TLayoutMainFM::BuildLayout() {
   tbMain->addWidget(btReport);
   tbMain->addSeparator();
   tbMain->addActions({acUp, acDown});
+  tbMain->addSeparator();
+  acGoNet = ToolAction(this, "acGoNet", QStringLiteral("Сеть"), Img::GoNet);
+  acGoUser = ToolAction(this, "acGoUser", QStringLiteral("Пользователь"), Img::GoUser);
+  tbMain->addActions({acGoNet, acGoUser});
   tbMain->setToolButtonStyle(Qt::ToolButtonIconOnly);
 
   tvPlace->setObjectName(QStringLiteral("tvPlace"));
@@ -569,6 +573,8 @@ void TLayoutMainFM::UpdateActions() {
   acUp->setEnabled(Kind == u"D" || Kind == u"W");
   acDown->setEnabled(Kind == u"D" || Kind == u"W");
   acAddToFavorite->setEnabled(Node >= 0);
+  acGoNet->setEnabled(Kind == u"V" || Kind == u"W");
+  acGoUser->setEnabled(Kind == u"W");
   acCall->setEnabled(HasRecords(taFavorite));
   caFavoriteDelete->setEnabled(HasRecords(taFavorite));
   for (QAction* A : {acSetH, acSetM, acSetS})

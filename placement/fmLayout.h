@@ -64,6 +64,8 @@ public:
   // The component list's toolbar.
   QAction *acSetInset, *acSetClone, *acSetEdit, *acSetDelete, *acSetMove, *acChainKind,
       *acChainModel, *acChainClient;
+  // The jumps to the network, users, documents and models tabs.
+  QAction *acGoNet, *acGoUser, *acGoDocument, *acGoModel;
   QToolButton* btReport;
   QMenu* pmReport;
   QMenu* pmFavorite;
@@ -109,6 +111,10 @@ private:
   void MoveComponent();
   void ChainKind();
   void ChainModel();
+  void GoNet();
+  void GoUser();
+  void GoDocument();
+  void GoModel();
 
   TPropStorage stMain{QStringLiteral("Layout.Form")};
   QActionGroup* FSetGroup;

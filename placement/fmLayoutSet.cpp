@@ -3,6 +3,7 @@
 #include "DataSet.h"
 #include "KovraADO.h"
 #include "KovraDialog.h"
+#include "KovraTabs.h"
 #include "KovraTools.h"
 #include "dgCompleteSetEdit.h"
 #include "dgElementMove.h"
@@ -62,6 +63,16 @@ void TLayoutMainFM::BuildSetTools() {
   btChain->setMenu(pmChain);
   btChain->setPopupMode(QToolButton::InstantPopup);
   tbSet->addWidget(btChain);
+  tbSet->addSeparator();
+  acGoDocument = ToolAction(this, "acGoDocument", QString(), Img::GoDocument,
+                            QStringLiteral("Приходный документ."));
+  acGoModel = ToolAction(this, "acGoModel", QStringLiteral("Модель"), Img::GoModel,
+                         QStringLiteral("Модель."));
+  tbSet->addActions({acGoDocument, acGoModel});
+  Perform(acGoNet, &TLayoutMainFM::GoNet);
+  Perform(acGoUser, &TLayoutMainFM::GoUser);
+  Perform(acGoDocument, &TLayoutMainFM::GoDocument);
+  Perform(acGoModel, &TLayoutMainFM::GoModel);
 
   Perform(acSetInset, &TLayoutMainFM::AddComponent);
   Perform(acSetClone, &TLayoutMainFM::CloneComponent);
@@ -80,8 +91,34 @@ void TLayoutMainFM::BuildSetTools() {
 void TLayoutMainFM::UpdateSetActions() {
   acSetInset->setEnabled(GetKind() == u"V");
   const bool Rows = HasRecords(taSet);
-  for (QAction* A : {acSetClone, acSetEdit, acSetDelete, acSetMove})
+  for (QAction* A : {acSetClone, acSetEdit, acSetDelete, acSetMove, acGoModel})
     A->setEnabled(Rows);
+  acGoDocument->setEnabled(Rows && !taSet->FieldByName(QStringLiteral("Document"))->IsNull());
+}
+
+void TLayoutMainFM::GoNet() {
+  const QString Kind = GetKind();
+  if (Kind == u"V")
+    JumpTo(tjNetDevice, GetID());
+  else if (Kind == u"W")
+    JumpTo(tjNetWorkplace, GetID());
+}
+
+void TLayoutMainFM::GoUser() {
+  if (GetKind() == u"W") JumpTo(tjUserWorkplace, GetID());
+}
+
+void TLayoutMainFM::GoDocument() {
+  if (!HasRecords(taSet)) return;
+  const TField* Document = taSet->FieldByName(QStringLiteral("Document"));
+  if (Document->IsNull()) return;
+  const TField* Position = taSet->FieldByName(QStringLiteral("DocumentPosition"));
+  JumpTo(tjDocument, Document->AsInteger(), Position->IsNull() ? -1 : Position->AsInteger());
+}
+
+void TLayoutMainFM::GoModel() {
+  if (HasRecords(taSet))
+    JumpTo(tjModelComponent, taSet->FieldByName(QStringLiteral("ID"))->AsInteger());
 }
 
 void TLayoutMainFM::AddComponent() {

@@ -1,5 +1,6 @@
 // The main window: tab forms made once, and the version check at start.
 #include "Connection.h"
+#include "DataSet.h"
 #include "DemoData.h"
 #include "KovraDialog.h"
 #include "KovraRegistry.h"
@@ -12,10 +13,16 @@
 #include "TestModule.h"
 #include "dmChainData.h"
 #include "dmLookUpData.h"
+#include "fmDocumentList.h"
+#include "fmLayout.h"
 #include "fmMain.h"
+#include "fmModelList.h"
+#include "fmNetComputer.h"
+#include "fmNetUser.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -187,5 +194,86 @@ TEST_F(MainWindow, EveryTabHasItsForm) {
     EXPECT_STREQ(Main->TabForm(T.Tab)->metaObject()->className(), T.Form);
   }
   Main->ShowTab(TMainFM::tsLayout);
+  EXPECT_TRUE(Messages.isEmpty()) << Messages.value(0).Text.toStdString();
+}
+
+// The placement tab's jumps reach the other tabs' forms, made on the way.
+TEST_F(MainWindow, ThePlacementTabsJumpsReachTheirTabs) {
+  TConnection& Db = *Database->Connection();
+  DemoData::Fill(Db);
+  auto Value = [&](const QString& Sql) {
+    QSqlQuery Q = Db.Execute(Sql);
+    return Q.next() ? Q.value(0).toInt() : -1;
+  };
+  const int Computer = Value(QStringLiteral(
+      R"(SELECT v."IdDevice" FROM "DeviceUnit" v JOIN "Workplace" w ON w."IdWorkplace" = v."DevcIdWorkplace"
+         WHERE v."Domain" IS NOT NULL AND w."User" IS NOT NULL ORDER BY v."IdDevice" LIMIT 1)"));
+  const int Place = Value(QStringLiteral(R"(SELECT "DevcIdWorkplace" FROM "DeviceUnit"
+                                            WHERE "IdDevice" = %1)")
+                              .arg(Computer));
+  const int Department = Value(QStringLiteral(R"(SELECT MIN("IdDepartment") FROM "Department")"));
+  const int Entry = Value(QStringLiteral(R"(SELECT MIN("IdComponent") FROM "CompleteSet"
+                                            WHERE "DocumentId" IS NOT NULL)"));
+  ASSERT_GT(Computer, 0);
+  ASSERT_GT(Entry, 0);
+  auto Main = Make();
+  TdmChain Chain;
+  TdmLookUp LookUp;
+  RegisterTabForms(*Main);
+  Main->show();
+  TLayoutMainFM* L = LayoutMainFM;
+  ASSERT_NE(L, nullptr);
+
+  L->FindNode(QStringLiteral("D"), Department);
+  L->UpdateActions();
+  EXPECT_FALSE(L->acGoNet->isEnabled());
+  EXPECT_FALSE(L->acGoUser->isEnabled());
+  L->FindNode(QStringLiteral("V"), Computer);
+  L->UpdateActions();
+  EXPECT_FALSE(L->acGoUser->isEnabled());
+  L->acGoNet->trigger();
+  EXPECT_EQ(Main->PageControl()->currentIndex(), int(TMainFM::tsNet));
+  ASSERT_NE(NetComputerFM, nullptr);
+  EXPECT_EQ(NetComputerFM->taNode->FieldByName(QStringLiteral("ID"))->AsInteger(), Computer);
+
+  Main->ShowTab(TMainFM::tsLayout);
+  L->FindNode(QStringLiteral("W"), Place);
+  L->UpdateActions();
+  L->acGoUser->trigger();
+  EXPECT_EQ(Main->PageControl()->currentIndex(), int(TMainFM::tsUser));
+  ASSERT_NE(NetUserFM, nullptr);
+  EXPECT_EQ(NetUserFM->taDCUser->FieldByName(QStringLiteral("WorkplaceID"))->AsInteger(), Place);
+  Main->ShowTab(TMainFM::tsLayout);
+  L->acGoNet->trigger();
+  EXPECT_EQ(NetComputerFM->taNode->FieldByName(QStringLiteral("IDWorkplaсe"))->AsInteger(), Place);
+
+  Main->ShowTab(TMainFM::tsLayout);
+  L->FindAny(QStringLiteral("H"), Entry);
+  L->UpdateActions();
+  const int Document =
+      Value(QStringLiteral(R"(SELECT "DocumentId" FROM "CompleteSet" WHERE "IdComponent" = %1)")
+                .arg(Entry));
+  ASSERT_TRUE(L->acGoDocument->isEnabled());
+  L->acGoDocument->trigger();
+  EXPECT_EQ(Main->PageControl()->currentIndex(), int(TMainFM::tsDocument));
+  ASSERT_NE(DocumentListFM, nullptr);
+  EXPECT_EQ(DocumentListFM->taDoc->FieldByName(QStringLiteral("ID"))->AsInteger(), Document);
+  Main->ShowTab(TMainFM::tsLayout);
+  L->acGoModel->trigger();
+  EXPECT_EQ(Main->PageControl()->currentIndex(), int(TMainFM::tsModel));
+  ASSERT_NE(ModelListFM, nullptr);
+  EXPECT_EQ(ModelListFM->taSet->FieldByName(QStringLiteral("IdComponent"))->AsInteger(), Entry);
+
+  // An entry without a document: no jump to one, the model's stays.
+  Main->ShowTab(TMainFM::tsLayout);
+  Db.Execute(
+      QStringLiteral(R"(UPDATE "CompleteSet" SET "DocumentId" = NULL, "DocumentPosition" = NULL
+                               WHERE "IdComponent" = ?)"),
+      {Entry});
+  L->ReopenSet();
+  L->taSet->Locate(QStringLiteral("ID"), Entry);
+  L->UpdateActions();
+  EXPECT_FALSE(L->acGoDocument->isEnabled());
+  EXPECT_TRUE(L->acGoModel->isEnabled());
   EXPECT_TRUE(Messages.isEmpty()) << Messages.value(0).Text.toStdString();
 }
