@@ -77,24 +77,18 @@ TEST(PostgresDatabase, OneThatCannotFoldCyrillicIsRefused) {
     GTEST_SKIP() << "no PostgreSQL server configured (VX_PGHOST)";
   }
   const QString Name = QStringLiteral("vx_c_locale_%1").arg(QCoreApplication::applicationPid());
-  TConnection Server;
-  Server.SetEngine(engPostgreSQL);
-  Server.SetDataSource(TTestDatabase::PostgresDataSource());
-  Server.SetDatabaseName(QStringLiteral("postgres"));
-  Server.Open();
-  Server.Execute(QStringLiteral(R"(CREATE DATABASE "%1" TEMPLATE template0 ENCODING 'UTF8'
+  auto Server = TTestDatabase::PostgresConnection(QStringLiteral("postgres"));
+  Server->Open();
+  Server->Execute(QStringLiteral(R"(CREATE DATABASE "%1" TEMPLATE template0 ENCODING 'UTF8'
       LC_COLLATE 'C' LC_CTYPE 'C')")
-                     .arg(Name));
-  TConnection C;
-  C.SetEngine(engPostgreSQL);
-  C.SetDataSource(TTestDatabase::PostgresDataSource());
-  C.SetDatabaseName(Name);
+                      .arg(Name));
+  auto C = TTestDatabase::PostgresConnection(Name);
   try {
-    C.Open();
+    C->Open();
     ADD_FAILURE() << "a database that cannot fold Cyrillic was opened";
   } catch (const EDatabaseRefused& E) {
     EXPECT_TRUE(E.Message().contains(QStringLiteral("русские буквы"))) << E.what();
   }
-  EXPECT_FALSE(C.Connected());
-  Server.Execute(QStringLiteral(R"(DROP DATABASE "%1" WITH (FORCE))").arg(Name));
+  EXPECT_FALSE(C->Connected());
+  Server->Execute(QStringLiteral(R"(DROP DATABASE "%1" WITH (FORCE))").arg(Name));
 }

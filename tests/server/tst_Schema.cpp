@@ -225,28 +225,22 @@ TEST(SchemaServer, AMissingRightToAddTheSearchExtensionIsExplained) {
     GTEST_SKIP() << "no PostgreSQL server configured (VX_PGHOST)";
   }
   const QString Name = QStringLiteral("vx_noext_%1").arg(QCoreApplication::applicationPid());
-  TConnection Server;
-  Server.SetEngine(engPostgreSQL);
-  Server.SetDataSource(TTestDatabase::PostgresDataSource());
-  Server.SetDatabaseName(QStringLiteral("postgres"));
-  Server.Open();
-  Server.Execute(QStringLiteral(R"(CREATE DATABASE "%1")").arg(Name));
-  Server.Execute(QStringLiteral(R"(CREATE ROLE "%1" NOLOGIN)").arg(Name));
+  auto Server = TTestDatabase::PostgresConnection(QStringLiteral("postgres"));
+  Server->Open();
+  Server->Execute(QStringLiteral(R"(CREATE DATABASE "%1")").arg(Name));
+  Server->Execute(QStringLiteral(R"(CREATE ROLE "%1" NOLOGIN)").arg(Name));
   {
-    TConnection C;
-    C.SetEngine(engPostgreSQL);
-    C.SetDataSource(TTestDatabase::PostgresDataSource());
-    C.SetDatabaseName(Name);
-    C.Open();
-    C.Execute(QStringLiteral(R"(GRANT CREATE ON SCHEMA public TO "%1")").arg(Name));
-    C.Execute(QStringLiteral(R"(SET ROLE "%1")").arg(Name));
+    auto C = TTestDatabase::PostgresConnection(Name);
+    C->Open();
+    C->Execute(QStringLiteral(R"(GRANT CREATE ON SCHEMA public TO "%1")").arg(Name));
+    C->Execute(QStringLiteral(R"(SET ROLE "%1")").arg(Name));
     try {
-      Schema::Migrate(C);
+      Schema::Migrate(*C);
       ADD_FAILURE() << "the extension was added without the right";
     } catch (const EDatabaseError& E) {
       EXPECT_TRUE(E.Message().contains(QStringLiteral("CREATE EXTENSION pg_trgm"))) << E.what();
     }
   }
-  Server.Execute(QStringLiteral(R"(DROP DATABASE "%1" WITH (FORCE))").arg(Name));
-  Server.Execute(QStringLiteral(R"(DROP ROLE "%1")").arg(Name));
+  Server->Execute(QStringLiteral(R"(DROP DATABASE "%1" WITH (FORCE))").arg(Name));
+  Server->Execute(QStringLiteral(R"(DROP ROLE "%1")").arg(Name));
 }

@@ -85,21 +85,15 @@ TEST(Tool, MakesAPostgresDatabaseThatFoldsCyrillic) {
                               QStringLiteral("--data-source"), TTestDatabase::PostgresDataSource(),
                               QStringLiteral("--database"), Name, QStringLiteral("--demo")});
   EXPECT_EQ(R.ExitCode, 0) << R.Errors.toStdString();
-  TConnection C;
-  C.SetEngine(engPostgreSQL);
-  C.SetDataSource(TTestDatabase::PostgresDataSource());
-  C.SetDatabaseName(Name);
-  ASSERT_NO_THROW(C.Open());
-  QSqlQuery Q = C.Execute(QStringLiteral(R"(SELECT COUNT(*) FROM "Department")"));
+  auto C = TTestDatabase::PostgresConnection(Name);
+  ASSERT_NO_THROW(C->Open());
+  QSqlQuery Q = C->Execute(QStringLiteral(R"(SELECT COUNT(*) FROM "Department")"));
   ASSERT_TRUE(Q.next());
   EXPECT_GT(Q.value(0).toInt(), 0) << "the demo organisation";
-  C.Close();
-  TConnection Server;
-  Server.SetEngine(engPostgreSQL);
-  Server.SetDataSource(TTestDatabase::PostgresDataSource());
-  Server.SetDatabaseName(QStringLiteral("postgres"));
-  Server.Open();
-  Server.Execute(QStringLiteral(R"(DROP DATABASE "%1" WITH (FORCE))").arg(Name));
+  C->Close();
+  auto Server = TTestDatabase::PostgresConnection(QStringLiteral("postgres"));
+  Server->Open();
+  Server->Execute(QStringLiteral(R"(DROP DATABASE "%1" WITH (FORCE))").arg(Name));
 }
 
 TEST(Tool, NeedsNoWidgets) {

@@ -11,10 +11,7 @@ namespace {
 QAtomicInt GDatabaseCount;
 
 std::unique_ptr<TConnection> Maintenance() {
-  auto C = std::make_unique<TConnection>();
-  C->SetEngine(engPostgreSQL);
-  C->SetDataSource(TScratchDatabase::PostgresDataSource());
-  C->SetDatabaseName(QStringLiteral("postgres"));
+  auto C = TScratchDatabase::PostgresConnection(QStringLiteral("postgres"));
   C->Open();
   return C;
 }
@@ -23,6 +20,14 @@ std::unique_ptr<TConnection> Maintenance() {
 
 bool TScratchDatabase::PostgresAvailable() {
   return !qEnvironmentVariableIsEmpty("VX_PGHOST");
+}
+
+std::unique_ptr<TConnection> TScratchDatabase::PostgresConnection(const QString& Database) {
+  auto C = std::make_unique<TConnection>();
+  C->SetEngine(engPostgreSQL);
+  C->SetDataSource(PostgresDataSource());
+  C->SetDatabaseName(Database);
+  return C;
 }
 
 QString TScratchDatabase::PostgresDataSource() {

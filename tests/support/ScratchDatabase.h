@@ -15,6 +15,8 @@ public:
   static bool PostgresAvailable();
   /// "host:port" of that server.
   static QString PostgresDataSource();
+  /// A connection to a database of that server, not yet open.
+  static std::unique_ptr<TConnection> PostgresConnection(const QString& Database);
 
   explicit TScratchDatabase(TEngine Engine);
   ~TScratchDatabase();
