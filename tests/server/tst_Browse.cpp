@@ -48,7 +48,9 @@ TEST_P(Browse, AModelsEntriesWithTheirPlaceDocumentAndWarrantyEnd) {
     ASSERT_TRUE(Set->Locate(QStringLiteral("IdComponent"), Entries[I]));
     const QVariant End = Set->FieldByName("Warranty")->Value();
     EXPECT_EQ(End.isNull(), Cases[I].End.isNull()) << I;
-    if (!Cases[I].End.isNull()) EXPECT_EQ(End.toDate(), Cases[I].End.toDate()) << I;
+    if (!Cases[I].End.isNull()) {
+      EXPECT_EQ(End.toDate(), Cases[I].End.toDate()) << I;
+    }
   }
   EXPECT_EQ(Set->FieldByName("Numb")->AsString(), QStringLiteral("SN / IT"));
   EXPECT_EQ(Set->FieldByName("DevName")->AsString(), QStringLiteral("ПК ПК-1"));

@@ -39,7 +39,9 @@ TEST_P(Catalogues, AModelNameIsComposedFromNumberProducerAndFlag) {
     P.ExecProc();
     const QVariant Name = P.Parameters().ParamByName(QStringLiteral("@Name")).Value();
     EXPECT_EQ(Name.isNull(), C.Name.isNull()) << C.Number.toStdString();
-    if (!C.Name.isNull()) EXPECT_EQ(Name.toString(), C.Name.toString());
+    if (!C.Name.isNull()) {
+      EXPECT_EQ(Name.toString(), C.Name.toString());
+    }
   }
 }
 
