@@ -24,3 +24,10 @@ TConnection* ScaleRegister(TEngine Engine, const DemoData::TScale& Scale);
 QList<TEngine> BenchEngines();
 /// "" for SQLite, "/postgres" for PostgreSQL: the suffix of a case's name.
 QString EngineSuffix(TEngine Engine);
+
+namespace benchmark {
+class State;
+}
+/// The sizes of the entries' text index and of their table as counters
+/// (IndexMiB, TableMiB) of the case.
+void ReportTextIndexSize(benchmark::State& State, TConnection& C);

@@ -7,8 +7,6 @@
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
 
-void ReportTextIndexSize(benchmark::State& State, TConnection& C);
-
 namespace {
 
 TConnection* Register(TEngine Engine) {

@@ -66,7 +66,6 @@ void InsertEntries(benchmark::State& State, TEngine Engine, bool WithIndex) {
 
 } // namespace
 
-/// The size of the entries' text index in MiB, and of their table.
 void ReportTextIndexSize(benchmark::State& State, TConnection& C) {
   const QString Sql =
       C.Engine() == engSQLite

@@ -27,10 +27,16 @@ TInstallSettings CurrentSettings() {
   return TKovraModule::Instance() ? TKovraModule::Instance()->Settings() : TInstallSettings();
 }
 
-// The report host of this computer: the external one on the configured workstation.
-QString ReportHost(const TInstallSettings& Settings) {
-  const bool Workstation = GetComputerNameText() == Settings.Workstation;
-  return Workstation ? Settings.ReportHostExternal : Settings.ReportHostInternal;
+// Whether this computer reaches the reports by the external host: the
+// configured workstation does, and so does every address asked for by the
+// full host name.
+bool UsesExternalHost(const TInstallSettings& Settings, bool FullHostName = false) {
+  return FullHostName || GetComputerNameText() == Settings.Workstation;
+}
+
+QString ReportHost(const TInstallSettings& Settings, bool FullHostName = false) {
+  return UsesExternalHost(Settings, FullHostName) ? Settings.ReportHostExternal
+                                                  : Settings.ReportHostInternal;
 }
 
 } // namespace
@@ -41,13 +47,13 @@ QString ReportAddress(const QString& Report) {
 
 void ViewReport(const QString& Report, bool FullHostName) {
   const TInstallSettings Settings = CurrentSettings();
-  const bool External = FullHostName || GetComputerNameText() == Settings.Workstation;
-  const QString Host = External ? Settings.ReportHostExternal : Settings.ReportHostInternal;
+  const QString Host = ReportHost(Settings, FullHostName);
   if (Host.isEmpty()) {
     ShowError(QStringLiteral("Печать не настроена: в файле настроек %1 не указан сервер отчётов "
                              "(%2 в группе [Reports]).")
-                  .arg(Settings.FileName,
-                       External ? QStringLiteral("ExternalHost") : QStringLiteral("InternalHost")));
+                  .arg(Settings.FileName, UsesExternalHost(Settings, FullHostName)
+                                              ? QStringLiteral("ExternalHost")
+                                              : QStringLiteral("InternalHost")));
     return;
   }
   OpenAddress(ReportBase(Host) + Report);

@@ -46,6 +46,6 @@ void JumpTo(TTabJump Jump, int ID, int Second) {
   if (Operation(Jump)) Operation(Jump)(ID, Second);
 }
 
-void SetTabJump(TTabJump Jump, TJumpOperation Operation_) {
-  Operation(Jump) = std::move(Operation_);
+void SetTabJump(TTabJump Jump, TJumpOperation Value) {
+  Operation(Jump) = std::move(Value);
 }

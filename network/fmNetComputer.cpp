@@ -102,7 +102,7 @@ void TNetComputerFM::RefreshNet(int ID) {
   TBusy Busy;
   OpenWithParams(taNode);
   if (!taUser->Active()) taUser->Open();
-  if (!taNode->Locate(QStringLiteral("ID"), ID)) taNode->First();
+  taNode->Locate(QStringLiteral("ID"), ID); // not found: the first row stays
   UpdateActions();
 }
 

@@ -51,9 +51,10 @@ void CheckDomainUser(TProcContext& X) {
   }
   const bool Rename = !Name.isEmpty() && Name != Was;
   if (Rename || !Q.value(3).toBool())
-    X.Exec(QStringLiteral(R"(UPDATE "User" SET "Name" = ?, "DomainSource" = %1 WHERE "ID" = ?)")
+    X.Exec(QStringLiteral(R"(UPDATE "User" SET "Name" = COALESCE(?, "Name"), "DomainSource" = %1
+                             WHERE "ID" = ?)")
                .arg(D.BooleanLiteral(true)),
-           {Rename ? Name : (Was.isEmpty() ? QVariant() : QVariant(Was)), Id});
+           {Rename ? QVariant(Name) : QVariant(), Id});
   Answer(Rename ? QStringLiteral("имя изменено: «%1» → «%2»").arg(Was, Name)
                 : QStringLiteral("без изменений"));
 }

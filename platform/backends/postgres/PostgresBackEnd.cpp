@@ -309,9 +309,8 @@ std::pair<QString, QVariant> TPostgresBackEnd::TextMatch(const TTextIndex& I, co
   // Below three characters no trigram narrows the search, and a LIKE would
   // still lead the planner to read the whole index: the rows are read
   // instead. A walk tests its rows the same way.
-  if (ByRow || FoldText(Fragment).size() < 3)
-    return {Holds(I.Text(Alias)), QVariant(FoldText(Fragment))};
   QString Pattern = FoldText(Fragment);
+  if (ByRow || Pattern.size() < 3) return {Holds(I.Text(Alias)), QVariant(Pattern)};
   Pattern.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
   Pattern.replace(QLatin1Char('%'), QStringLiteral("\\%"));
   Pattern.replace(QLatin1Char('_'), QStringLiteral("\\_"));
