@@ -80,11 +80,7 @@ void GridModelSet(TProcContext& X) {
                            .arg(QString::fromUtf8(EntryNumber)),
                        {X.ParamInt(QStringLiteral("@IdModel"))});
   TResultSet R;
-  R.Columns = {Col("IdComponent", ftInteger), Col("Numb", ftString, 103),
-               Col("DevName", ftString, 73),  Col("WrkpName", ftString, 50),
-               Col("DprtName", ftString, 50), Col("ClientName", ftString, 50),
-               Col("Doc", ftString, 54),      Col("Warranty", ftDate),
-               Col("Device", ftInteger),      Col("IdDocument", ftInteger)};
+  R.Columns = ModelSetColumns();
   while (Q.next())
     R.AddRowAs({Q.value(0), Q.value(1), Q.value(2), Q.value(3), Q.value(4), Q.value(5), Q.value(6),
                 WarrantyEnd(Q.value(7), Q.value(8), Q.value(9), Q.value(10)), Q.value(11),
@@ -117,12 +113,7 @@ void GridDocumentPosition(TProcContext& X) {
                            .arg(QString::fromUtf8(EntryNumber)),
                        {X.ParamInt(QStringLiteral("@ID"))});
   TResultSet R;
-  R.Columns = {
-      Col("ID", ftInteger),        Col("Position", ftSmallint),     Col("Kind", ftString, 20),
-      Col("Model", ftString, 102), Col("Number", ftString, 103),    Col("Price", ftCurrency),
-      Col("IDDevice", ftInteger),  Col("Department", ftString, 50), Col("Place", ftString, 50),
-      Col("Device", ftString, 73), Col("Last", ftDateTime),         Col("Warranty", ftDate),
-      Col("Manufact", ftDate)};
+  R.Columns = PositionColumns();
   while (Q.next())
     R.AddRowAs({Q.value(0), Q.value(1), Q.value(2), Q.value(3), Q.value(4), Q.value(5), Q.value(6),
                 Q.value(7), Q.value(8), Q.value(9), Q.value(10),
@@ -177,8 +168,7 @@ void GridChangeDevice(TProcContext& X) {
     Typical = Intervals[Intervals.size() / 2];
   }
   TResultSet R;
-  R.Columns = {Col("ID", ftInteger),    Col("Place", ftString, 204), Col("Number", ftString, 50),
-               Col("DateLast", ftDate), Col("DateNext", ftDate),     Col("Element", ftInteger)};
+  R.Columns = ChangeDeviceColumns();
   for (const TPlace& P : Places)
     R.AddRowAs({P.Device, P.Place, P.Number, P.Last,
                 Typical < 0 ? QVariant() : QVariant(P.Last.addDays(Typical)), P.Element});
