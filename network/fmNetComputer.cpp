@@ -8,6 +8,7 @@
 #include "KovraReports.h"
 #include "KovraTabs.h"
 #include "KovraTools.h"
+#include "dgComputerPing.h"
 #include "fmLayout.h"
 
 #include <QSplitter>
@@ -44,6 +45,8 @@ TNetComputerFM::TNetComputerFM(QWidget* Parent)
   taUser->SetMasterSource(dsNode);
   dsUser->SetDataSet(taUser);
 
+  acPing = ToolAction(this, "acPing", QStringLiteral("Ping"), Img::Ping,
+                      QStringLiteral("Сканирование компьютеров."));
   acRefresh = ToolAction(this, "acRefresh", QStringLiteral("Обновить"), Img::RefreshData,
                          QStringLiteral("Обновление."));
   acReport =
@@ -52,7 +55,7 @@ TNetComputerFM::TNetComputerFM(QWidget* Parent)
                           QStringLiteral("Рабочее место."));
   tbMain->setObjectName(QStringLiteral("tbMain"));
   tbMain->setIconSize(QSize(24, 24));
-  for (QAction* A : {acRefresh, acReport, acGoDevice})
+  for (QAction* A : {acPing, acRefresh, acReport, acGoDevice})
     tbMain->addAction(A);
 
   grDevice->setObjectName(QStringLiteral("grDevice"));
@@ -84,6 +87,7 @@ TNetComputerFM::TNetComputerFM(QWidget* Parent)
     });
     UpdateActions();
   });
+  connect(acPing, &QAction::triggered, this, [] { Guard([] { TComputerPingDG::Run(); }); });
   connect(acReport, &QAction::triggered, this,
           [] { Guard([] { ViewReport(QStringLiteral("computer.list")); }); });
   connect(acGoDevice, &QAction::triggered, this, [this] { Guard([&] { GoDevice(); }); });

@@ -26,7 +26,7 @@ public:
   void UpdateActions();
 
   QToolBar* tbMain;
-  QAction *acRefresh, *acReport, *acGoDevice;
+  QAction *acPing, *acRefresh, *acReport, *acGoDevice;
   TDBGrid* grDevice;
   TDBGrid* grUser;
   QSplitter* spNet;

@@ -17,7 +17,7 @@ VX_RUN_PACKAGES=(
 )
 # What the test command needs beside the build packages.
 VX_TEST_PACKAGES=(
-  libgtest-dev libbenchmark-dev postgresql util-linux
+  libgtest-dev libbenchmark-dev postgresql util-linux iproute2
 )
 
 vx_log() { printf '==> %s\n' "$*" >&2; }
