@@ -9,6 +9,7 @@
 #include "KovraReports.h"
 #include "KovraTabs.h"
 #include "KovraTools.h"
+#include "dgUserDCScan.h"
 #include "dgUserEdit.h"
 #include "dgUserInstall.h"
 #include "fmLayout.h"
@@ -39,6 +40,8 @@ TNetUserFM::TNetUserFM(QWidget* Parent)
   spIgnore->SetCommandType(cmdStoredProc);
   spIgnore->SetCommandText(QStringLiteral("IgnoreDomainUser;1"));
 
+  acCheckUser = ToolAction(this, "acCheckUser", QString(), Img::DomainImport,
+                          QStringLiteral("Перенос учётных записей из домена."));
   acUserInsert = ToolAction(this, "acUserInsert", QStringLiteral("Добавить"), Img::UserAdd);
   acUserEdit = ToolAction(this, "acUserEdit", QStringLiteral("Изменить"), Img::UserEdit);
   acUserDelete = ToolAction(this, "acUserDelete", QStringLiteral("Удалить"), Img::UserDelete);
@@ -64,6 +67,8 @@ TNetUserFM::TNetUserFM(QWidget* Parent)
   btReport->setPopupMode(QToolButton::InstantPopup);
   tbMain->setObjectName(QStringLiteral("tbMain"));
   tbMain->setIconSize(QSize(24, 24));
+  tbMain->addAction(acCheckUser);
+  tbMain->addSeparator();
   tbMain->addAction(acUserInsert);
   tbMain->addAction(acUserEdit);
   tbMain->addAction(acUserDelete);
@@ -129,6 +134,7 @@ TNetUserFM::TNetUserFM(QWidget* Parent)
   V->addWidget(grUsers, 1);
   V->addWidget(Detail);
 
+  Perform(acCheckUser, &TNetUserFM::CheckUser);
   Perform(acUserInsert, &TNetUserFM::UserInsert);
   Perform(acUserEdit, &TNetUserFM::UserEdit);
   Perform(acUserDelete, &TNetUserFM::UserDelete);
@@ -182,8 +188,14 @@ void TNetUserFM::UpdateActions() {
   acUserDelete->setEnabled(Rows);
   acUserInfo->setEnabled(Rows);
   acUserInstall->setEnabled(Open);
+  acCheckUser->setEnabled(taDCUser->Active());
   acGoWorkplace->setEnabled(Rows &&
                             !taDCUser->FieldByName(QStringLiteral("WorkplaceID"))->IsNull());
+}
+
+void TNetUserFM::CheckUser() {
+  TUserDCScanDG::Run();
+  RefreshDCUser(-1);
 }
 
 void TNetUserFM::UserInsert() {

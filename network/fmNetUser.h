@@ -29,7 +29,7 @@ public:
   void UpdateActions();
 
   QToolBar* tbMain;
-  QAction *acUserInsert, *acUserEdit, *acUserDelete, *acRefresh, *acUserInfo, *asReportList,
+  QAction *acCheckUser, *acUserInsert, *acUserEdit, *acUserDelete, *acRefresh, *acUserInfo, *asReportList,
       *acReportMail, *acGoWorkplace, *acUserInstall;
   QToolButton* btReport;
   QMenu* pmReport;
@@ -40,6 +40,7 @@ public:
 
 private:
   void Perform(QAction* A, void (TNetUserFM::*Slot)());
+  void CheckUser();
   void UserInsert();
   void UserEdit();
   void UserDelete();

@@ -119,7 +119,7 @@ TIcmpSocket TIcmpClient::OpenSocket() {
       "Проверка не выполнена: система не разрешает этому пользователю посылать эхо-запросы ICMP "
       "(нет ни датаграммного, ни raw-сокета ICMP). Попросите администратора разрешить их: "
       "sysctl net.ipv4.ping_group_range=\"0 2147483647\" или setcap cap_net_raw+ep для программы "
-      "(см. README, «Проверка наличия компьютеров»).");
+      "(см. README, раздел «The availability check (ICMP)»).");
   return S;
 }
 

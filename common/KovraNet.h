@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+/// A bind name and password for a directory, asked of the user and never kept.
+struct TDirectoryLogin {
+  QString BindName;
+  QString Password;
+};
+
+/// Asks the user how to bind to Server; false when the user declines.
+using TAskDirectoryLogin = std::function<bool(const QString& Server, TDirectoryLogin& Login)>;
+
+/// Appends to List one text per account of the domain whose controller is
+/// Server ("host", "host:port", or an "ldap://" or "ldaps://" address), in the
+/// order the server returns them: the account name (sAMAccountName), "|" and
+/// the full name (displayName, else cn; empty without either). Machine
+/// accounts are included. The accounts are read over LDAP in pages from the
+/// naming context that the server's root entry names. The bind uses the
+/// user's Kerberos ticket where one exists, otherwise the login AskLogin
+/// gives; a password goes only over TLS (StartTLS, or ldaps), except to this
+/// computer itself.
+/// Returns why the list ended early, in Russian (empty when it is complete);
+/// the accounts received before stay in List.
+QString EnumDomainUsers(QStringList& List, const QString& Server,
+                        const TAskDirectoryLogin& AskLogin = {});
+
+/// Whether Server (as EnumDomainUsers takes it) is this computer.
+bool IsLocalServer(const QString& Server);
