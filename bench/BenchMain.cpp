@@ -8,6 +8,7 @@ void RegisterLoadTreeBenchmarks();
 void RegisterRefreshTreeBenchmarks();
 void RegisterSearchBenchmarks();
 void RegisterTextIndexBenchmarks();
+void RegisterDomainImportBenchmarks();
 
 int main(int argc, char** argv) {
   // The tree is laid out headless.
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
   RegisterRefreshTreeBenchmarks();
   RegisterSearchBenchmarks();
   RegisterTextIndexBenchmarks();
+  RegisterDomainImportBenchmarks();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -39,5 +39,6 @@ TInstallSettings TInstallSettings::Load(const QString& FileName) {
   R.ReportHostExternal = S.value(QStringLiteral("Reports/ExternalHost")).toString().trimmed();
   R.Workstation = S.value(QStringLiteral("Reports/Workstation")).toString().trimmed();
   R.UpdatePublicKey = S.value(QStringLiteral("Update/PublicKey")).toString().trimmed();
+  R.SecretKeyFile = S.value(QStringLiteral("Secrets/KeyFile")).toString().trimmed();
   return R;
 }

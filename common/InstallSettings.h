@@ -19,6 +19,9 @@ struct TInstallSettings {
   QString Workstation;
   /// The Ed25519 public key (base64) that programs fetched from the database must be signed with.
   QString UpdatePublicKey;
+  /// [Secrets] KeyFile: the key the cards' passwords are sealed with (a path
+  /// relative to the settings' folder, or absolute).
+  QString SecretKeyFile;
   /// The file the settings were read from, as messages name it.
   QString FileName = QStringLiteral("Vantorix.ini");
   /// The program's folder, where the updater is written; empty: the

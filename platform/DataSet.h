@@ -12,6 +12,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class TConnection;
@@ -172,6 +173,9 @@ private:
   /// Rows a procedure built in memory: taken over whole when the fields are its columns.
   void FetchRows(TResultSet& Rows);
   void CalcRecords(int Count);
+  void OpenSecrets(int Count);
+  QVariant Stored(const TField* Field, const QVariant& Value) const;
+  bool IsSecret(const TField* Field) const;
   bool ReadsDirectly() const;
   void BindFields(const QList<TColumnDef>& Columns, std::vector<int>& ColumnOfField);
   void RunCommand(TProcContext& Context, QList<TColumnDef>& Declared);
@@ -204,6 +208,9 @@ private:
   TParameters FParameters;
   bool FReadOnly = false;
   QString FUpdateTable;
+  // The stored (sealed) texts of the secret fields, by buffer position: the
+  // buffer holds them opened.
+  std::unordered_map<size_t, QVariant> FSealed;
   QString FKeyField;
   std::unique_ptr<TMasterLink> FMasterLink;
 

@@ -1,6 +1,8 @@
 // Editing a data set's records and posting them to the update table.
 #include "DataSet.h"
 
+#include "Secrets.h"
+
 #include "Connection.h"
 #include "DataSource.h"
 #include "Exceptions.h"
@@ -94,6 +96,8 @@ void TDataSet::SetFieldValue(TField* Field, const QVariant& Value) {
     throw EDatabaseError(QStringLiteral("Набор данных не в режиме редактирования или вставки."));
   if (Field->ReadOnly() || Field->Calculated())
     throw EDatabaseError(QStringLiteral("Поле «%1» нельзя изменить.").arg(Field->DisplayLabel()));
+  // A secret that could not be sealed again is not taken.
+  if (IsSecret(Field) && !Secrets::HasKey()) Secrets::Seal(QString());
   FEditValues[I] = CoerceValue(Field->DataType(), Value, Field->DisplayLabel());
   FAssigned[I] = 1;
   FModified = true;
@@ -198,6 +202,12 @@ void TDataSet::CheckTexts() {
   }
 }
 
+// What a column stores of a field's value: a secret sealed.
+QVariant TDataSet::Stored(const TField* Field, const QVariant& Value) const {
+  if (!IsSecret(Field) || VarIsClear(Value)) return Value;
+  return Secrets::Seal(Value.toString());
+}
+
 void TDataSet::PostToDatabase() {
   if (!Connection()) throw EDatabaseError(QStringLiteral("Набору данных не указано соединение."));
   const QString Table = FUpdateTable.isEmpty() ? FCommandText.trimmed() : FUpdateTable;
@@ -239,7 +249,7 @@ void TDataSet::PostToDatabase() {
           !Info.Find(Columns[I]->FieldName())->Generated) {
         Cols.append(Names[I]);
         Marks.append(QStringLiteral("?"));
-        Binds.append(FEditValues[size_t(Columns[I]->Index())]);
+        Binds.append(Stored(Columns[I], FEditValues[size_t(Columns[I]->Index())]));
       }
     Sql = QStringLiteral("INSERT INTO ") + D.QuoteName(Info.Name);
     if (Cols.isEmpty())
@@ -259,11 +269,12 @@ void TDataSet::PostToDatabase() {
                         (!VarIsClear(New) && !VarIsClear(Old) && VarSameValue(New, Old));
       if (Same || Info.Find(Columns[I]->FieldName())->Generated) continue;
       Sets.append(Names[I] + QStringLiteral(" = ?"));
-      Binds.append(New);
+      Binds.append(Stored(Columns[I], New));
       // Another user's change of the same column since we read the row
       // makes the update miss, instead of overwriting it.
       Checks.append(D.NullSafeEquals(Names[I], QStringLiteral("?"), Columns[I]->DataType()));
-      CheckBinds.append(Old);
+      const auto Sealed = FSealed.find(size_t(CurrentBufferRow()) * FFields.size() + Index);
+      CheckBinds.append(IsSecret(Columns[I]) && Sealed != FSealed.end() ? Sealed->second : Old);
     }
     if (Sets.isEmpty()) return;
     Sql = QStringLiteral("UPDATE ") + D.QuoteName(Info.Name) + QStringLiteral(" SET ") +
@@ -295,7 +306,16 @@ void TDataSet::PostToDatabase() {
   if (!Q.next()) return;
   for (int I = 0; I < Columns.size(); ++I) {
     TField* F = Columns[I];
-    FEditValues[size_t(F->Index())] = CoerceValue(F->DataType(), Q.value(I), F->FieldName());
+    QVariant V = CoerceValue(F->DataType(), Q.value(I), F->FieldName());
+    if (IsSecret(F)) {
+      const size_t At = size_t(CurrentBufferRow()) * FFields.size() + size_t(F->Index());
+      FSealed.erase(At);
+      if (!VarIsClear(V)) {
+        FSealed[At] = V;
+        V = Secrets::Open(V.toString());
+      }
+    }
+    FEditValues[size_t(F->Index())] = V;
   }
 }
 

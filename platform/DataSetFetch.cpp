@@ -2,6 +2,8 @@
 #include "BackEnd.h"
 #include "Connection.h"
 #include "DataSet.h"
+
+#include "Secrets.h"
 #include "Exceptions.h"
 #include "RowReader.h"
 
@@ -171,6 +173,7 @@ void TDataSet::FetchRows(TRowSource& Rows, const QList<TColumnDef>& Columns, boo
     }
     FOrder.push_back(Row++);
   }
+  OpenSecrets(Row);
   CalcRecords(Row);
 }
 
@@ -211,9 +214,30 @@ void TDataSet::FetchRows(TResultSet& Rows) {
                                               F->FieldName()));
       }
   }
+  OpenSecrets(Count);
   CalcRecords(Count);
 }
 
+
+bool TDataSet::IsSecret(const TField* Field) const {
+  return !Field->Calculated() && IsTextType(Field->DataType()) &&
+         Secrets::IsSecretField(Field->FieldName());
+}
+
+// The secrets are kept as stored, and shown and edited opened.
+void TDataSet::OpenSecrets(int Count) {
+  FSealed.clear();
+  for (const auto& F : FFields) {
+    if (!IsSecret(F.get())) continue;
+    const size_t I = size_t(F->Index());
+    for (int R = 0; R < Count; ++R) {
+      QVariant& V = BufferRow(R)[I];
+      if (VarIsClear(V)) continue;
+      FSealed[size_t(R) * FFields.size() + I] = V;
+      V = Secrets::Open(V.toString());
+    }
+  }
+}
 
 void TDataSet::CalcRecords(int Count) {
   bool HasCalc = false;

@@ -3,6 +3,8 @@
 // builds the same register.
 #include "DemoData.h"
 
+#include "Secrets.h"
+
 #include "Connection.h"
 #include "Exceptions.h"
 #include "RegisterBuilder.h"
@@ -300,6 +302,11 @@ const char* const FemaleNames[] = {"Елена",    "Ольга", "Наталь�
 const char* const MaleInitials[] = {"a", "s", "d", "a", "a", "m", "e", "i", "v", "n"};
 const char* const FemaleInitials[] = {"e", "o", "n", "t", "i", "s", "a", "m", "y", "m"};
 
+// A password as the cards keep it: sealed where the program has its key.
+QString Sealed(const QString& Plain) {
+  return Secrets::HasKey() ? Secrets::Seal(Plain) : Plain;
+}
+
 QString Password(TRandom& R, int Length) {
   static const QString Alphabet =
       QStringLiteral("abcdefghjkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789");
@@ -415,8 +422,8 @@ private:
     return FBuild.Insert(
         "User", "ID",
         {"Login", "Domain", "DomainSource", "Name", "Pass", "EMail", "MailPass", "EMailGroup"},
-        {Login, QStringLiteral("SMZ"), true, Name, Digits, Login + QStringLiteral("@smz.ru"),
-         Password(FRandom, 8), Head ? QVariant(S("Руководители")) : QVariant(S("Сотрудники"))});
+        {Login, QStringLiteral("SMZ"), true, Name, Sealed(Digits), Login + QStringLiteral("@smz.ru"),
+         Sealed(Password(FRandom, 8)), Head ? QVariant(S("Руководители")) : QVariant(S("Сотрудники"))});
   }
 
   void BuildPlaces() {

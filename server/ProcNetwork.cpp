@@ -29,10 +29,11 @@ void CheckDomainUser(TProcContext& X) {
     Answer(QStringLiteral("пропущена: имя учётной записи длиннее 25 знаков"));
     return;
   }
+  // The account's key, kept on every card by the database (schema version 9).
   QSqlQuery Q = X.Exec(
       QStringLiteral(R"(SELECT "ID", "Name", "Ignored", "DomainSource" FROM "User"
-                                          WHERE %1 = ? AND %2 = ? ORDER BY "ID")")
-          .arg(D.Upper(QStringLiteral(R"("Domain")")), D.Lower(QStringLiteral(R"("Login")"))),
+                                          WHERE "AccountKey" = %1 || '\' || %2 ORDER BY "ID")")
+          .arg(D.Upper(QStringLiteral("?")), D.Lower(QStringLiteral("?"))),
       {Domain, Login});
   if (!Q.next()) {
     X.Exec(QStringLiteral(R"(INSERT INTO "User" ("Login", "Domain", "Name", "DomainSource")

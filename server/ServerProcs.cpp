@@ -1,5 +1,7 @@
 #include "ServerProcs.h"
 
+#include "Secrets.h"
+
 #include "FieldType.h"
 #include "ProcHelpers.h"
 
@@ -60,6 +62,9 @@ void DefineQuery(const char* Name, QList<TParameter> Params, QList<TQueryColumn>
 
 void RegisterServerProcedures() {
   static const bool Done = [] {
+    // The cards' passwords, whatever reads them.
+    Secrets::SetSecretFields(
+        {QStringLiteral("Pass"), QStringLiteral("MailPass"), QStringLiteral("SkypePass")});
     RegisterTreeProcedures();
     RegisterFavoriteProcedures();
     RegisterFindProcedures();

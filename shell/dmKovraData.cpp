@@ -7,9 +7,34 @@
 #include "KovraLog.h"
 #include "KovraSystem.h"
 #include "Schema.h"
+#include "Secrets.h"
 #include "ServerProcs.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 TdmKovra* dmKovra = nullptr;
+
+namespace {
+
+// The key of the cards' passwords: the file the settings name; without one,
+// an embedded database keeps its own beside itself, made on first use. A key
+// that cannot be read leaves the passwords hidden, and the program goes on.
+void LoadSecretKey(const TInstallSettings& Settings) {
+  QString Path = Settings.SecretKeyFile;
+  const bool Embedded = Settings.Engine == engSQLite;
+  if (Path.isEmpty() && Embedded) Path = Settings.DataSource + QStringLiteral(".key");
+  if (Path.isEmpty()) return;
+  if (QFileInfo(Path).isRelative()) Path = QDir(Settings.Folder()).filePath(Path);
+  try {
+    Secrets::SetKey(Secrets::LoadKeyFile(Path, Embedded));
+  } catch (const Exception& E) {
+    ShowError(E.Message() + QStringLiteral("\n\nПароли карточек будут скрыты."));
+    WriteAppLog(E.Message());
+  }
+}
+
+} // namespace
 
 TdmKovra::TdmKovra(const TInstallSettings& Settings, bool FillDemo, QObject* AOwner)
     : QObject(AOwner), TKovraModule(nullptr, Settings),
@@ -34,6 +59,7 @@ TdmKovra::TdmKovra(const TInstallSettings& Settings, bool FillDemo, QObject* AOw
   }
   try {
     Schema::Migrate(*FConnection);
+    LoadSecretKey(Settings);
     if (FillDemo && DemoData::IsEmpty(*FConnection)) DemoData::Fill(*FConnection);
   } catch (const Exception& E) {
     // A database the program cannot work with (a newer schema) ends it like

@@ -237,6 +237,7 @@ void TIcmpClient::PingAll(const QStringList& Hosts,
       else
         Finish(Index, TPingStatus::NotHost);
     }
+    Expire(); // before sending: the places of the expired ones are free
     bool Blocked = false;
     while (!Ready.empty() && int(InFlight.size()) < MaxInFlight && !FCancelled) {
       if (!Send(Ready.front().first, Ready.front().second)) {
@@ -246,7 +247,6 @@ void TIcmpClient::PingAll(const QStringList& Hosts,
       Ready.pop_front();
       Receive(); // answers from near hosts come at once: keep the queue short
     }
-    Expire();
     if (Done >= Count) break;
     int Wait = -1;
     if (!Sent.empty()) {

@@ -9,7 +9,7 @@ VX_BUILD_PACKAGES=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
   libqt6sql6-sqlite libqt6sql6-psql libsqlite3-dev
-  fonts-dejavu-core libssl-dev libpq-dev
+  fonts-dejavu-core libssl-dev libpq-dev libldap-dev libsodium-dev
 )
 # What opening a report or a link in the browser needs on a desktop.
 VX_RUN_PACKAGES=(
@@ -18,6 +18,7 @@ VX_RUN_PACKAGES=(
 # What the test command needs beside the build packages.
 VX_TEST_PACKAGES=(
   libgtest-dev libbenchmark-dev postgresql util-linux iproute2
+  slapd ldap-utils
 )
 
 vx_log() { printf '==> %s\n' "$*" >&2; }

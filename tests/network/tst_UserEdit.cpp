@@ -2,6 +2,7 @@
 #include "DBControls.h"
 #include "DataSet.h"
 #include "PlacementFixture.h"
+#include "Secrets.h"
 #include "dgUserEdit.h"
 
 #include <QCheckBox>
@@ -54,9 +55,11 @@ TEST_P(UserCard, ANewCardWithGeneratedPasswordsAndTheDomainLock) {
   const int Id = TUserEditDG::Instance()->taData->FieldByName(QStringLiteral("ID"))->AsInteger();
   EXPECT_EQ(Value(QStringLiteral(R"(SELECT "Login" FROM "User" WHERE "ID" = ?)"), {Id}).toString(),
             QStringLiteral("petrov"));
-  EXPECT_EQ(
-      Value(QStringLiteral(R"(SELECT "MailPass" FROM "User" WHERE "ID" = ?)"), {Id}).toString(),
-      Mail);
+  // Stored sealed: the key opens it.
+  EXPECT_EQ(Secrets::Open(
+                Value(QStringLiteral(R"(SELECT "MailPass" FROM "User" WHERE "ID" = ?)"), {Id})
+                    .toString()),
+            Mail);
   EXPECT_FALSE(
       Value(QStringLiteral(R"(SELECT "DomainSource" FROM "User" WHERE "ID" = ?)"), {Id}).toBool());
 

@@ -27,6 +27,8 @@ public:
   /// A second, independent connection to the same database (another user).
   std::unique_ptr<TConnection> OpenAnother() const;
   TEngine Engine() const { return FEngine; }
+  /// The SQLite file, or the PostgreSQL server's "host:port".
+  const QString& DataSource() const { return FDataSource; }
 
 private:
   TEngine FEngine;

@@ -6,6 +6,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+#include <csignal>
+#include <sys/prctl.h>
 
 namespace {
 
@@ -96,6 +98,8 @@ TTestDirectory::TTestDirectory(const QList<TAccount>& Accounts) {
     FPort = FreePort();
     // In the foreground (-d 0), so that it is this test's child to the end.
     FSlapd.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // Ends with the test's process, however that ends.
+    FSlapd.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
     FSlapd.start(QStringLiteral("/usr/sbin/slapd"),
                  {QStringLiteral("-d"), QStringLiteral("0"), QStringLiteral("-f"),
                   Dir + QStringLiteral("/slapd.conf"), QStringLiteral("-h"),

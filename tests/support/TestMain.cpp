@@ -2,6 +2,8 @@
 // a folder of this process alone (ctest runs cases side by side, and one
 // case's search history or window sizes must not leak into another), then
 // GoogleTest.
+#include "Secrets.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QStandardPaths>
@@ -21,6 +23,9 @@ int main(int argc, char** argv) {
   // Not QStandardPaths' test mode: it sends every process to one shared
   // ~/.qttest folder, past the folders of this process set above.
   QApplication App(argc, argv);
+  // The cards' passwords are sealed with a key of this process, as the
+  // program's are with the installation's.
+  Secrets::SetKey(Secrets::LoadKeyFile(Home.filePath(QStringLiteral("test.key")), true));
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
