@@ -1,0 +1,29 @@
+// update: the updater that Vantorix writes beside itself and starts when the
+// database holds another version.
+#include "Connection.h"
+#include "InstallSettings.h"
+#include "KovraDialog.h"
+#include "ServerProcs.h"
+#include "UpdateMain.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+  QApplication App(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Vantorix"));
+  QApplication::setOrganizationName(QStringLiteral("Quillon Studio"));
+  InstallQtTranslations();
+  TInstallSettings Settings = TInstallSettings::Load(TInstallSettings::DefaultFileName());
+  // The register's own embedded database where Vantorix keeps it.
+  if (Settings.DataSource.isEmpty() && Settings.Engine == engSQLite)
+    Settings.DataSource = TInstallSettings::DefaultDatabase();
+  QApplication::setApplicationName(QStringLiteral("update"));
+  RegisterServerProcedures();
+  TConnection Connection;
+  Connection.SetEngine(Settings.Engine);
+  Connection.SetDataSource(Settings.DataSource);
+  Connection.SetConnectionTimeout(5);
+  TUpdateFM Window(&Connection, QCoreApplication::applicationDirPath(), Settings.UpdatePublicKey);
+  Window.show();
+  return App.exec();
+}
