@@ -35,6 +35,7 @@ TInstallSettings TInstallSettings::Load(const QString& FileName) {
   ParseEngine(S.value(QStringLiteral("Database/Engine"), QStringLiteral("sqlite")).toString(),
               R.Engine);
   R.DataSource = S.value(QStringLiteral("Database/DataSource")).toString().trimmed();
+  R.DatabaseName = S.value(QStringLiteral("Database/Name")).toString().trimmed();
   R.ReportHostInternal = S.value(QStringLiteral("Reports/InternalHost")).toString().trimmed();
   R.ReportHostExternal = S.value(QStringLiteral("Reports/ExternalHost")).toString().trimmed();
   R.Workstation = S.value(QStringLiteral("Reports/Workstation")).toString().trimmed();

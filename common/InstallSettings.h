@@ -14,6 +14,8 @@ struct TInstallSettings {
   TEngine Engine = engSQLite;
   /// The SQLite file, or the PostgreSQL host with an optional ":port".
   QString DataSource;
+  /// [Database] Name: the PostgreSQL database (default "Vantorix").
+  QString DatabaseName;
   QString ReportHostInternal;
   QString ReportHostExternal;
   QString Workstation;

@@ -45,6 +45,7 @@ TdmKovra::TdmKovra(const TInstallSettings& Settings, bool FillDemo, QObject* AOw
   FConnection->setObjectName(QStringLiteral("cnGeneral"));
   FConnection->SetEngine(Settings.Engine);
   FConnection->SetDataSource(Settings.DataSource);
+  if (!Settings.DatabaseName.isEmpty()) FConnection->SetDatabaseName(Settings.DatabaseName);
   FConnection->SetConnectionTimeout(5);
   RegisterServerProcedures();
   try {

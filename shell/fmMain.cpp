@@ -132,6 +132,26 @@ TMainFM::TMainFM(QWidget* Parent) : QWidget(Parent), pcMain(new QTabWidget(this)
 
   laVersion->setText(VersionWithDate(QStringLiteral("Версия "), true));
   CheckProgramVersion();
+  ReportStarted();
+}
+
+// The self-update's end-to-end test starts the program unattended: with
+// VANTORIX_STARTED_REPORT naming a file, a program that is not updating
+// itself writes there its process number, which version runs and the notes
+// it shows, and ends.
+void TMainFM::ReportStarted() {
+  const QString Report = qEnvironmentVariable("VANTORIX_STARTED_REPORT");
+  if (Report.isEmpty() || FUpdating) return;
+  QSaveFile File(Report);
+  const QString Notes = taVersionChange->Active() && !taVersionChange->IsEmpty()
+                            ? taVersionChange->FieldByName(QStringLiteral("Change"))->AsString()
+                            : QString();
+  if (File.open(QIODevice::WriteOnly))
+    File.write((QString::number(QCoreApplication::applicationPid()) + QLatin1Char('\n') +
+                GetFileVersionKey(QStringLiteral("*")) + QLatin1Char('\n') + Notes)
+                   .toUtf8());
+  File.commit();
+  RequestQuit();
 }
 
 TMainFM::~TMainFM() {
@@ -232,6 +252,7 @@ void TMainFM::CheckProgramVersion() {
       QFile::setPermissions(Updater, QFile::permissions(Updater) | QFile::ExeOwner |
                                          QFile::ExeGroup | QFile::ExeOther);
       StartProgram(Updater);
+      FUpdating = true;
       RequestQuit();
     }
 

@@ -51,6 +51,7 @@ public:
   /// Compares the running program with the newest stored version: fetches
   /// and starts the updater when they differ, shows the change notes and
   /// keeps the installed-programs entry.
+  void ReportStarted();
   void CheckProgramVersion();
 
   // Seams for the tests: how the updater is started and how the program is
@@ -84,6 +85,7 @@ private:
   QWidget* FForms[TabCount] = {};
   QWidget* FSheets[TabCount] = {};
   bool FShownOnce = false;
+  bool FUpdating = false; // the updater was started: the program is ending
 };
 
 /// The main window the program created at start (nullptr before).

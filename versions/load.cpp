@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
   TConnection Connection;
   Connection.SetEngine(Settings.Engine);
   Connection.SetDataSource(Settings.DataSource);
+  if (!Settings.DatabaseName.isEmpty()) Connection.SetDatabaseName(Settings.DatabaseName);
   Connection.SetConnectionTimeout(5);
   try {
     Connection.Open();

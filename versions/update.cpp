@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
   TConnection Connection;
   Connection.SetEngine(Settings.Engine);
   Connection.SetDataSource(Settings.DataSource);
+  if (!Settings.DatabaseName.isEmpty()) Connection.SetDatabaseName(Settings.DatabaseName);
   Connection.SetConnectionTimeout(5);
   TUpdateFM Window(&Connection, QCoreApplication::applicationDirPath(), Settings.UpdatePublicKey);
   Window.show();

@@ -29,6 +29,8 @@ public:
   TEngine Engine() const { return FEngine; }
   /// The SQLite file, or the PostgreSQL server's "host:port".
   const QString& DataSource() const { return FDataSource; }
+  /// The PostgreSQL database's name (empty on SQLite).
+  const QString& DatabaseName() const { return FDatabaseName; }
 
 private:
   TEngine FEngine;
