@@ -3,6 +3,7 @@
 #include "StartUp.h"
 
 #include <QApplication>
+#include <QSettings>
 #include <cstdio>
 
 namespace {
@@ -40,6 +41,9 @@ int main(int argc, char** argv) {
   TVantorixApplication App(argc, argv);
   QApplication::setOrganizationName(QStringLiteral("Quillon Studio"));
   QApplication::setApplicationName(QStringLiteral("Vantorix"));
+  // A machine-wide settings folder of its own, for a program the tests start.
+  if (const QString System = qEnvironmentVariable("VANTORIX_SYSTEM_SETTINGS"); !System.isEmpty())
+    QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, System);
   TStartOptions Options;
   int ExitCode = 0;
   if (!ParseStartOptions(QApplication::arguments(), Options, ExitCode)) return ExitCode;

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -22,7 +23,13 @@ int main(int argc, char** argv) {
   }
   // Not QStandardPaths' test mode: it sends every process to one shared
   // ~/.qttest folder, past the folders of this process set above.
+  // The machine-wide settings too (the installed-programs entry): in a folder
+  // of this process, also for the programs a test starts.
+  const QString System = Home.filePath(QStringLiteral("system"));
+  QDir().mkpath(System);
+  qputenv("VANTORIX_SYSTEM_SETTINGS", System.toUtf8());
   QApplication App(argc, argv);
+  QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, System);
   // The cards' passwords are sealed with a key of this process, as the
   // program's are with the installation's.
   Secrets::SetKey(Secrets::LoadKeyFile(Home.filePath(QStringLiteral("test.key")), true));
