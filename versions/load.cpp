@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
   try {
     Connection.Open();
   } catch (const Exception& E) {
-    ShowError(E.Message());
+    ShowError(QStringLiteral("Сервер данных недоступен.\n\n") + E.Message());
     return 1;
   }
   TLoadFM Window(&Connection);
