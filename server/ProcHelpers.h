@@ -90,3 +90,4 @@ void RegisterComponentProcedures();
 void RegisterBrowseProcedures();
 void RegisterSearchProcedures();
 void RegisterNetworkProcedures();
+void RegisterReportProcedures();

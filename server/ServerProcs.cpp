@@ -76,6 +76,7 @@ void RegisterServerProcedures() {
     RegisterBrowseProcedures();
     RegisterSearchProcedures();
     RegisterNetworkProcedures();
+    RegisterReportProcedures();
     return true;
   }();
   (void)Done;
