@@ -4,7 +4,15 @@
 #include "KovraModule.h"
 #include "KovraSystem.h"
 
+#include "Connection.h"
+#include "Exceptions.h"
+#include "ReportPage.h"
+
+#include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QStandardPaths>
 
 namespace {
@@ -41,6 +49,27 @@ QString ReportHost(const TInstallSettings& Settings, bool FullHostName = false) 
 
 } // namespace
 
+// The pages the program renders itself: files of a folder only its user may
+// read, removed when the program ends.
+QString RenderPrivately(const TReportRequest& Request) {
+  static QTemporaryDir Folder(QDir::tempPath() + QStringLiteral("/vantorix-reports-XXXXXX"));
+  static int Count = 0;
+  TConnection* C = TConnection::Default();
+  if (!Folder.isValid() || !C)
+    throw Exception(QStringLiteral("Отчёт не построен: нет соединения с базой данных или "
+                                   "временной папки."));
+  const QString Html = RenderReport(*C, Request);
+  const QString Path =
+      Folder.filePath(QStringLiteral("%1-%2.html").arg(Request.Name).arg(++Count));
+  QFile File(Path);
+  const QByteArray Bytes = Html.toUtf8();
+  if (!File.open(QIODevice::NewOnly | QIODevice::WriteOnly) ||
+      !File.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+      File.write(Bytes) != Bytes.size() || !File.flush())
+    throw Exception(QStringLiteral("Отчёт не записан в «%1»: %2.").arg(Path, File.errorString()));
+  return Path;
+}
+
 QString ReportAddress(const QString& Report) {
   return ReportBase(ReportHost(CurrentSettings())) + Report;
 }
@@ -48,6 +77,13 @@ QString ReportAddress(const QString& Report) {
 void ViewReport(const QString& Report, bool FullHostName) {
   const TInstallSettings Settings = CurrentSettings();
   const QString Host = ReportHost(Settings, FullHostName);
+  const bool NoHost =
+      Settings.ReportHostInternal.isEmpty() && Settings.ReportHostExternal.isEmpty();
+  const TReportRequest Request = ParseReportText(Report);
+  if (NoHost && HasReport(Request.Name)) {
+    OpenAddress(QUrl::fromLocalFile(RenderPrivately(Request)).toString());
+    return;
+  }
   if (Host.isEmpty()) {
     ShowError(QStringLiteral("Печать не настроена: в файле настроек %1 не указан сервер отчётов "
                              "(%2 в группе [Reports]).")

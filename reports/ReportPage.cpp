@@ -131,6 +131,12 @@ const QList<TReport>& Reports() {
 
 } // namespace
 
+bool HasReport(const QString& Name) {
+  for (const TReport& R : Reports())
+    if (Name == QLatin1String(R.Name)) return true;
+  return false;
+}
+
 TReportRequest ParseReportText(const QString& Text) {
   TReportRequest R;
   const QStringList Parts = Text.split(QLatin1Char('&'));

@@ -18,6 +18,9 @@ struct TReportRequest {
 /// names with decimal keys and nothing else.
 TReportRequest ParseReportText(const QString& Text);
 
+/// Whether the program renders the report itself.
+bool HasReport(const QString& Name);
+
 /// One complete printable page in Russian: A4 print styles, a title with the
 /// date, tables whose headings repeat on each printed page, nothing loaded
 /// from the network. A missing key or an unknown report gives a page that

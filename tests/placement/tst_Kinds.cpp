@@ -9,9 +9,11 @@
 #include "dgKindList.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <QUrl>
 
 using KindsCatalogue = TPlacementTest;
 VX_INSTANTIATE_ENGINES(KindsCatalogue);
@@ -163,4 +165,16 @@ TEST_P(KindsCatalogue, ReportAddressesOnAndOffTheWorkstation) {
   EXPECT_TRUE(Messages[0].Text.contains(QStringLiteral("InternalHost")))
       << Messages[0].Text.toStdString();
   EXPECT_TRUE(Messages[0].Text.contains(Unset.FileName));
+
+  // A report the program renders itself opens from a file of its user's alone.
+  ViewReport(QStringLiteral("device&rs:Command=Render&DV=125"));
+  ASSERT_EQ(Opened.size(), 3);
+  const QString File = QUrl(Opened[2]).toLocalFile();
+  ASSERT_FALSE(File.isEmpty()) << Opened[2].toStdString();
+  QFile Page(File);
+  ASSERT_TRUE(Page.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(QString::fromUtf8(Page.readAll())
+                  .contains(QStringLiteral("Устройства с кодом 125 в реестре нет.")));
+  EXPECT_EQ(Page.permissions() & 0x0077, 0) << "nobody but its owner";
+  EXPECT_EQ(Messages.size(), 1);
 }
