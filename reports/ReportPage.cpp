@@ -53,13 +53,14 @@ QString Text(TField* F) {
   return F->AsString();
 }
 
-std::unique_ptr<TDataSet> Procedure(TConnection& C, const char* Name, int Key) {
+std::unique_ptr<TDataSet> Procedure(TConnection& C, const char* Name, const char* Param,
+                                    int Key) {
   auto D = std::make_unique<TDataSet>();
   D->SetConnection(&C);
   D->SetCommandType(cmdStoredProc);
   D->SetCommandText(QLatin1String(Name) + QStringLiteral(";1"));
   D->SetReadOnly(true);
-  D->Parameters().ParamByName(QStringLiteral("@DV")).SetValue(Key);
+  D->Parameters().ParamByName(QLatin1String(Param)).SetValue(Key);
   D->Open();
   return D;
 }
@@ -80,7 +81,7 @@ QString Table(TDataSet& D, const QList<std::pair<QString, QString>>& Columns) {
 }
 
 QString Device(TConnection& C, int Key) {
-  auto Card = Procedure(C, "ReportDevice", Key);
+  auto Card = Procedure(C, "ReportDevice", "@DV", Key);
   if (Card->IsEmpty())
     return Page(QStringLiteral("Карточка устройства"),
                 Note(QStringLiteral("Устройства с кодом %1 в реестре нет.").arg(Key)));
@@ -104,7 +105,7 @@ QString Device(TConnection& C, int Key) {
   for (const auto& [Caption, Value] : Lines)
     Body += QStringLiteral("<tr><th>%1</th><td>%2</td></tr>").arg(Escape(Caption), Escape(Value));
   Body += QStringLiteral("</tbody></table>");
-  auto Items = Procedure(C, "ReportDeviceItems", Key);
+  auto Items = Procedure(C, "ReportDeviceItems", "@DV", Key);
   Body += QStringLiteral("<h2>Состав</h2>");
   Body += Items->IsEmpty()
               ? Note(QStringLiteral("Комплектующих, расходных материалов и программ нет."))
@@ -118,6 +119,34 @@ QString Device(TConnection& C, int Key) {
   return Page(QStringLiteral("Карточка устройства: ") + Title, Body);
 }
 
+QString Workplace(TConnection& C, int Key) {
+  auto Place = Procedure(C, "ReportWorkplace", "@WP", Key);
+  if (Place->IsEmpty())
+    return Page(QStringLiteral("Рабочее место"),
+                Note(QStringLiteral("Рабочего места с кодом %1 в реестре нет.").arg(Key)));
+  auto F = [&](const char* Name) { return Text(Place->FieldByName(QLatin1String(Name))); };
+  QString Body = QStringLiteral("<table class=\"card\"><tbody>");
+  const QString User = F("User").isEmpty() ? F("Login")
+                       : F("Login").isEmpty()
+                           ? F("User")
+                           : F("User") + QStringLiteral(" (") + F("Login") + QLatin1Char(')');
+  const QList<std::pair<QString, QString>> Lines = {
+      {QStringLiteral("Подразделение"), F("Department")},
+      {QStringLiteral("Телефон"), F("Phone")},
+      {QStringLiteral("Пользователь"), User}};
+  for (const auto& [Caption, Value] : Lines)
+    Body += QStringLiteral("<tr><th>%1</th><td>%2</td></tr>").arg(Escape(Caption), Escape(Value));
+  Body += QStringLiteral("</tbody></table><h2>Устройства</h2>");
+  auto Devices = Procedure(C, "ReportWorkplaceDevices", "@WP", Key);
+  Body += Devices->IsEmpty() ? Note(QStringLiteral("Устройств нет."))
+                             : Table(*Devices, {{QStringLiteral("Код"), QStringLiteral("ID")},
+                                                {QStringLiteral("Вид"), QStringLiteral("Kind")},
+                                                {QStringLiteral("Наименование"), QStringLiteral("Name")},
+                                                {QStringLiteral("Инв. номер"), QStringLiteral("Number")},
+                                                {QStringLiteral("Сетевое имя"), QStringLiteral("Domain")}});
+  return Page(QStringLiteral("Рабочее место: ") + F("Name"), Body);
+}
+
 struct TReport {
   const char* Name;
   const char* Key; // the parameter, or nullptr
@@ -125,7 +154,7 @@ struct TReport {
 };
 
 const QList<TReport>& Reports() {
-  static const QList<TReport> R = {{"device", "DV", &Device}};
+  static const QList<TReport> R = {{"device", "DV", &Device}, {"workplace", "WP", &Workplace}};
   return R;
 }
 

@@ -22,6 +22,28 @@ void RegisterReportProcedures() {
                  JOIN "Workplace" w ON w."IdWorkplace" = v."DevcIdWorkplace"
                  JOIN "Department" d ON d."IdDepartment" = w."WrkpIdDepartment"
                  WHERE v."IdDevice" = ?)");
+  // ReportWorkplace: a workplace with its department, telephone and user; no
+  // row for an unknown key.
+  DefineQuery("ReportWorkplace", {In("@WP", ftInteger)},
+              {{"ID", ftInteger, 0, R"(w."IdWorkplace")"},
+               {"Name", ftString, 100, R"(w."WrkpName")"},
+               {"Department", ftString, 100, R"(d."DprtName")"},
+               {"Phone", ftString, 15, R"(w."Phone")"},
+               {"User", ftString, 100, R"(u."Name")"},
+               {"Login", ftString, 25, R"(u."Login")"}},
+              R"(FROM "Workplace" w JOIN "Department" d ON d."IdDepartment" = w."WrkpIdDepartment"
+                 LEFT JOIN "User" u ON u."ID" = w."User"
+                 WHERE w."IdWorkplace" = ?)");
+  // ReportWorkplaceDevices: the workplace's devices in display order.
+  DefineQuery("ReportWorkplaceDevices", {In("@WP", ftInteger)},
+              {{"ID", ftInteger, 0, R"(v."IdDevice")"},
+               {"Kind", ftString, 50, R"(k."KindName")"},
+               {"Name", ftString, 50, R"(v."DevcName")"},
+               {"Number", ftString, 25, R"(v."DevcNumber")"},
+               {"Domain", ftString, 50, R"(v."Domain")"}},
+              R"(FROM "DeviceUnit" v JOIN "Kind" k ON k."IdKind" = v."DevcIdKind"
+                 WHERE v."DevcIdWorkplace" = ?
+                 ORDER BY v."DevcSortKey", v."IdDevice")");
   // ReportDeviceItems: the device's entries (components, consumables,
   // software) by class and kind, with their documents and warranty.
   DefineQuery("ReportDeviceItems", {In("@DV", ftInteger)},

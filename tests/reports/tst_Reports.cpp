@@ -34,10 +34,22 @@ TEST_P(Reports, ADevicesCardWithItsItems) {
     EXPECT_TRUE(Page.contains(Shown)) << Shown.toStdString();
   EXPECT_FALSE(Page.contains(QStringLiteral("http"))) << "nothing loaded from the network";
 
+  // The workplace with its user and devices.
+  const int User = Add("User", "ID", {"Login", "Name"},
+                       {QStringLiteral("kassa"), QStringLiteral("Кассирова Анна")});
+  Db->Execute(QStringLiteral(R"(UPDATE "Workplace" SET "User" = ?, "Phone" = '215' WHERE "IdWorkplace" = ?)"),
+              {User, Place});
+  const QString Work = RenderReport(
+      *Db, ParseReportText(QStringLiteral("workplace&rs:Command=Render&WP=%1").arg(Place)));
+  for (const QString& Shown :
+       {QStringLiteral("Рабочее место: Кассир"), QStringLiteral("Кассирова Анна (kassa)"),
+        QStringLiteral("215"), QStringLiteral("PC-&lt;01&gt;"), QStringLiteral("Бухгалтерия")})
+    EXPECT_TRUE(Work.contains(Shown)) << Shown.toStdString();
+
   const struct {
     const char* Text;
     const char* Says;
-  } Missing[] = {{"device&rs:Command=Render&DV=999999", "Устройства с кодом 999999 в реестре нет."},
+  } Missing[] = {{"workplace&rs:Command=Render&WP=999999", "Рабочего места с кодом 999999 в реестре нет."},{"device&rs:Command=Render&DV=999999", "Устройства с кодом 999999 в реестре нет."},
                  {"device", "Не указан параметр DV"},
                  {"nosuch", "Отчёта «nosuch» нет."},
                  {"device&DV=1 OR 1=1", "Неверный параметр отчёта"}};
