@@ -80,6 +80,14 @@ QString Table(TDataSet& D, const QList<std::pair<QString, QString>>& Columns) {
   return H + QStringLiteral("</tbody></table>");
 }
 
+// A card: one caption and value a line.
+QString CardTable(const QList<std::pair<QString, QString>>& Lines) {
+  QString H = QStringLiteral("<table class=\"card\"><tbody>");
+  for (const auto& [Caption, Value] : Lines)
+    H += QStringLiteral("<tr><th>%1</th><td>%2</td></tr>").arg(Escape(Caption), Escape(Value));
+  return H + QStringLiteral("</tbody></table>");
+}
+
 QString Device(TConnection& C, int Key) {
   auto Card = Procedure(C, "ReportDevice", "@DV", Key);
   if (Card->IsEmpty())
@@ -87,8 +95,7 @@ QString Device(TConnection& C, int Key) {
                 Note(QStringLiteral("Устройства с кодом %1 в реестре нет.").arg(Key)));
   auto F = [&](const char* Name) { return Text(Card->FieldByName(QLatin1String(Name))); };
   const QString Title = F("Kind") + QLatin1Char(' ') + F("Name");
-  QString Body = QStringLiteral("<table class=\"card\"><tbody>");
-  const QList<std::pair<QString, QString>> Lines = {
+  QString Body = CardTable({
       {QStringLiteral("Код"), QString::number(Key) + QStringLiteral(" (") +
                                    QString::number(Key, 16).toUpper() + QLatin1Char(')')},
       {QStringLiteral("Подразделение"), F("Department")},
@@ -101,10 +108,7 @@ QString Device(TConnection& C, int Key) {
        Card->FieldByName(QStringLiteral("PreventionNeed"))->AsBoolean()
            ? QStringLiteral("требуется")
            : F("Prevention")},
-      {QStringLiteral("Описание"), F("Description")}};
-  for (const auto& [Caption, Value] : Lines)
-    Body += QStringLiteral("<tr><th>%1</th><td>%2</td></tr>").arg(Escape(Caption), Escape(Value));
-  Body += QStringLiteral("</tbody></table>");
+      {QStringLiteral("Описание"), F("Description")}});
   auto Items = Procedure(C, "ReportDeviceItems", "@DV", Key);
   Body += QStringLiteral("<h2>Состав</h2>");
   Body += Items->IsEmpty()
@@ -125,18 +129,14 @@ QString Workplace(TConnection& C, int Key) {
     return Page(QStringLiteral("Рабочее место"),
                 Note(QStringLiteral("Рабочего места с кодом %1 в реестре нет.").arg(Key)));
   auto F = [&](const char* Name) { return Text(Place->FieldByName(QLatin1String(Name))); };
-  QString Body = QStringLiteral("<table class=\"card\"><tbody>");
   const QString User = F("User").isEmpty() ? F("Login")
                        : F("Login").isEmpty()
                            ? F("User")
                            : F("User") + QStringLiteral(" (") + F("Login") + QLatin1Char(')');
-  const QList<std::pair<QString, QString>> Lines = {
-      {QStringLiteral("Подразделение"), F("Department")},
-      {QStringLiteral("Телефон"), F("Phone")},
-      {QStringLiteral("Пользователь"), User}};
-  for (const auto& [Caption, Value] : Lines)
-    Body += QStringLiteral("<tr><th>%1</th><td>%2</td></tr>").arg(Escape(Caption), Escape(Value));
-  Body += QStringLiteral("</tbody></table><h2>Устройства</h2>");
+  QString Body = CardTable({{QStringLiteral("Подразделение"), F("Department")},
+                            {QStringLiteral("Телефон"), F("Phone")},
+                            {QStringLiteral("Пользователь"), User}});
+  Body += QStringLiteral("<h2>Устройства</h2>");
   auto Devices = Procedure(C, "ReportWorkplaceDevices", "@WP", Key);
   Body += Devices->IsEmpty() ? Note(QStringLiteral("Устройств нет."))
                              : Table(*Devices, {{QStringLiteral("Код"), QStringLiteral("ID")},
