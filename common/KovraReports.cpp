@@ -25,7 +25,7 @@ TAddressOpener& Opener() {
 } // namespace
 
 QString ReportBase(const QString& Host) {
-  return QStringLiteral("http://") + Host +
+  return QStringLiteral("https://") + Host +
          QStringLiteral("/ReportServer/Pages/ReportViewer.aspx?%2fVantorix%2f");
 }
 

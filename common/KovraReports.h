@@ -7,7 +7,8 @@
 /// default browser. The address is the viewer page of the program's report
 /// folder followed by the report text ("device&rs:Command=Render&DV=125").
 
-/// The base address on a host: "http://host/ReportServer/Pages/ReportViewer.aspx?%2fVantorix%2f".
+/// The base address on a host (the report server speaks only TLS, for the
+/// cards and mailboxes carry passwords): "https://host/ReportServer/Pages/ReportViewer.aspx?%2fVantorix%2f".
 QString ReportBase(const QString& Host);
 /// The address of a report for this computer: the external host on the
 /// configured workstation, the internal one everywhere else.

@@ -141,6 +141,8 @@ void TLayoutMainFM::BuildActions() {
       ToolAction(this, "caFavoriteDelete", QStringLiteral("Удалить закладку"), Img::Delete);
   acLastMove = ToolAction(this, "acLastMove", QStringLiteral("Последние перемещения"), Img::Report);
   acPrevention = ToolAction(this, "acPrevention", QStringLiteral("Профилактика"), Img::Report);
+  acLabels = ToolAction(this, "acLabels", QStringLiteral("Наклейки"), Img::Report);
+  acLabels->setToolTip(QStringLiteral("Наклейки для устройств подразделения или рабочего места."));
   acSetH = ToolAction(this, "acSetH", QStringLiteral("H"), Img::ClassH,
                       QStringLiteral("Оборудование,\nкомлектующий."));
   acSetM = ToolAction(this, "acSetM", QStringLiteral("M"), Img::ClassM,
@@ -167,9 +169,11 @@ void TLayoutMainFM::BuildActions() {
   Perform(caFavoriteDelete, &TLayoutMainFM::DeleteFavorite);
   connect(acUp, &QAction::triggered, this, [this] { Guard([&] { MoveNode(-1); }); });
   connect(acDown, &QAction::triggered, this, [this] { Guard([&] { MoveNode(1); }); });
-  connect(acLastMove, &QAction::triggered, this, [] { ViewReport(QStringLiteral("last.move")); });
+  connect(acLastMove, &QAction::triggered, this,
+          [] { Guard([] { ViewReport(QStringLiteral("last.move")); }); });
   connect(acPrevention, &QAction::triggered, this,
-          [] { ViewReport(QStringLiteral("prevention")); });
+          [] { Guard([] { ViewReport(QStringLiteral("prevention")); }); });
+  Perform(acLabels, &TLayoutMainFM::PrintLabels);
   for (auto [A, Letter] :
        {std::pair{acSetH, "H"}, std::pair{acSetM, "M"}, std::pair{acSetS, "S"}}) {
     const QString L = QLatin1String(Letter);
@@ -195,6 +199,8 @@ void TLayoutMainFM::BuildLayout() {
   pmReport->addAction(acLastMove);
   pmReport->addSeparator();
   pmReport->addAction(acPrevention);
+  pmReport->addSeparator();
+  pmReport->addAction(acLabels);
   btReport = new QToolButton(this);
   btReport->setObjectName(QStringLiteral("btReport"));
   btReport->setText(QStringLiteral("Отчёты"));
@@ -554,6 +560,14 @@ void TLayoutMainFM::PrintNode() {
     ViewReport(QStringLiteral("workplace&rs:Command=Render&WP=") + QString::number(GetID()));
 }
 
+void TLayoutMainFM::PrintLabels() {
+  const QString Kind = GetKind();
+  if (Kind == u"D")
+    ViewReport(QStringLiteral("labels&rs:Command=Render&DP=") + QString::number(GetID()));
+  else if (Kind == u"W")
+    ViewReport(QStringLiteral("labels&rs:Command=Render&WP=") + QString::number(GetID()));
+}
+
 void TLayoutMainFM::Perform(QAction* A, void (TLayoutMainFM::*Slot)()) {
   connect(A, &QAction::triggered, this, [this, Slot] {
     Guard([&] { (this->*Slot)(); });
@@ -570,6 +584,7 @@ void TLayoutMainFM::UpdateActions() {
   acDevClone->setEnabled(Kind == u"V");
   acDelete->setEnabled(Node >= 0 && !FTree->HasChildren(Node));
   acPrint->setEnabled(Kind == u"V" || Kind == u"W");
+  acLabels->setEnabled(Kind == u"D" || Kind == u"W");
   acUp->setEnabled(Kind == u"D" || Kind == u"W");
   acDown->setEnabled(Kind == u"D" || Kind == u"W");
   acAddToFavorite->setEnabled(Node >= 0);

@@ -60,7 +60,7 @@ public:
   QToolBar* tbSet;
   QAction *acAddDprt, *acAddPlace, *acAddDevice, *acDevClone, *acRefresh, *acEdit, *acDelete,
       *acAddToFavorite, *acPrint, *acUp, *acDown, *acCall, *caFavoriteDelete, *acSetH, *acSetM,
-      *acSetS, *acLastMove, *acPrevention;
+      *acSetS, *acLastMove, *acPrevention, *acLabels;
   // The component list's toolbar.
   QAction *acSetInset, *acSetClone, *acSetEdit, *acSetDelete, *acSetMove, *acChainKind,
       *acChainModel, *acChainClient;
@@ -98,6 +98,8 @@ private:
   void DeleteNode();
   void MoveNode(int Direction);
   void PrintNode();
+  /// The stickers of the selected department's or workplace's devices.
+  void PrintLabels();
   void ScheduleUpdate();
   /// Runs the slot on the action, shows its error, and brings the actions up to date.
   void Perform(QAction* A, void (TLayoutMainFM::*Slot)());

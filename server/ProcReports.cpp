@@ -61,4 +61,160 @@ void RegisterReportProcedures() {
                  LEFT JOIN "Document" t ON t."IdDocument" = c."DocumentId"
                  WHERE c."CmplIdDevice" = ?
                  ORDER BY k."KindType", k."KindName", m."ModlName", c."IdComponent")");
+  // ReportDocument: a document's heading with its supplier and total; no row
+  // for an unknown key. Its positions come from GridDocumentPosition.
+  DefineQuery("ReportDocument", {In("@DOC", ftInteger)},
+              {{"ID", ftInteger, 0, R"(o."IdDocument")"},
+               {"Kind", ftString, 20, R"(COALESCE(k."Name", o."DocKind"))"},
+               {"Number", ftString, 20, R"(o."DocNumber")"},
+               {"Date", ftDateTime, 0, R"(o."DocDate")"},
+               {"Supplier", ftString, 100, R"(f."ClntNameFull")"},
+               {"Note", ftString, 500, R"(o."Note")"},
+               {"Sum", ftBCD, 0,
+                R"((SELECT COALESCE(SUM(s."Price"), 0) FROM "CompleteSet" s
+                    WHERE s."DocumentId" = o."IdDocument"))"}},
+              R"(FROM "Document" o LEFT JOIN "DocKind" k ON k."ID" = o."DocKind"
+                 LEFT JOIN "Client" f ON f."IdClient" = o."DocClient"
+                 WHERE o."IdDocument" = ?)");
+  // ReportLastMove: the 500 latest moves of components, newest first: the
+  // entry, where it went and where it stood before (empty for an arrival).
+  // A place is its device's present path, or the text kept when the device
+  // is gone.
+  DefineQuery("ReportLastMove", {},
+              {{"Moving", ftDateTime, 0, R"(m."Moving")"},
+               {"Kind", ftString, 50, R"(k."KindName")"},
+               {"Model", ftString, 60, R"(o."ModlName")"},
+               {"Number", ftString, 103,
+                R"(substr(COALESCE(c."NumberManufact", '') || CASE WHEN c."CmplNumber" IS NULL
+                   THEN '' WHEN c."NumberManufact" IS NULL THEN c."CmplNumber"
+                   ELSE ' / ' || c."CmplNumber" END, 1, 103))"},
+               {"PlaceFrom", ftString, 500,
+                R"((SELECT COALESCE(substr(pd."DprtName" || ' › ' || pw."WrkpName" || ' › ' ||
+                     COALESCE(pk."KindName" || ' ', '') || COALESCE(pv."DevcName", ''), 1, 500),
+                     p."Place")
+                   FROM "ComponentMove" p
+                   LEFT JOIN "DeviceUnit" pv ON pv."IdDevice" = p."IdDevice"
+                   LEFT JOIN "Workplace" pw ON pw."IdWorkplace" = pv."DevcIdWorkplace"
+                   LEFT JOIN "Department" pd ON pd."IdDepartment" = pw."WrkpIdDepartment"
+                   LEFT JOIN "Kind" pk ON pk."IdKind" = pv."DevcIdKind"
+                   WHERE p."IdComponent" = m."IdComponent"
+                     AND (p."Moving" < m."Moving" OR (p."Moving" = m."Moving" AND p."ID" < m."ID"))
+                   ORDER BY p."Moving" DESC, p."ID" DESC LIMIT 1))"},
+               {"PlaceTo", ftString, 500,
+                R"(COALESCE(substr(d."DprtName" || ' › ' || w."WrkpName" || ' › ' ||
+                     COALESCE(vk."KindName" || ' ', '') || COALESCE(v."DevcName", ''), 1, 500),
+                   m."Place"))"}},
+              R"(FROM "ComponentMove" m
+                 JOIN "CompleteSet" c ON c."IdComponent" = m."IdComponent"
+                 JOIN "Model" o ON o."IdModel" = c."CmplIdModel"
+                 JOIN "Kind" k ON k."IdKind" = o."ModlKind"
+                 LEFT JOIN "DeviceUnit" v ON v."IdDevice" = m."IdDevice"
+                 LEFT JOIN "Workplace" w ON w."IdWorkplace" = v."DevcIdWorkplace"
+                 LEFT JOIN "Department" d ON d."IdDepartment" = w."WrkpIdDepartment"
+                 LEFT JOIN "Kind" vk ON vk."IdKind" = v."DevcIdKind"
+                 ORDER BY m."Moving" DESC, m."ID" DESC LIMIT 500)");
+  // ReportPrevention: the devices marked for maintenance, by department and
+  // workplace in the tree's order.
+  DefineQuery("ReportPrevention", {},
+              {{"ID", ftInteger, 0, R"(v."IdDevice")"},
+               {"Department", ftString, 100, R"(d."DprtName")"},
+               {"Workplace", ftString, 50, R"(w."WrkpName")"},
+               {"Kind", ftString, 30, R"(k."KindName")"},
+               {"Name", ftString, 50, R"(v."DevcName")"},
+               {"Number", ftString, 25, R"(v."DevcNumber")"},
+               {"Prevention", ftDateTime, 0, R"(v."Prevention")"},
+               {"Express", ftBoolean, 0, R"(v."PreventionExpress")"}},
+              R"(FROM "DeviceUnit" v JOIN "Kind" k ON k."IdKind" = v."DevcIdKind"
+                 JOIN "Workplace" w ON w."IdWorkplace" = v."DevcIdWorkplace"
+                 JOIN "Department" d ON d."IdDepartment" = w."WrkpIdDepartment"
+                 WHERE v."PreventionNeed"
+                 ORDER BY COALESCE(d."DprtOrder", 0), d."IdDepartment", COALESCE(w."WrkpOrder", 0),
+                   w."IdWorkplace", v."DevcSortKey", v."IdDevice")");
+  // ReportComputerList: the devices with a network name and their last
+  // availability (empty when never checked), by name.
+  DefineQuery("ReportComputerList", {},
+              {{"ID", ftInteger, 0, R"(v."IdDevice")"},
+               {"Domain", ftString, 50, R"(v."Domain")"},
+               {"Department", ftString, 100, R"(d."DprtName")"},
+               {"Workplace", ftString, 50, R"(w."WrkpName")"},
+               {"Phone", ftString, 15, R"(w."Phone")"},
+               {"User", ftString, 100, R"(u."Name")"},
+               {"OnLine", ftBoolean, 0, R"(v."OnLine")"}},
+              R"(FROM "DeviceUnit" v JOIN "Workplace" w ON w."IdWorkplace" = v."DevcIdWorkplace"
+                 JOIN "Department" d ON d."IdDepartment" = w."WrkpIdDepartment"
+                 LEFT JOIN "User" u ON u."ID" = w."User"
+                 WHERE v."Domain" IS NOT NULL ORDER BY v."Domain", v."IdDevice")");
+  // ReportUser: a user's card with its passwords (sealed as stored) and the
+  // first workplace that names it; no row for an unknown key.
+  DefineQuery("ReportUser", {In("@ID", ftInteger)},
+              {{"ID", ftInteger, 0, R"(u."ID")"},
+               {"Login", ftString, 25, R"(u."Login")"},
+               {"Domain", ftString, 20, R"(u."Domain")"},
+               {"Name", ftString, 100, R"(u."Name")"},
+               {"AddName", ftString, 150, R"(u."AddName")"},
+               {"Pass", ftString, 200, R"(u."Pass")"},
+               {"EMail", ftString, 50, R"(u."EMail")"},
+               {"MailPass", ftString, 200, R"(u."MailPass")"},
+               {"EMailGroup", ftString, 50, R"(u."EMailGroup")"},
+               {"SkypeLogin", ftString, 50, R"(u."SkypeLogin")"},
+               {"SkypePass", ftString, 200, R"(u."SkypePass")"},
+               {"Ignored", ftBoolean, 0, R"(u."Ignored")"},
+               {"Department", ftString, 100, R"(d."DprtName")"},
+               {"Workplace", ftString, 50, R"(w."WrkpName")"},
+               {"Phone", ftString, 15, R"(w."Phone")"}},
+              R"(FROM "User" u
+                 LEFT JOIN "Workplace" w ON w."IdWorkplace" = (SELECT f."IdWorkplace"
+                   FROM "Workplace" f WHERE f."User" = u."ID"
+                   ORDER BY COALESCE(f."WrkpOrder", 0), f."IdWorkplace" LIMIT 1)
+                 LEFT JOIN "Department" d ON d."IdDepartment" = w."WrkpIdDepartment"
+                 WHERE u."ID" = ?)");
+  // ReportUserList: the cards not removed, by name, with their first
+  // workplace.
+  DefineQuery("ReportUserList", {},
+              {{"ID", ftInteger, 0, R"(u."ID")"},
+               {"Name", ftString, 100, R"(u."Name")"},
+               {"Login", ftString, 25, R"(u."Login")"},
+               {"Domain", ftString, 20, R"(u."Domain")"},
+               {"Department", ftString, 100, R"(d."DprtName")"},
+               {"Workplace", ftString, 50, R"(w."WrkpName")"},
+               {"Phone", ftString, 15, R"(w."Phone")"},
+               {"EMail", ftString, 50, R"(u."EMail")"}},
+              R"(FROM "User" u
+                 LEFT JOIN "Workplace" w ON w."IdWorkplace" = (SELECT f."IdWorkplace"
+                   FROM "Workplace" f WHERE f."User" = u."ID"
+                   ORDER BY COALESCE(f."WrkpOrder", 0), f."IdWorkplace" LIMIT 1)
+                 LEFT JOIN "Department" d ON d."IdDepartment" = w."WrkpIdDepartment"
+                 WHERE NOT u."Ignored"
+                 ORDER BY u."Name" IS NULL, u."Name", u."Login", u."ID")");
+  // ReportMailBox: the mailboxes of the cards not removed with their
+  // passwords (sealed as stored), by address.
+  DefineQuery("ReportMailBox", {},
+              {{"ID", ftInteger, 0, R"(u."ID")"},
+               {"EMail", ftString, 50, R"(u."EMail")"},
+               {"MailPass", ftString, 200, R"(u."MailPass")"},
+               {"EMailGroup", ftString, 50, R"(u."EMailGroup")"},
+               {"Name", ftString, 100, R"(u."Name")"}},
+              R"(FROM "User" u WHERE NOT u."Ignored" AND u."EMail" IS NOT NULL
+                 ORDER BY u."EMail", u."ID")");
+  // ReportLabels: the devices of a workplace (@WP), or of a department and
+  // the departments below it (@DP), in the tree's order; the other key is 0.
+  DefineQuery(
+      "ReportLabels", {In("@WP", ftInteger), In("@DP", ftInteger)},
+      {{"ID", ftInteger, 0, R"(v."IdDevice")"},
+       {"Kind", ftString, 30, R"(k."KindName")"},
+       {"Name", ftString, 50, R"(v."DevcName")"},
+       {"Number", ftString, 25, R"(v."DevcNumber")"},
+       {"Department", ftString, 100, R"(d."DprtName")"},
+       {"Workplace", ftString, 50, R"(w."WrkpName")"}},
+      R"(FROM "DeviceUnit" v JOIN "Kind" k ON k."IdKind" = v."DevcIdKind"
+         JOIN "Workplace" w ON w."IdWorkplace" = v."DevcIdWorkplace"
+         JOIN "Department" d ON d."IdDepartment" = w."WrkpIdDepartment"
+         WHERE w."IdWorkplace" = ? OR d."IdDepartment" IN (
+           WITH RECURSIVE "Below"("Id") AS (
+             SELECT "IdDepartment" FROM "Department" WHERE "IdDepartment" = ?
+             UNION SELECT b."IdDepartment" FROM "Department" b
+               JOIN "Below" ON b."DprtIdHigher" = "Below"."Id")
+           SELECT "Id" FROM "Below")
+         ORDER BY COALESCE(d."DprtOrder", 0), d."IdDepartment", COALESCE(w."WrkpOrder", 0),
+           w."IdWorkplace", v."DevcSortKey", v."IdDevice")");
 }

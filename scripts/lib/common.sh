@@ -10,6 +10,7 @@ VX_BUILD_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
   libqt6sql6-sqlite libqt6sql6-psql libsqlite3-dev
   fonts-dejavu-core libssl-dev libpq-dev libldap-dev libsodium-dev
+  qt6-httpserver-dev libqrencode-dev
 )
 # What opening a report or a link in the browser needs on a desktop.
 VX_RUN_PACKAGES=(
@@ -18,7 +19,7 @@ VX_RUN_PACKAGES=(
 # What the test command needs beside the build packages.
 VX_TEST_PACKAGES=(
   libgtest-dev libbenchmark-dev postgresql util-linux iproute2
-  slapd ldap-utils
+  slapd ldap-utils chromium poppler-utils openssl
 )
 
 vx_log() { printf '==> %s\n' "$*" >&2; }

@@ -32,7 +32,7 @@ TEST_P(InstallSheet, MadeOnceShadedAndPrintedOnTheFullHostName) {
             Value(QStringLiteral(R"(SELECT COUNT(*) FROM "UserInstallDefault")")).toInt())
       << "made once";
   ASSERT_EQ(Opened.size(), 2);
-  EXPECT_EQ(Opened[0], QStringLiteral("http://reports.smz.ru/ReportServer/Pages/ReportViewer.aspx?"
+  EXPECT_EQ(Opened[0], QStringLiteral("https://reports.smz.ru/ReportServer/Pages/ReportViewer.aspx?"
                                       "%2fVantorix%2fuser.install&rs:Command=Render&User=%1")
                            .arg(User));
 

@@ -22,10 +22,10 @@ TEST_P(PlacementActions, EnableRulesFollowTheSelectedLetter) {
   const struct {
     const char* Kind;
     int Id;
-    bool AddDprt, AddPlace, AddDevice, Clone, Delete, Print, Up;
-  } Cases[] = {{"D", D, true, true, false, false, false, false, true},
-               {"W", W, false, true, true, false, false, true, true},
-               {"V", V, false, false, true, true, true, true, false}};
+    bool AddDprt, AddPlace, AddDevice, Clone, Delete, Print, Up, Labels;
+  } Cases[] = {{"D", D, true, true, false, false, false, false, true, true},
+               {"W", W, false, true, true, false, false, true, true, true},
+               {"V", V, false, false, true, true, true, true, false, false}};
   for (const auto& C : Cases) {
     Select(QLatin1String(C.Kind), C.Id);
     EXPECT_EQ(F->acAddDprt->isEnabled(), C.AddDprt) << C.Kind;
@@ -35,6 +35,7 @@ TEST_P(PlacementActions, EnableRulesFollowTheSelectedLetter) {
     EXPECT_EQ(F->acDelete->isEnabled(), C.Delete) << C.Kind << ": only a node without children";
     EXPECT_EQ(F->acPrint->isEnabled(), C.Print) << C.Kind;
     EXPECT_EQ(F->acUp->isEnabled(), C.Up) << C.Kind;
+    EXPECT_EQ(F->acLabels->isEnabled(), C.Labels) << C.Kind;
   }
 }
 
@@ -147,19 +148,25 @@ TEST_P(PlacementActions, UpAndDownKeepTheNodeSelected) {
 
 TEST_P(PlacementActions, PrintOpensTheReportOfTheSelectedNode) {
   const int Pc = Kind(QStringLiteral("ПК"), "D");
-  const int W = Workplace(Department(QStringLiteral("Отдел")), QStringLiteral("Место"));
+  const int D = Department(QStringLiteral("Отдел"));
+  const int W = Workplace(D, QStringLiteral("Место"));
   const int V = Device(W, Pc, QStringLiteral("ПК"));
   TLayoutMainFM* F = Form();
   Select(QStringLiteral("V"), V);
   F->acPrint->trigger();
   Select(QStringLiteral("W"), W);
   F->acPrint->trigger();
+  F->acLabels->trigger();
   F->acLastMove->trigger();
+  Select(QStringLiteral("D"), D);
+  F->acLabels->trigger();
   const QString Base =
-      QStringLiteral("http://reports/ReportServer/Pages/ReportViewer.aspx?%2fVantorix%2f");
+      QStringLiteral("https://reports/ReportServer/Pages/ReportViewer.aspx?%2fVantorix%2f");
   EXPECT_EQ(Opened, (QStringList{Base + QStringLiteral("device&rs:Command=Render&DV=%1").arg(V),
                                  Base + QStringLiteral("workplace&rs:Command=Render&WP=%1").arg(W),
-                                 Base + QStringLiteral("last.move")}));
+                                 Base + QStringLiteral("labels&rs:Command=Render&WP=%1").arg(W),
+                                 Base + QStringLiteral("last.move"),
+                                 Base + QStringLiteral("labels&rs:Command=Render&DP=%1").arg(D)}));
 }
 
 // The catalogue menu of the component list opens the models catalogue at the

@@ -141,7 +141,7 @@ TEST_P(KindsCatalogue, ReportAddressesOnAndOffTheWorkstation) {
   Form();
   ViewReport(QStringLiteral("prevention"));
   const QString Internal = QStringLiteral(
-      "http://reports/ReportServer/Pages/ReportViewer.aspx?%2fVantorix%2fprevention");
+      "https://reports/ReportServer/Pages/ReportViewer.aspx?%2fVantorix%2fprevention");
   ASSERT_EQ(Opened.size(), 1);
   EXPECT_EQ(Opened[0], Internal);
   TInstallSettings OnWorkstation = Module->Settings();
@@ -150,23 +150,29 @@ TEST_P(KindsCatalogue, ReportAddressesOnAndOffTheWorkstation) {
   Module = std::make_unique<TTestModule>(Db, OnWorkstation);
   ViewReport(QStringLiteral("device&rs:Command=Render&DV=125"));
   EXPECT_EQ(Opened[1],
-            QStringLiteral("http://reports.smz.ru/ReportServer/Pages/"
+            QStringLiteral("https://reports.smz.ru/ReportServer/Pages/"
                            "ReportViewer.aspx?%2fVantorix%2fdevice&rs:Command=Render&DV=125"));
 
-  // Without a report host nothing is opened, and the user is told what to set.
-  TInstallSettings Unset;
-  Unset.FileName = QStringLiteral("/opt/vantorix/Vantorix.ini");
+  // With the internal host missing, other computers open nothing, and the
+  // user is told what to set.
+  TInstallSettings Half = Module->Settings();
+  Half.ReportHostInternal.clear();
+  Half.Workstation.clear();
+  Half.FileName = QStringLiteral("/opt/vantorix/Vantorix.ini");
   Module.reset();
-  Module = std::make_unique<TTestModule>(Db, Unset);
+  Module = std::make_unique<TTestModule>(Db, Half);
   Messages.clear();
   ViewReport(QStringLiteral("prevention"));
   EXPECT_EQ(Opened.size(), 2);
   ASSERT_EQ(Messages.size(), 1);
   EXPECT_TRUE(Messages[0].Text.contains(QStringLiteral("InternalHost")))
       << Messages[0].Text.toStdString();
-  EXPECT_TRUE(Messages[0].Text.contains(Unset.FileName));
+  EXPECT_TRUE(Messages[0].Text.contains(Half.FileName));
 
-  // A report the program renders itself opens from a file of its user's alone.
+  // Without any report host the program renders the report itself and opens
+  // it from a file of its user's alone.
+  Module.reset();
+  Module = std::make_unique<TTestModule>(Db, TInstallSettings());
   ViewReport(QStringLiteral("device&rs:Command=Render&DV=125"));
   ASSERT_EQ(Opened.size(), 3);
   const QString File = QUrl(Opened[2]).toLocalFile();
