@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -42,4 +43,11 @@ TInstallSettings TInstallSettings::Load(const QString& FileName) {
   R.UpdatePublicKey = S.value(QStringLiteral("Update/PublicKey")).toString().trimmed();
   R.SecretKeyFile = S.value(QStringLiteral("Secrets/KeyFile")).toString().trimmed();
   return R;
+}
+
+QString TInstallSettings::SecretKeyPath() const {
+  QString Path = SecretKeyFile;
+  if (Path.isEmpty() && Engine == engSQLite) Path = DataSource + QStringLiteral(".key");
+  if (!Path.isEmpty() && QFileInfo(Path).isRelative()) Path = QDir(Folder()).filePath(Path);
+  return Path;
 }

@@ -33,6 +33,10 @@ struct TInstallSettings {
     return ProgramFolder.isEmpty() ? QCoreApplication::applicationDirPath() : ProgramFolder;
   }
 
+  /// The key file of the cards' passwords: the one named (relative to the
+  /// program's folder), else beside an embedded database; empty when neither.
+  QString SecretKeyPath() const;
+
   /// Reads the file; a missing file or value leaves the default. An empty
   /// SQLite data source becomes DefaultDatabase().
   static TInstallSettings Load(const QString& FileName);

@@ -106,6 +106,9 @@ public:
                                    const QString& Database, int TimeoutSeconds) const = 0;
   /// Checks made before the engine touches the data source (EDatabaseRefused).
   virtual void CheckBeforeOpen(const QString& DataSource) const;
+  /// After a failed opening: whether the server is up and accepting
+  /// connections, so that it was the login it refused.
+  virtual bool ServerAccepts(const QString&, int /*TimeoutSeconds*/) const { return false; }
   /// Set-up and checks of a connection just opened; a refusal throws
   /// EDatabaseRefused, and the connection is closed by the caller.
   virtual void AfterOpen(TConnection& Db) const = 0;
@@ -169,6 +172,8 @@ public:
   /// Whether another transaction got in the way (deadlock, serialization
   /// failure, a lock not granted in time): the work can be tried again.
   virtual bool IsConflict(const QSqlError& Error) const = 0;
+  /// Whether the login lacks a right the statement needs.
+  virtual bool IsDenied(const QSqlError&) const { return false; }
   /// The message for the user: conflicts and constraint failures in Russian, followed by
   /// the engine's own text; other errors as the engine put them.
   QString ErrorMessage(const QSqlError& Error) const;

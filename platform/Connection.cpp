@@ -72,12 +72,21 @@ void TConnection::Open() {
   if (QSqlDatabase::contains(FName)) QSqlDatabase::removeDatabase(FName);
   FBackEnd->CheckBeforeOpen(FDataSource);
   QSqlDatabase Db = FBackEnd->AddDatabase(FName, FDataSource, FDatabaseName, FTimeout);
+  if (!FLoginUser.isEmpty()) {
+    Db.setUserName(FLoginUser);
+    Db.setPassword(FLoginPassword);
+    FLoginPassword.fill(QLatin1Char(' '));
+    FLoginPassword.clear();
+  }
   if (!Db.open()) {
     const QSqlError E = Db.lastError();
     Db = QSqlDatabase();
     QSqlDatabase::removeDatabase(FName);
     QString Text = E.databaseText().trimmed();
     if (Text.isEmpty()) Text = E.text().trimmed();
+    // Told apart only for a given login: asking costs a second attempt.
+    if (!FLoginUser.isEmpty() && FBackEnd->ServerAccepts(FDataSource, FTimeout))
+      throw EDatabaseLogin(Text);
     throw EDatabaseError(Text);
   }
   try {
@@ -87,6 +96,12 @@ void TConnection::Open() {
     Close();
     throw;
   }
+}
+
+void TConnection::SetLogin(const QString& User, const QString& Password) {
+  FLoginUser = User;
+  FLoginPassword = Password;
+  FUserName.clear();
 }
 
 void TConnection::ApplyStorageOptions() {
@@ -110,6 +125,7 @@ void TConnection::CheckConnected() const {
 
 void TConnection::RaiseError(const QSqlError& Error) const {
   if (FBackEnd->IsConflict(Error)) throw EDatabaseConflict(FBackEnd->ErrorMessage(Error));
+  if (FBackEnd->IsDenied(Error)) throw EDatabaseDenied(FBackEnd->ErrorMessage(Error));
   throw EDatabaseError(FBackEnd->ErrorMessage(Error));
 }
 

@@ -38,6 +38,10 @@ public:
   void SetDatabaseName(const QString& Name);
   const QString& DatabaseName() const { return FDatabaseName; }
   void SetConnectionTimeout(int Seconds) { FTimeout = Seconds; }
+  /// A login given by name and password instead of the user's own (the
+  /// report server logs in as the person who asks). The password is handed
+  /// to the driver on opening and not kept here.
+  void SetLogin(const QString& User, const QString& Password);
 
   /// Opens the connection; throws EDatabaseError with the driver's text, or
   /// EDatabaseRefused when the back end finds the database unfit to work with.
@@ -90,6 +94,8 @@ private:
   QString FDatabaseName = QStringLiteral("Vantorix");
   QString FName;
   int FTimeout = 5;
+  QString FLoginUser;
+  QString FLoginPassword;
   int FTransLevel = 0;
   QHash<QString, TTableInfo> FTables;
   QString FUserName;

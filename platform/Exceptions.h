@@ -32,6 +32,19 @@ public:
   using EDatabaseError::EDatabaseError;
 };
 
+/// The server is up but refused the login (a wrong name or password, or no
+/// right to connect).
+class EDatabaseLogin : public EDatabaseError {
+public:
+  using EDatabaseError::EDatabaseError;
+};
+
+/// The database refused the statement for want of a right of the login.
+class EDatabaseDenied : public EDatabaseError {
+public:
+  using EDatabaseError::EDatabaseError;
+};
+
 /// A database that was reached but cannot be used as it is (a damaged,
 /// empty or read-only file, a server set up so that search cannot work):
 /// the message says why and what to do; nothing was changed.

@@ -10,8 +10,6 @@
 #include "Secrets.h"
 #include "ServerProcs.h"
 
-#include <QDir>
-#include <QFileInfo>
 
 TdmKovra* dmKovra = nullptr;
 
@@ -21,13 +19,10 @@ namespace {
 // an embedded database keeps its own beside itself, made on first use. A key
 // that cannot be read leaves the passwords hidden, and the program goes on.
 void LoadSecretKey(const TInstallSettings& Settings) {
-  QString Path = Settings.SecretKeyFile;
-  const bool Embedded = Settings.Engine == engSQLite;
-  if (Path.isEmpty() && Embedded) Path = Settings.DataSource + QStringLiteral(".key");
+  const QString Path = Settings.SecretKeyPath();
   if (Path.isEmpty()) return;
-  if (QFileInfo(Path).isRelative()) Path = QDir(Settings.Folder()).filePath(Path);
   try {
-    Secrets::SetKey(Secrets::LoadKeyFile(Path, Embedded));
+    Secrets::SetKey(Secrets::LoadKeyFile(Path, Settings.Engine == engSQLite));
   } catch (const Exception& E) {
     ShowError(E.Message() + QStringLiteral("\n\nПароли карточек будут скрыты."));
     WriteAppLog(E.Message());

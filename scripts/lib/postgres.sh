@@ -64,6 +64,13 @@ vx_pg_start() {
   vx_pg_user_run "$bin/initdb" -D "$VX_PG_DIR/data" -E UTF8 --locale=C.UTF-8 \
     --auth=trust -U postgres >"$VX_PG_DIR/initdb.log" 2>&1 || {
     cat "$VX_PG_DIR/initdb.log" >&2; vx_log "initdb не удался"; return 1; }
+  # Logins by password are checked as a real server checks them (the report
+  # server's tests log in so); the postgres user and the tests' own come in
+  # without one.
+  local me; me=$(id -un)
+  printf '%s\n' 'local all all trust' 'host all postgres 127.0.0.1/32 trust' \
+    "host all \"$me\" 127.0.0.1/32 trust" 'host all all 127.0.0.1/32 scram-sha-256' |
+    vx_pg_user_run tee "$VX_PG_DIR/data/pg_hba.conf" >/dev/null
   local tries
   for tries in 1 2 3; do
     VX_PG_PORT=$(vx_free_port) || return 1
@@ -76,7 +83,6 @@ vx_pg_start() {
   done
   [ -n "$VX_PG_PORT" ] || { cat "$VX_PG_DIR/server.log" >&2; vx_log "сервер PostgreSQL не запустился"; return 1; }
   # The tests log in as the user who runs them, as the programs do.
-  local me; me=$(id -un)
   if [ "$me" != postgres ]; then
     vx_pg_user_run "$bin/psql" -q -h 127.0.0.1 -p "$VX_PG_PORT" -U postgres -d postgres \
       -c "CREATE ROLE \"$me\" SUPERUSER LOGIN" >/dev/null || return 1

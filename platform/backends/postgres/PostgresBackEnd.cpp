@@ -70,6 +70,17 @@ QSqlDatabase TPostgresBackEnd::AddDatabase(const QString& Name, const QString& D
   return Db;
 }
 
+bool TPostgresBackEnd::ServerAccepts(const QString& DataSource, int TimeoutSeconds) const {
+  QString Host;
+  int Port = -1;
+  SplitDataSource(DataSource, Host, Port);
+  const QByteArray H = Host.toUtf8(), P = QByteArray::number(Port > 0 ? Port : 5432),
+                   T = QByteArray::number(TimeoutSeconds);
+  const char* Keys[] = {"host", "port", "connect_timeout", nullptr};
+  const char* Values[] = {H.constData(), P.constData(), T.constData(), nullptr};
+  return PQpingParams(Keys, Values, 0) == PQPING_OK;
+}
+
 void TPostgresBackEnd::AfterOpen(TConnection& Db) const {
   // The find procedures compare upper-cased texts; a database whose
   // character type does not know Cyrillic would silently find nothing.
@@ -155,6 +166,10 @@ bool TPostgresBackEnd::IsConflict(const QSqlError& Error) const {
   // Deadlock, serialization failure, lock not available.
   const QString Code = Error.nativeErrorCode();
   return Code == u"40P01" || Code == u"40001" || Code == u"55P03";
+}
+
+bool TPostgresBackEnd::IsDenied(const QSqlError& Error) const {
+  return Error.nativeErrorCode() == u"42501"; // insufficient privilege
 }
 
 TBackEnd::TConstraint TPostgresBackEnd::Constraint(const QSqlError& Error) const {

@@ -34,6 +34,8 @@ public:
   void DescribeColumn(const QSqlQuery& Query, int Column, TFieldType& Type,
                       int& Size) const override;
   bool IsConflict(const QSqlError& Error) const override;
+  bool IsDenied(const QSqlError& Error) const override;
+  bool ServerAccepts(const QString& DataSource, int TimeoutSeconds) const override;
 
   QString NullSafeEquals(const QString& Column, const QString& Value,
                          TFieldType Type) const override;

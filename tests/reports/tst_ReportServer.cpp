@@ -1,0 +1,223 @@
+// The report server over real HTTPS, logging in to the tests' PostgreSQL
+// server by name and password.
+#include "Exceptions.h"
+#include "KovraReports.h"
+#include "KovraSystem.h"
+#include "RegisterTest.h"
+#include "ReportServer.h"
+#include "TestModule.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QSslSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+class ReportServer : public TRegisterTest {
+protected:
+  void SetUp() override {
+    TRegisterTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    if (GetParam() != engPostgreSQL) GTEST_SKIP() << "the report server logs in to PostgreSQL";
+    ASSERT_TRUE(Folder.isValid());
+    // A throwaway certificate for this computer's loopback names.
+    QProcess Ssl;
+    Ssl.start(QStringLiteral("openssl"),
+              {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+               QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"),
+               QStringLiteral("1"), QStringLiteral("-subj"), QStringLiteral("/CN=localhost"),
+               QStringLiteral("-addext"),
+               QStringLiteral("subjectAltName=DNS:localhost,IP:127.0.0.1"),
+               QStringLiteral("-keyout"), Folder.filePath(QStringLiteral("key.pem")),
+               QStringLiteral("-out"), Folder.filePath(QStringLiteral("cert.pem"))});
+    ASSERT_TRUE(Ssl.waitForFinished(60000) && Ssl.exitCode() == 0)
+        << Ssl.readAllStandardError().toStdString();
+    Certificate = QSslCertificate::fromPath(Folder.filePath(QStringLiteral("cert.pem")));
+    ASSERT_EQ(Certificate.size(), 1);
+
+    // Two logins of this test's own: a reader, and one with no right to read.
+    Reader = QStringLiteral("vx_reader_%1").arg(QCoreApplication::applicationPid());
+    Stranger = QStringLiteral("vx_stranger_%1").arg(QCoreApplication::applicationPid());
+    for (const QString& Role : {Reader, Stranger})
+      Db->Execute(QStringLiteral("CREATE ROLE \"%1\" LOGIN PASSWORD '%2'").arg(Role, Password));
+    Db->Execute(QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA public TO \"%1\"").arg(Reader));
+
+    TReportServerSettings Settings;
+    Settings.Install.Engine = engPostgreSQL;
+    Settings.Install.DataSource = Db->DataSource();
+    Settings.Install.DatabaseName = Db->DatabaseName();
+    Settings.Address = QHostAddress::LocalHost;
+    Settings.Port = 0;
+    Settings.Certificate = Folder.filePath(QStringLiteral("cert.pem"));
+    Settings.Key = Folder.filePath(QStringLiteral("key.pem"));
+    Server = std::make_unique<TReportServer>(Settings);
+    Server->SetLog([this](const QString& Line) { Log << Line; });
+    Port = Server->Start();
+    ASSERT_GT(Port, 0);
+  }
+
+  void TearDown() override {
+    Server.reset();
+    if (Db && GetParam() == engPostgreSQL)
+      for (const QString& Role : {Reader, Stranger}) {
+        if (Role.isEmpty()) continue;
+        Db->Execute(QStringLiteral("DROP OWNED BY \"%1\"").arg(Role));
+        Db->Execute(QStringLiteral("DROP ROLE \"%1\"").arg(Role));
+      }
+    TRegisterTest::TearDown();
+  }
+
+  struct TReply {
+    int Status = 0;
+    QString Page;
+    QByteArray Challenge;
+    QNetworkReply::NetworkError Error = QNetworkReply::NoError;
+  };
+
+  // A request as a browser sends it, trusting the throwaway certificate.
+  TReply Get(const QByteArray& Address, const QString& User = {}, const QString& Pass = {}) {
+    QNetworkRequest R(QUrl::fromEncoded(Address, QUrl::StrictMode));
+    QSslConfiguration Tls = QSslConfiguration::defaultConfiguration();
+    Tls.setCaCertificates(Certificate);
+    R.setSslConfiguration(Tls);
+    if (!User.isEmpty())
+      R.setRawHeader("Authorization",
+                     "Basic " + (User + QLatin1Char(':') + Pass).toUtf8().toBase64());
+    std::unique_ptr<QNetworkReply> Reply(Network.get(R));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Reply->isFinished(); }, 30000)) << Address.data();
+    return {Reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+            QString::fromUtf8(Reply->readAll()), Reply->rawHeader("WWW-Authenticate"),
+            Reply->error()};
+  }
+
+  QByteArray Address(const QByteArray& Report, const char* Host = "localhost") {
+    return "https://" + QByteArray(Host) + ':' + QByteArray::number(Port) +
+           "/ReportServer/Pages/ReportViewer.aspx?%2fVantorix%2f" + Report;
+  }
+
+  QTemporaryDir Folder;
+  QList<QSslCertificate> Certificate;
+  QString Reader, Stranger;
+  const QString Password = QStringLiteral("Пароль: 1");
+  std::unique_ptr<TReportServer> Server;
+  quint16 Port = 0;
+  QStringList Log;
+  QNetworkAccessManager Network;
+};
+VX_INSTANTIATE_ENGINES(ReportServer);
+
+TEST_P(ReportServer, AnswersAsThePersonWhoAsks) {
+  const int Pc = Kind(QStringLiteral("Системный блок"));
+  const int Place = Workplace(Department(QStringLiteral("Склад")), QStringLiteral("Кладовщик"));
+  const int Device = this->Device(Place, Pc, QStringLiteral("Складской-1"));
+  const QByteArray Card = Address("device&rs:Command=Render&DV=" + QByteArray::number(Device));
+
+  const TReply Page = Get(Card, Reader, Password);
+  EXPECT_EQ(Page.Status, 200);
+  EXPECT_TRUE(Page.Page.contains(QStringLiteral("Карточка устройства: Системный блок Складской-1")));
+
+  const struct {
+    const char* Case;
+    QByteArray Address;
+    QString User, Pass;
+    int Status;
+    const char* Says;
+  } Cases[] = {
+      {"wrong password", Card, Reader, QStringLiteral("не тот"), 401, "не принял имя или пароль"},
+      {"no login", Card, {}, {}, 401, "Войдите именем и паролем"},
+      {"no such login", Card, QStringLiteral("nobody_here"), Password, 401, "не принял"},
+      {"no right to read", Card, Stranger, Password, 403, "нет прав на чтение"},
+      {"a key with SQL", Address("device&rs:Command=Render&DV=1%20OR%201=1"), Reader, Password,
+       400, "Неверный параметр"},
+      {"a huge key", Address("device&rs:Command=Render&DV=99999999999999999999"), Reader, Password,
+       400, "Неверный параметр"},
+      {"an unknown report", Address("nosuch"), Reader, Password, 404, "Отчёта «nosuch» нет."},
+      {"another folder", "https://localhost:" + QByteArray::number(Port) +
+                             "/ReportServer/Pages/ReportViewer.aspx?%2fOther%2fdevice",
+       Reader, Password, 404, "По этому адресу отчётов нет."},
+      {"another page", "https://localhost:" + QByteArray::number(Port) + "/etc/passwd", Reader,
+       Password, 404, "По этому адресу отчётов нет."}};
+  for (const auto& C : Cases) {
+    const TReply R = Get(C.Address, C.User, C.Pass);
+    EXPECT_EQ(R.Status, C.Status) << C.Case;
+    EXPECT_TRUE(R.Page.contains(QString::fromUtf8(C.Says))) << C.Case << ": " << R.Page.toStdString();
+    if (C.Status == 401) EXPECT_TRUE(R.Challenge.startsWith("Basic realm=")) << C.Case;
+  }
+
+  // Each request is logged with who asked and the answer, never a password.
+  const QStringList Requests = Log.filter(QStringLiteral(" GET /"));
+  ASSERT_EQ(Requests.size(), 1 + int(std::size(Cases))) << Log.join(u'\n').toStdString();
+  EXPECT_TRUE(Requests[0].contains(QStringLiteral(" %1 GET ").arg(Reader)) &&
+              Requests[0].contains(QStringLiteral("DV=%1 200 ").arg(Device)))
+      << Requests[0].toStdString();
+  EXPECT_TRUE(Log.filter(QStringLiteral("/etc/passwd")).value(0).contains(QStringLiteral(" 404 ")));
+  for (const QString& Line : Log) {
+    EXPECT_FALSE(Line.contains(Password) || Line.contains(QStringLiteral("не тот")) ||
+                 Line.contains(QString::fromLatin1((Reader + QLatin1Char(':') + Password)
+                                                       .toUtf8()
+                                                       .toBase64())))
+        << Line.toStdString();
+  }
+}
+
+TEST_P(ReportServer, RefusesPlainHttp) {
+  // A browser's plain request gets no page: the connection is not TLS.
+  const TReply R = Get("http://localhost:" + QByteArray::number(Port) +
+                           "/ReportServer/Pages/ReportViewer.aspx?%2fVantorix%2flast.move",
+                       Reader, Password);
+  EXPECT_NE(R.Error, QNetworkReply::NoError);
+  EXPECT_EQ(R.Status, 0);
+  EXPECT_FALSE(R.Page.contains(QStringLiteral("Последние")));
+}
+
+// The addresses the program opens, on the workstation (the external host)
+// and elsewhere (the internal one), reach the page the action asked for.
+TEST_P(ReportServer, TheProgramsAddressesReachTheirPages) {
+  const int Place = Workplace(Department(QStringLiteral("Склад")), QStringLiteral("Кладовщик"));
+  TInstallSettings Settings;
+  Settings.Engine = engPostgreSQL;
+  Settings.ReportHostInternal = QStringLiteral("localhost:%1").arg(Port);
+  Settings.ReportHostExternal = QStringLiteral("127.0.0.1:%1").arg(Port);
+  QStringList Opened;
+  const TAddressOpener Old = SetAddressOpener([&](const QString& A) { Opened << A; });
+  for (const QString& Workstation : {QString(), GetComputerNameText()}) {
+    Settings.Workstation = Workstation;
+    TTestModule Module(Db, Settings);
+    ViewReport(QStringLiteral("workplace&rs:Command=Render&WP=%1").arg(Place));
+  }
+  SetAddressOpener(Old);
+  ASSERT_EQ(Opened.size(), 2);
+  EXPECT_TRUE(Opened[0].startsWith(QStringLiteral("https://localhost:")));
+  EXPECT_TRUE(Opened[1].startsWith(QStringLiteral("https://127.0.0.1:")));
+  for (const QString& A : Opened) {
+    const TReply R = Get(A.toUtf8(), Reader, Password);
+    EXPECT_EQ(R.Status, 200) << A.toStdString();
+    EXPECT_TRUE(R.Page.contains(QStringLiteral("Рабочее место: Кладовщик"))) << A.toStdString();
+  }
+}
+
+TEST(ReportServerStart, SaysWhatIsMissing) {
+  QTemporaryDir Folder;
+  TReportServerSettings Settings;
+  Settings.Port = 0;
+  Settings.Address = QHostAddress::LocalHost;
+  Settings.Install.FileName = Folder.filePath(QStringLiteral("Vantorix.ini"));
+  auto Refusal = [&] {
+    try {
+      TReportServer(Settings).Start();
+    } catch (const Exception& E) {
+      return E.Message();
+    }
+    return QString();
+  };
+  EXPECT_TRUE(Refusal().contains(QStringLiteral("работает с базой PostgreSQL"))) << "SQLite";
+  Settings.Install.Engine = engPostgreSQL;
+  EXPECT_TRUE(Refusal().contains(QStringLiteral("не указан сертификат"))) << Refusal().toStdString();
+  Settings.Certificate = Folder.filePath(QStringLiteral("none.pem"));
+  EXPECT_TRUE(Refusal().contains(QStringLiteral("Не удаётся прочитать «%1»").arg(Settings.Certificate)));
+}
+
+} // namespace
