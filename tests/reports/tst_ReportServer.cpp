@@ -10,6 +10,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
 #include <QSslSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -197,6 +199,46 @@ TEST_P(ReportServer, TheProgramsAddressesReachTheirPages) {
     EXPECT_EQ(R.Status, 200) << A.toStdString();
     EXPECT_TRUE(R.Page.contains(QStringLiteral("Рабочее место: Кладовщик"))) << A.toStdString();
   }
+}
+
+// The program itself: settings from its file (the certificate beside it),
+// the log in the file named there.
+TEST_P(ReportServer, TheProgramServesWithItsSettingsFile) {
+  const int Place = Workplace(Department(QStringLiteral("Склад")), QStringLiteral("Кладовщик"));
+  const QString Ini = Folder.filePath(QStringLiteral("Vantorix.ini"));
+  {
+    QSettings S(Ini, QSettings::IniFormat);
+    S.setValue(QStringLiteral("Database/Engine"), QStringLiteral("postgres"));
+    S.setValue(QStringLiteral("Database/DataSource"), Db->DataSource());
+    S.setValue(QStringLiteral("Database/Name"), Db->DatabaseName());
+    S.setValue(QStringLiteral("ReportServer/Address"), QStringLiteral("127.0.0.1"));
+    S.setValue(QStringLiteral("ReportServer/Port"), 0);
+    S.setValue(QStringLiteral("ReportServer/Certificate"), QStringLiteral("cert.pem"));
+    S.setValue(QStringLiteral("ReportServer/Key"), QStringLiteral("key.pem"));
+    S.setValue(QStringLiteral("ReportServer/Log"), QStringLiteral("requests.log"));
+  }
+  QProcess Program;
+  Program.start(QStringLiteral(VX_REPORT_SERVER_FILE), {QStringLiteral("--settings"), Ini});
+  const QString LogFile = Folder.filePath(QStringLiteral("requests.log"));
+  auto LogText = [&] {
+    QFile F(LogFile);
+    return F.open(QIODevice::ReadOnly) ? QString::fromUtf8(F.readAll()) : QString();
+  };
+  static const QRegularExpression Listening(QStringLiteral("https://127\\.0\\.0\\.1:(\\d+)/"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Listening.match(LogText()).hasMatch() ||
+                                           Program.state() == QProcess::NotRunning; }, 30000));
+  const QRegularExpressionMatch M = Listening.match(LogText());
+  ASSERT_TRUE(M.hasMatch()) << Program.readAllStandardError().toStdString();
+  const TReply R = Get("https://127.0.0.1:" + M.captured(1).toLatin1() +
+                           "/ReportServer/Pages/ReportViewer.aspx?%2fVantorix%2fworkplace"
+                           "&rs:Command=Render&WP=" + QByteArray::number(Place),
+                       Reader, Password);
+  EXPECT_EQ(R.Status, 200);
+  EXPECT_TRUE(R.Page.contains(QStringLiteral("Рабочее место: Кладовщик")));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return LogText().contains(QStringLiteral(" 200 ")); }, 10000));
+  EXPECT_TRUE(LogText().contains(Reader));
+  Program.kill();
+  Program.waitForFinished();
 }
 
 TEST(ReportServerStart, SaysWhatIsMissing) {
