@@ -91,8 +91,8 @@ std::unique_ptr<TDataSet> Procedure(TConnection& C, const char* Name,
 TColumn::TColumn(const char* Title, const char* Field)
     : Title(QString::fromUtf8(Title)), Value([Field](TDataSet& D) { return Text(D, Field); }) {}
 
-TColumn::TColumn(const char* Title, std::function<QString(TDataSet&)> Value)
-    : Title(QString::fromUtf8(Title)), Value(std::move(Value)) {}
+TColumn::TColumn(const char* Title, std::function<QString(TDataSet&)> Value, const char* Class)
+    : Title(QString::fromUtf8(Title)), Value(std::move(Value)), Class(QString::fromLatin1(Class)) {}
 
 QString Table(TDataSet& D, const QList<TColumn>& Columns) {
   QString H = QStringLiteral("<table><thead><tr>");
@@ -102,7 +102,9 @@ QString Table(TDataSet& D, const QList<TColumn>& Columns) {
   for (D.First(); !D.Eof(); D.Next()) {
     H += QStringLiteral("<tr>");
     for (const TColumn& C : Columns)
-      H += QStringLiteral("<td>") + Escape(C.Value(D)) + QStringLiteral("</td>");
+      H += (C.Class.isEmpty() ? QStringLiteral("<td>")
+                              : QStringLiteral("<td class=\"") + C.Class + QStringLiteral("\">")) +
+           Escape(C.Value(D)) + QStringLiteral("</td>");
     H += QStringLiteral("</tr>\n");
   }
   return H + QStringLiteral("</tbody></table>");

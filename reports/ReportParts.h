@@ -39,9 +39,11 @@ std::unique_ptr<TDataSet> Procedure(TConnection& C, const char* Name,
 /// A column of a table: its title and the text of a row.
 struct TColumn {
   TColumn(const char* Title, const char* Field);
-  TColumn(const char* Title, std::function<QString(TDataSet&)> Value);
+  TColumn(const char* Title, std::function<QString(TDataSet&)> Value, const char* Class = nullptr);
   QString Title;
   std::function<QString(TDataSet&)> Value;
+  /// The cells' style class ("sum": money, to the right on one line).
+  QString Class;
 };
 /// A table of all the data set's rows, its heading repeated on each page.
 QString Table(TDataSet& D, const QList<TColumn>& Columns);

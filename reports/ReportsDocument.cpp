@@ -36,7 +36,7 @@ QString DocumentReport(TConnection& C, const QString&, int Key) {
                          {"Цена", [](TDataSet& D) {
                             TField* P = D.FieldByName(QStringLiteral("Price"));
                             return P->IsNull() ? QString() : Money(P);
-                          }}});
+                          }, "sum"}});
   Body += QStringLiteral("<table class=\"card\"><tbody><tr><th>Итого</th><td class=\"sum\">%1</td>"
                          "</tr></tbody></table>")
               .arg(Escape(Money(Doc->FieldByName(QStringLiteral("Sum")))));

@@ -40,8 +40,8 @@ QString UserInfoReport(TConnection& C, const QString&, int Key) {
   auto F = [&](const char* Name) { return Text(*Card, Name); };
   const QString Account =
       F("Domain").isEmpty() ? F("Login") : F("Domain") + QLatin1Char('\\') + F("Login");
-  QString Body = CardTable({{QStringLiteral("Пользователь"), F("Name")},
-                            {QStringLiteral("Должность"), F("AddName")},
+  const QString Name = (F("Name") + QLatin1Char(' ') + F("AddName")).trimmed();
+  QString Body = CardTable({{QStringLiteral("Пользователь"), Name},
                             {QStringLiteral("Подразделение"), F("Department")},
                             {QStringLiteral("Рабочее место"), F("Workplace")},
                             {QStringLiteral("Телефон"), F("Phone")}});
@@ -57,7 +57,7 @@ QString UserInfoReport(TConnection& C, const QString&, int Key) {
     Body += Note(QStringLiteral("Карточка удалена из списка пользователей."));
   Body += Note(QStringLiteral("Храните пароли в недоступном для посторонних месте; смените "
                               "пароль при первом входе."));
-  return Page(QStringLiteral("Карточка пользователя: ") + F("Name"), Body);
+  return Page(QStringLiteral("Карточка пользователя: ") + Name, Body);
 }
 
 QString UserListReport(TConnection& C, const QString&, int) {
