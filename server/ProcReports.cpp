@@ -2,6 +2,27 @@
 // SELECT by its key.
 #include "ProcHelpers.h"
 
+namespace {
+
+// Where a move of alias M put its entry: its device's present path, or the
+// text kept when the device is gone. The joins of the device, workplace,
+// department and kind are M followed by v, w, d and k.
+QByteArray PlaceOf(const char* M) {
+  return QByteArray(R"(COALESCE(substr(@d."DprtName" || ' › ' || @w."WrkpName" || ' › ' ||
+           COALESCE(@k."KindName" || ' ', '') || COALESCE(@v."DevcName", ''), 1, 500), @."Place"))")
+      .replace("@", M);
+}
+
+// A user card with the first workplace that names it (by the workplaces'
+// order) and its department.
+const QByteArray UserWithPlace = R"(FROM "User" u
+    LEFT JOIN "Workplace" w ON w."IdWorkplace" = (SELECT f."IdWorkplace"
+      FROM "Workplace" f WHERE f."User" = u."ID"
+      ORDER BY COALESCE(f."WrkpOrder", 0), f."IdWorkplace" LIMIT 1)
+    LEFT JOIN "Department" d ON d."IdDepartment" = w."WrkpIdDepartment")";
+
+} // namespace
+
 void RegisterReportProcedures() {
   // ReportDevice: a device's card with its place; no row for an unknown key.
   DefineQuery("ReportDevice", {In("@DV", ftInteger)},
@@ -89,9 +110,7 @@ void RegisterReportProcedures() {
                    THEN '' WHEN c."NumberManufact" IS NULL THEN c."CmplNumber"
                    ELSE ' / ' || c."CmplNumber" END, 1, 103))"},
                {"PlaceFrom", ftString, 500,
-                R"((SELECT COALESCE(substr(pd."DprtName" || ' › ' || pw."WrkpName" || ' › ' ||
-                     COALESCE(pk."KindName" || ' ', '') || COALESCE(pv."DevcName", ''), 1, 500),
-                     p."Place")
+                ("(SELECT " + PlaceOf("p") + R"(
                    FROM "ComponentMove" p
                    LEFT JOIN "DeviceUnit" pv ON pv."IdDevice" = p."IdDevice"
                    LEFT JOIN "Workplace" pw ON pw."IdWorkplace" = pv."DevcIdWorkplace"
@@ -99,19 +118,17 @@ void RegisterReportProcedures() {
                    LEFT JOIN "Kind" pk ON pk."IdKind" = pv."DevcIdKind"
                    WHERE p."IdComponent" = m."IdComponent"
                      AND (p."Moving" < m."Moving" OR (p."Moving" = m."Moving" AND p."ID" < m."ID"))
-                   ORDER BY p."Moving" DESC, p."ID" DESC LIMIT 1))"},
+                   ORDER BY p."Moving" DESC, p."ID" DESC LIMIT 1))").constData()},
                {"PlaceTo", ftString, 500,
-                R"(COALESCE(substr(d."DprtName" || ' › ' || w."WrkpName" || ' › ' ||
-                     COALESCE(vk."KindName" || ' ', '') || COALESCE(v."DevcName", ''), 1, 500),
-                   m."Place"))"}},
+                PlaceOf("m").constData()}},
               R"(FROM "ComponentMove" m
                  JOIN "CompleteSet" c ON c."IdComponent" = m."IdComponent"
                  JOIN "Model" o ON o."IdModel" = c."CmplIdModel"
                  JOIN "Kind" k ON k."IdKind" = o."ModlKind"
-                 LEFT JOIN "DeviceUnit" v ON v."IdDevice" = m."IdDevice"
-                 LEFT JOIN "Workplace" w ON w."IdWorkplace" = v."DevcIdWorkplace"
-                 LEFT JOIN "Department" d ON d."IdDepartment" = w."WrkpIdDepartment"
-                 LEFT JOIN "Kind" vk ON vk."IdKind" = v."DevcIdKind"
+                 LEFT JOIN "DeviceUnit" mv ON mv."IdDevice" = m."IdDevice"
+                 LEFT JOIN "Workplace" mw ON mw."IdWorkplace" = mv."DevcIdWorkplace"
+                 LEFT JOIN "Department" md ON md."IdDepartment" = mw."WrkpIdDepartment"
+                 LEFT JOIN "Kind" mk ON mk."IdKind" = mv."DevcIdKind"
                  ORDER BY m."Moving" DESC, m."ID" DESC LIMIT 500)");
   // ReportPrevention: the devices marked for maintenance, by department and
   // workplace in the tree's order.
@@ -162,12 +179,7 @@ void RegisterReportProcedures() {
                {"Department", ftString, 100, R"(d."DprtName")"},
                {"Workplace", ftString, 50, R"(w."WrkpName")"},
                {"Phone", ftString, 15, R"(w."Phone")"}},
-              R"(FROM "User" u
-                 LEFT JOIN "Workplace" w ON w."IdWorkplace" = (SELECT f."IdWorkplace"
-                   FROM "Workplace" f WHERE f."User" = u."ID"
-                   ORDER BY COALESCE(f."WrkpOrder", 0), f."IdWorkplace" LIMIT 1)
-                 LEFT JOIN "Department" d ON d."IdDepartment" = w."WrkpIdDepartment"
-                 WHERE u."ID" = ?)");
+              (UserWithPlace + R"( WHERE u."ID" = ?)").constData());
   // ReportUserList: the cards not removed, by name, with their first
   // workplace.
   DefineQuery("ReportUserList", {},
@@ -179,13 +191,8 @@ void RegisterReportProcedures() {
                {"Workplace", ftString, 50, R"(w."WrkpName")"},
                {"Phone", ftString, 15, R"(w."Phone")"},
                {"EMail", ftString, 50, R"(u."EMail")"}},
-              R"(FROM "User" u
-                 LEFT JOIN "Workplace" w ON w."IdWorkplace" = (SELECT f."IdWorkplace"
-                   FROM "Workplace" f WHERE f."User" = u."ID"
-                   ORDER BY COALESCE(f."WrkpOrder", 0), f."IdWorkplace" LIMIT 1)
-                 LEFT JOIN "Department" d ON d."IdDepartment" = w."WrkpIdDepartment"
-                 WHERE NOT u."Ignored"
-                 ORDER BY u."Name" IS NULL, u."Name", u."Login", u."ID")");
+              (UserWithPlace + R"( WHERE NOT u."Ignored"
+                 ORDER BY u."Name" IS NULL, u."Name", u."Login", u."ID")").constData());
   // ReportMailBox: the mailboxes of the cards not removed with their
   // passwords (sealed as stored), by address.
   DefineQuery("ReportMailBox", {},
