@@ -75,7 +75,6 @@ void TConnection::Open() {
   if (!FLoginUser.isEmpty()) {
     Db.setUserName(FLoginUser);
     Db.setPassword(FLoginPassword);
-    FLoginPassword.fill(QLatin1Char(' '));
     FLoginPassword.clear();
   }
   if (!Db.open()) {

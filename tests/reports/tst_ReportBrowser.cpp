@@ -21,6 +21,21 @@ protected:
     ASSERT_FALSE(Chromium.isEmpty()) << "chromium is a test package";
     ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty());
     ASSERT_TRUE(Folder.isValid());
+    // A user and network namespace where the system allows one to anybody,
+    // a network namespace alone where only root may (as in containers).
+    for (const QStringList& Way : {QStringList{QStringLiteral("--user"),
+                                               QStringLiteral("--map-root-user"),
+                                               QStringLiteral("--net")},
+                                   QStringList{QStringLiteral("--net")}}) {
+      QProcess Probe;
+      Probe.start(QStringLiteral("unshare"), Way + QStringList{QStringLiteral("true")});
+      if (Probe.waitForFinished(30000) && Probe.exitStatus() == QProcess::NormalExit &&
+          Probe.exitCode() == 0) {
+        Isolation = Way;
+        break;
+      }
+    }
+    ASSERT_FALSE(Isolation.isEmpty()) << "no network namespace for the browser";
   }
 
   // Prints the report to a PDF; the path of the PDF.
@@ -35,8 +50,7 @@ protected:
     QProcess Browser;
     Browser.setProcessChannelMode(QProcess::MergedChannels);
     Browser.start(QStringLiteral("unshare"),
-                  {QStringLiteral("--user"), QStringLiteral("--map-root-user"),
-                   QStringLiteral("--net"), Chromium, QStringLiteral("--headless"),
+                  Isolation + QStringList{Chromium, QStringLiteral("--headless"),
                    QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
                    QStringLiteral("--no-first-run"), QStringLiteral("--disable-background-networking"),
                    QStringLiteral("--disable-component-update"),
@@ -61,6 +75,7 @@ protected:
   }
 
   QString Chromium;
+  QStringList Isolation;
   QTemporaryDir Folder;
 };
 VX_INSTANTIATE_ENGINES(ReportBrowser);
