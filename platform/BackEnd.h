@@ -137,6 +137,10 @@ public:
   QVariant ToDriver(const QVariant& Value) const;
   /// The statements that make the text index, fill it and keep it current.
   virtual QStringList TextIndexText(const TTextIndex& Index) const = 0;
+  /// The statements that keep a row's folded text in a column of its own and
+  /// index that column instead (schema version 10); none where the engine's
+  /// index already holds the text.
+  virtual QStringList FoldedTextColumnText(const TTextIndex&) const { return {}; }
   /// A condition on the row `Alias` that holds when its text contains the
   /// fragment, with the value of its one "?". Through the index, or, ByRow,
   /// tested on each row as it is read: for a walk in some order that stops

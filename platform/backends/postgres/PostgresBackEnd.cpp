@@ -318,18 +318,33 @@ QStringList TPostgresBackEnd::TextIndexText(const TTextIndex& I) const {
               .arg(QuoteName(I.Name), QuoteName(I.Table), Folded(I.Text(QuoteName(I.Table))))};
 }
 
-std::pair<QString, QVariant> TPostgresBackEnd::TextMatch(const TTextIndex& I, const QString& Alias,
+// The folded text is kept in the row, computed by the server on every write:
+// a fragment too short for the index is then found by reading that column,
+// not by folding a million texts again at each search.
+QStringList TPostgresBackEnd::FoldedTextColumnText(const TTextIndex& I) const {
+  const QString Table = QuoteName(I.Table);
+  return {QStringLiteral(R"(ALTER TABLE %1 ADD COLUMN "SearchText" TEXT GENERATED ALWAYS AS (%2) STORED)")
+              .arg(Table, Folded(I.Text(Table))),
+          QStringLiteral("DROP INDEX %1").arg(QuoteName(I.Name)),
+          QStringLiteral(R"(CREATE INDEX %1 ON %2 USING gin ("SearchText" gin_trgm_ops))")
+              .arg(QuoteName(I.Name), Table)};
+}
+
+std::pair<QString, QVariant> TPostgresBackEnd::TextMatch(const TTextIndex&, const QString& Alias,
                                                          const QString& Fragment,
                                                          bool ByRow) const {
-  // Below three characters no trigram narrows the search, and a LIKE would
-  // still lead the planner to read the whole index: the rows are read
-  // instead. A walk tests its rows the same way.
+  // From three characters on the trigram index narrows the search. Below
+  // that no trigram does, and the planner reads the table instead, judging
+  // from the column's statistics how many rows will match: few, and it
+  // reads the table with parallel workers. A walk tests its rows as it
+  // reads them.
+  const QString Text = Alias + QStringLiteral(R"(."SearchText")");
   QString Pattern = FoldText(Fragment);
-  if (ByRow || Pattern.size() < 3) return {Holds(I.Text(Alias)), QVariant(Pattern)};
+  if (ByRow) return {QStringLiteral("strpos(%1, ?) > 0").arg(Text), QVariant(Pattern)};
   Pattern.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
   Pattern.replace(QLatin1Char('%'), QStringLiteral("\\%"));
   Pattern.replace(QLatin1Char('_'), QStringLiteral("\\_"));
-  return {QStringLiteral(R"(%1 LIKE ? ESCAPE '\')").arg(Folded(I.Text(Alias))),
+  return {QStringLiteral(R"(%1 LIKE ? ESCAPE '\')").arg(Text),
           QVariant(QLatin1Char('%') + Pattern + QLatin1Char('%'))};
 }
 

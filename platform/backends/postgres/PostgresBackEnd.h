@@ -36,6 +36,7 @@ public:
   bool IsConflict(const QSqlError& Error) const override;
   bool IsDenied(const QSqlError& Error) const override;
   bool ServerAccepts(const QString& DataSource, int TimeoutSeconds) const override;
+  QStringList FoldedTextColumnText(const TTextIndex& Index) const override;
 
   QString NullSafeEquals(const QString& Column, const QString& Value,
                          TFieldType Type) const override;
