@@ -21,7 +21,8 @@ void DropEntryIndex(TConnection& C) {
       C.Execute(QStringLiteral(R"(DROP TRIGGER "%1")").arg(QLatin1String(Trigger)));
     C.Execute(QStringLiteral(R"(DROP TABLE "CompleteSet_Text")"));
   } else {
-    C.Execute(QStringLiteral(R"(DROP INDEX "CompleteSet_Text")"));
+    // The folded text's column goes with its index.
+    C.Execute(QStringLiteral(R"(ALTER TABLE "CompleteSet" DROP COLUMN "SearchText")"));
   }
 }
 
