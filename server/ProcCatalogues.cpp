@@ -51,9 +51,7 @@ void RegisterCatalogueProcedures() {
                 R"(substr(COALESCE(k."Name", d."DocKind") || COALESCE(' № ' || d."DocNumber", ''),
                           1, 42))"},
                {"ClientName", ftString, 50, R"(substr(c."DisplayName", 1, 50))"},
-               {"Sum", ftBCD, 0,
-                R"((SELECT COALESCE(SUM(s."Price"), 0) FROM "CompleteSet" s
-                    WHERE s."DocumentId" = d."IdDocument"))"}},
+               {"Sum", ftBCD, 0, DocumentSum}},
               R"(FROM "Document" d LEFT JOIN "DocKind" k ON k."ID" = d."DocKind"
                  LEFT JOIN "Client" c ON c."IdClient" = d."DocClient"
                  ORDER BY d."DocDate" IS NULL, d."DocDate" DESC, d."IdDocument" DESC)");

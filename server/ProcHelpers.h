@@ -40,6 +40,11 @@ struct TQueryColumn {
   const char* Expr = nullptr;
 };
 
+/// The sum of the prices of a document's positions (the document as d).
+inline constexpr const char* DocumentSum =
+    R"((SELECT COALESCE(SUM(s."Price"), 0) FROM "CompleteSet" s
+        WHERE s."DocumentId" = d."IdDocument"))";
+
 /// The columns a data set sees.
 QList<TColumnDef> ColumnsOf(const QList<TQueryColumn>& Columns);
 /// "SELECT expr AS "Name", ..." of the columns.

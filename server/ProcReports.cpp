@@ -85,18 +85,16 @@ void RegisterReportProcedures() {
   // ReportDocument: a document's heading with its supplier and total; no row
   // for an unknown key. Its positions come from GridDocumentPosition.
   DefineQuery("ReportDocument", {In("@DOC", ftInteger)},
-              {{"ID", ftInteger, 0, R"(o."IdDocument")"},
-               {"Kind", ftString, 20, R"(COALESCE(k."Name", o."DocKind"))"},
-               {"Number", ftString, 20, R"(o."DocNumber")"},
-               {"Date", ftDateTime, 0, R"(o."DocDate")"},
+              {{"ID", ftInteger, 0, R"(d."IdDocument")"},
+               {"Kind", ftString, 20, R"(COALESCE(k."Name", d."DocKind"))"},
+               {"Number", ftString, 20, R"(d."DocNumber")"},
+               {"Date", ftDateTime, 0, R"(d."DocDate")"},
                {"Supplier", ftString, 100, R"(f."ClntNameFull")"},
-               {"Note", ftString, 500, R"(o."Note")"},
-               {"Sum", ftBCD, 0,
-                R"((SELECT COALESCE(SUM(s."Price"), 0) FROM "CompleteSet" s
-                    WHERE s."DocumentId" = o."IdDocument"))"}},
-              R"(FROM "Document" o LEFT JOIN "DocKind" k ON k."ID" = o."DocKind"
-                 LEFT JOIN "Client" f ON f."IdClient" = o."DocClient"
-                 WHERE o."IdDocument" = ?)");
+               {"Note", ftString, 500, R"(d."Note")"},
+               {"Sum", ftBCD, 0, DocumentSum}},
+              R"(FROM "Document" d LEFT JOIN "DocKind" k ON k."ID" = d."DocKind"
+                 LEFT JOIN "Client" f ON f."IdClient" = d."DocClient"
+                 WHERE d."IdDocument" = ?)");
   // ReportLastMove: the 500 latest moves of components, newest first: the
   // entry, where it went and where it stood before (empty for an arrival).
   // A place is its device's present path, or the text kept when the device
