@@ -12,6 +12,7 @@
 #include "SearchIndexes.h"
 
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 #include <tuple>
 #include <vector>
@@ -40,9 +41,9 @@ struct THit {
 // The ids that a query of a small table gives, as an SQL list of numbers (empty for none).
 QString Ids(TProcContext& X, const QString& Sql, const QVariantList& Binds) {
   QStringList R;
-  QSqlQuery Q = X.Exec(Sql, Binds);
-  while (Q.next())
-    R.append(QString::number(Q.value(0).toInt()));
+  TRowReader Q(X.Connection(), Sql, Binds);
+  while (Q.Next())
+    R.append(QString::number(Q.Int(0)));
   return R.join(QLatin1Char(','));
 }
 
@@ -94,49 +95,43 @@ QString KeyList(const QList<int>& Keys) {
   return R.join(QLatin1Char(','));
 }
 
-// The keys of at most Limit entries that meet the condition.
-void EntryKeys(TProcContext& X, const QString& Sql, const QVariantList& Binds, int Limit,
-               QList<int>& Keys) {
-  TRowReader Q(X.Connection(), Sql + QStringLiteral(" LIMIT %1").arg(Limit), Binds);
-  while (Q.Next())
-    Keys.append(Q.Int(0));
-}
-
-// The hits of the entries with these keys. The entries are read with their
-// kind and model, then the places of their devices by the devices' keys, and
-// the two are joined here: joined by the engine, a few thousand entries made
-// PostgreSQL read every device to hash them.
-void EntryHits(TProcContext& X, const QList<int>& Keys, std::vector<THit>& Hits) {
-  if (Keys.isEmpty()) return;
-  struct TPlace {
-    int DprtOrder = 0, Dprt = 0, WrkpOrder = 0, Wrkp = 0;
-    QString Key, Name;
-    bool Named = false;
-  };
-  QHash<int, TPlace> Places;
-  std::vector<THit> Found;
-  TRowReader E(X.Connection(), QStringLiteral(R"(
-      SELECT c."IdComponent", c."CmplIdDevice", k."KindType",
+// The columns of an entry's hit, the entry as c with its model m and kind k.
+const char* const EntryColumns = R"(c."IdComponent", c."CmplIdDevice", k."KindType",
         k."KindName" || ': ' || COALESCE(m."ModlName", m."ModlNumber", '') ||
         COALESCE(' № ' || c."NumberManufact", '') || COALESCE(' / ' || c."CmplNumber", ''),
-        c."CmplIdModel", c."DocumentId"
-      FROM "CompleteSet" c JOIN "Model" m ON m."IdModel" = c."CmplIdModel"
-      JOIN "Kind" k ON k."IdKind" = m."ModlKind"
-      WHERE c."IdComponent" IN (%1))")
-                                   .arg(KeyList(Keys)));
+        c."CmplIdModel", c."DocumentId")";
+
+// The hits of at most Limit entries that a query of EntryColumns gives,
+// without their places yet; an entry already found is not added again.
+void EntryRows(TProcContext& X, const QString& Sql, const QVariantList& Binds, int Limit,
+               std::vector<THit>& Found, QSet<int>& Seen) {
+  TRowReader E(X.Connection(), Sql + QStringLiteral(" LIMIT %1").arg(Limit), Binds);
   while (E.Next()) {
+    if (Seen.contains(E.Int(0))) continue;
+    Seen.insert(E.Int(0));
     THit H;
     H.Entry = H.Id = E.Int(0);
-    if (!E.IsNull(1)) {
-      H.Device = E.Int(1);
-      Places.insert(H.Device, {});
-    }
+    if (!E.IsNull(1)) H.Device = E.Int(1);
     H.Class = H.Kind = E.Text(2);
     H.Name = E.Text(3);
     H.Model = E.IsNull(4) ? QVariant() : QVariant(E.Int(4));
     H.Document = E.IsNull(5) ? QVariant() : QVariant(E.Int(5));
     Found.push_back(std::move(H));
   }
+}
+
+// The entries' hits with the places of their devices, read by the devices'
+// keys and joined here: joined by the engine, a few thousand entries made
+// PostgreSQL read every device to hash them.
+void PlaceHits(TProcContext& X, std::vector<THit>& Found, std::vector<THit>& Hits) {
+  struct TPlace {
+    int DprtOrder = 0, Dprt = 0, WrkpOrder = 0, Wrkp = 0;
+    QString Key, Name;
+    bool Named = false;
+  };
+  QHash<int, TPlace> Places;
+  for (const THit& H : Found)
+    if (H.Device >= 0) Places.insert(H.Device, {});
   if (!Places.isEmpty()) {
     TRowReader P(X.Connection(), QStringLiteral(R"(
         SELECT v."IdDevice", COALESCE(d."DprtOrder", 0), d."IdDepartment",
@@ -174,48 +169,48 @@ void CollectEntries(TProcContext& X, const QString& Text, const QString& Models,
   const TBackEnd& D = X.Connection().BackEnd();
   const TTextIndex& Index = SearchIndexes().Entries;
   const int Few = 5000;
-  const QString Select = QStringLiteral(R"(SELECT c."IdComponent" FROM "CompleteSet" c WHERE )");
-  QList<int> Keys;
+  const QString Select = QStringLiteral(R"(SELECT %1
+      FROM "CompleteSet" c JOIN "Model" m ON m."IdModel" = c."CmplIdModel"
+      JOIN "Kind" k ON k."IdKind" = m."ModlKind" WHERE )")
+                             .arg(QLatin1String(EntryColumns));
+  std::vector<THit> Found;
+  QSet<int> Seen;
   const auto [InIndex, IndexValue] = D.TextMatch(Index, QStringLiteral("c"), Text);
-  EntryKeys(X, Select + InIndex, {IndexValue}, Few + 1, Keys);
-  if (Keys.size() <= Few && !Models.isEmpty()) {
+  EntryRows(X, Select + InIndex, {IndexValue}, Few + 1, Found, Seen);
+  if (Found.size() <= size_t(Few) && !Models.isEmpty())
     // An entry found by its text and by its model is one hit.
-    EntryKeys(X, Select + QStringLiteral(R"(c."CmplIdModel" IN (%1))").arg(Models), {}, Few + 1,
-              Keys);
-    std::sort(Keys.begin(), Keys.end());
-    Keys.erase(std::unique(Keys.begin(), Keys.end()), Keys.end());
-  }
-  if (Keys.size() <= Few) {
-    EntryHits(X, Keys, Hits);
+    EntryRows(X, Select + QStringLiteral(R"(c."CmplIdModel" IN (%1))").arg(Models), {}, Few + 1,
+              Found, Seen);
+  if (Found.size() <= size_t(Few)) {
+    PlaceHits(X, Found, Hits);
     return;
   }
-  Keys.clear();
+  Found.clear();
+  Seen.clear();
   const auto [InRow, RowValue] = D.TextMatch(Index, QStringLiteral("c"), Text, true);
   const QString Match =
       QStringLiteral("(%1%2)").arg(InRow, AnyOf(QStringLiteral(R"(c."CmplIdModel")"), Models));
   const QString Order =
       QString::fromLatin1(EntryOrder).arg(D.BinaryOrder(QStringLiteral(R"(v."DevcSortKey")")));
   // The entries without a device come first; they are few.
-  EntryKeys(X,
-            QStringLiteral(R"(
-      SELECT c."IdComponent" FROM "CompleteSet" c JOIN "Model" m ON m."IdModel" = c."CmplIdModel"
-      JOIN "Kind" k ON k."IdKind" = m."ModlKind"
-      WHERE c."CmplIdDevice" IS NULL AND %1 ORDER BY k."KindType", c."IdComponent")")
-                .arg(Match),
-            {RowValue}, MaxHits + 1, Keys);
+  EntryRows(X,
+            Select + QStringLiteral(R"(c."CmplIdDevice" IS NULL AND %1
+                ORDER BY k."KindType", c."IdComponent")")
+                         .arg(Match),
+            {RowValue}, MaxHits + 1, Found, Seen);
   // CROSS JOIN keeps SQLite's loops in this order, each led by its index.
-  EntryKeys(X,
+  EntryRows(X,
             QStringLiteral(R"(
-      SELECT c."IdComponent"
+      SELECT %1
       FROM "Department" d CROSS JOIN "Workplace" w CROSS JOIN "DeviceUnit" v
       CROSS JOIN "CompleteSet" c JOIN "Model" m ON m."IdModel" = c."CmplIdModel"
       JOIN "Kind" k ON k."IdKind" = m."ModlKind"
       WHERE w."WrkpIdDepartment" = d."IdDepartment" AND v."DevcIdWorkplace" = w."IdWorkplace"
-        AND c."CmplIdDevice" = v."IdDevice" AND %1)")
-                    .arg(Match) +
+        AND c."CmplIdDevice" = v."IdDevice" AND %2)")
+                    .arg(QLatin1String(EntryColumns), Match) +
                 Order,
-            {RowValue}, MaxHits + 1 - int(Keys.size()), Keys);
-  EntryHits(X, Keys, Hits);
+            {RowValue}, MaxHits + 1 - int(Found.size()), Found, Seen);
+  PlaceHits(X, Found, Hits);
 }
 
 const QList<TColumnDef>& SearchColumns() {
