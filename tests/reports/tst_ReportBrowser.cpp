@@ -16,7 +16,6 @@ protected:
   void SetUp() override {
     TRegisterTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    if (GetParam() != engSQLite) GTEST_SKIP() << "the pages are the same on both engines";
     Chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
     ASSERT_FALSE(Chromium.isEmpty()) << "chromium is a test package";
     ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty());
@@ -78,7 +77,8 @@ protected:
   QStringList Isolation;
   QTemporaryDir Folder;
 };
-VX_INSTANTIATE_ENGINES(ReportBrowser);
+// The pages are the same on both engines.
+INSTANTIATE_TEST_SUITE_P(Engines, ReportBrowser, ::testing::Values(engSQLite), EngineName);
 
 TEST_P(ReportBrowser, PrintsADeviceAndALongDocumentWithItsHeadingOnEveryPage) {
   const int Supplier =

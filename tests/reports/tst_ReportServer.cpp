@@ -23,7 +23,6 @@ protected:
   void SetUp() override {
     TRegisterTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    if (GetParam() != engPostgreSQL) GTEST_SKIP() << "the report server logs in to PostgreSQL";
     ASSERT_TRUE(Folder.isValid());
     // A throwaway certificate for this computer's loopback names.
     QProcess Ssl;
@@ -63,7 +62,7 @@ protected:
 
   void TearDown() override {
     Server.reset();
-    if (Db && GetParam() == engPostgreSQL)
+    if (Db)
       for (const QString& Role : {Reader, Stranger}) {
         if (Role.isEmpty()) continue;
         Db->Execute(QStringLiteral("DROP OWNED BY \"%1\"").arg(Role));
@@ -109,7 +108,8 @@ protected:
   QStringList Log;
   QNetworkAccessManager Network;
 };
-VX_INSTANTIATE_ENGINES(ReportServer);
+// The report server logs in to PostgreSQL only.
+INSTANTIATE_TEST_SUITE_P(Engines, ReportServer, ::testing::Values(engPostgreSQL), EngineName);
 
 TEST_P(ReportServer, AnswersAsThePersonWhoAsks) {
   const int Pc = Kind(QStringLiteral("Системный блок"));
