@@ -81,28 +81,31 @@ TReportServer::TReportServer(const TReportServerSettings& Settings, QObject* AOw
     Clock.start();
     const TAnswer A = Answer(Request);
     Record(Request, A, Clock.elapsed());
-    QHttpServerResponse R(QByteArrayLiteral("text/html; charset=utf-8"), A.Html.toUtf8(),
-                          QHttpServerResponse::StatusCode(A.Status));
-    // Pages with passwords are neither kept by the browser nor allowed to
-    // load anything.
-    R.addHeader(QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-store"));
-    R.addHeader(QByteArrayLiteral("Content-Security-Policy"),
-                QByteArrayLiteral("default-src 'none'; style-src 'unsafe-inline'"));
-    R.addHeader(QByteArrayLiteral("X-Content-Type-Options"), QByteArrayLiteral("nosniff"));
-    R.addHeader(QByteArrayLiteral("Referrer-Policy"), QByteArrayLiteral("no-referrer"));
-    if (A.Status == 401)
-      R.addHeader(QByteArrayLiteral("WWW-Authenticate"),
-                  QByteArrayLiteral("Basic realm=\"Vantorix\", charset=\"UTF-8\""));
-    return R;
+    return Response(A);
   });
   FServer.setMissingHandler([this](const QHttpServerRequest& Request,
                                    QHttpServerResponder&& Responder) {
     const TAnswer A = Refusal(404, QStringLiteral("Страница не найдена"),
                               QStringLiteral("По этому адресу отчётов нет."));
     Record(Request, A, 0);
-    Responder.write(A.Html.toUtf8(), {{"Content-Type", "text/html; charset=utf-8"}},
-                    QHttpServerResponder::StatusCode::NotFound);
+    Response(A).write(std::move(Responder));
   });
+}
+
+QHttpServerResponse TReportServer::Response(const TAnswer& A) {
+  QHttpServerResponse R(QByteArrayLiteral("text/html; charset=utf-8"), A.Html.toUtf8(),
+                        QHttpServerResponse::StatusCode(A.Status));
+  // Pages with passwords are neither kept by the browser nor allowed to
+  // load anything.
+  R.addHeader(QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-store"));
+  R.addHeader(QByteArrayLiteral("Content-Security-Policy"),
+              QByteArrayLiteral("default-src 'none'; style-src 'unsafe-inline'"));
+  R.addHeader(QByteArrayLiteral("X-Content-Type-Options"), QByteArrayLiteral("nosniff"));
+  R.addHeader(QByteArrayLiteral("Referrer-Policy"), QByteArrayLiteral("no-referrer"));
+  if (A.Status == 401)
+    R.addHeader(QByteArrayLiteral("WWW-Authenticate"),
+                QByteArrayLiteral("Basic realm=\"Vantorix\", charset=\"UTF-8\""));
+  return R;
 }
 
 quint16 TReportServer::Start() {
@@ -127,15 +130,24 @@ quint16 TReportServer::Start() {
   Tls.setProtocol(QSsl::TlsV1_2OrLater);
   FServer.sslSetup(Tls);
 
+  // Without the key of the cards' passwords the pages show them hidden.
+  auto Hidden = [this](const QString& Why) {
+    if (FLog) FLog(Why + QStringLiteral(": пароли в отчётах будут скрыты."));
+  };
   const QString KeyPath = FSettings.Install.SecretKeyPath();
-  try {
-    if (KeyPath.isEmpty())
-      throw Exception(QStringLiteral("ключ паролей не указан ([Secrets] KeyFile)"));
-    Secrets::SetKey(Secrets::LoadKeyFile(KeyPath, false));
-  } catch (const Exception& E) {
-    if (FLog) FLog(E.Message() + QStringLiteral(": пароли в отчётах будут скрыты."));
+  if (KeyPath.isEmpty()) {
+    Hidden(QStringLiteral("Ключ паролей не указан ([Secrets] KeyFile)"));
+  } else {
+    try {
+      Secrets::SetKey(Secrets::LoadKeyFile(KeyPath, false));
+    } catch (const Exception& E) {
+      Hidden(E.Message());
+    }
   }
 
+  if (FSettings.Address.isNull())
+    throw Exception(QStringLiteral("Неверный адрес в [ReportServer] Address файла %1.")
+                        .arg(FSettings.Install.FileName));
   const quint16 Port = FServer.listen(FSettings.Address, FSettings.Port);
   if (!Port)
     throw Exception(QStringLiteral("Не удаётся принимать соединения на %1, порт %2 (занят или "

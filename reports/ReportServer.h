@@ -4,6 +4,7 @@
 
 #include <QHostAddress>
 #include <QHttpServer>
+#include <QHttpServerResponse>
 #include <QObject>
 #include <functional>
 
@@ -51,6 +52,8 @@ public:
   TAnswer Answer(const QHttpServerRequest& Request);
 
 private:
+  /// The page as sent: never kept by the browser, loading nothing.
+  static QHttpServerResponse Response(const TAnswer& A);
   TAnswer Render(const QString& Report, const QString& User, const QString& Password);
   void Record(const QHttpServerRequest& Request, const TAnswer& A, qint64 Ms);
 
