@@ -70,10 +70,6 @@ QString RenderPrivately(const TReportRequest& Request) {
   return Path;
 }
 
-QString ReportAddress(const QString& Report) {
-  return ReportBase(ReportHost(CurrentSettings())) + Report;
-}
-
 void ViewReport(const QString& Report, bool FullHostName) {
   const TInstallSettings Settings = CurrentSettings();
   const QString Host = ReportHost(Settings, FullHostName);

@@ -10,9 +10,6 @@
 /// The base address on a host (the report server speaks only TLS, for the
 /// cards and mailboxes carry passwords): "https://host/ReportServer/Pages/ReportViewer.aspx?%2fVantorix%2f".
 QString ReportBase(const QString& Host);
-/// The address of a report for this computer: the external host on the
-/// configured workstation, the internal one everywhere else.
-QString ReportAddress(const QString& Report);
 /// Opens the report in the default browser; whether it started is not examined.
 /// FullHostName: on the external (domain-qualified) host from every computer.
 void ViewReport(const QString& Report, bool FullHostName = false);
