@@ -110,6 +110,12 @@ QString Table(TDataSet& D, const QList<TColumn>& Columns) {
   return H + QStringLiteral("</tbody></table>");
 }
 
+QString ListPage(TConnection& C, const char* Name, const QString& Title, const QString& Empty,
+                 const QList<TColumn>& Columns) {
+  auto List = Procedure(C, Name);
+  return List->IsEmpty() ? Missing(Title, Empty) : Page(Title, Table(*List, Columns));
+}
+
 QString CardTable(const QList<std::pair<QString, QString>>& Lines) {
   QString H = QStringLiteral("<table class=\"card\"><tbody>");
   for (const auto& [Caption, Value] : Lines)

@@ -47,6 +47,10 @@ struct TColumn {
 };
 /// A table of all the data set's rows, its heading repeated on each page.
 QString Table(TDataSet& D, const QList<TColumn>& Columns);
+/// A report of one list without a key: the procedure's rows as a table
+/// under the title, or a note saying there are none.
+QString ListPage(TConnection& C, const char* Procedure, const QString& Title,
+                 const QString& Empty, const QList<TColumn>& Columns);
 /// A card: one caption and value a line.
 QString CardTable(const QList<std::pair<QString, QString>>& Lines);
 

@@ -85,19 +85,17 @@ QString LastMoveReport(TConnection& C, const QString&, int) {
 }
 
 QString PreventionReport(TConnection& C, const QString&, int) {
-  auto Devices = Procedure(C, "ReportPrevention");
-  const QString Title = QStringLiteral("Профилактика");
-  if (Devices->IsEmpty())
-    return Missing(Title, QStringLiteral("Устройств, отмеченных для профилактики, нет."));
-  return Page(Title, Table(*Devices, {{"Подразделение", "Department"},
-                                      {"Рабочее место", "Workplace"},
-                                      {"Вид", "Kind"},
-                                      {"Наименование", "Name"},
-                                      {"Инв. номер", "Number"},
-                                      {"Последняя", "Prevention"},
-                                      {"Срочно", [](TDataSet& D) {
-                                         return D.FieldByName(QStringLiteral("Express"))->AsBoolean()
-                                                    ? QStringLiteral("да")
-                                                    : QString();
-                                       }}}));
+  return ListPage(C, "ReportPrevention", QStringLiteral("Профилактика"),
+                  QStringLiteral("Устройств, отмеченных для профилактики, нет."),
+                  {{"Подразделение", "Department"},
+                   {"Рабочее место", "Workplace"},
+                   {"Вид", "Kind"},
+                   {"Наименование", "Name"},
+                   {"Инв. номер", "Number"},
+                   {"Последняя", "Prevention"},
+                   {"Срочно", [](TDataSet& D) {
+                      return D.FieldByName(QStringLiteral("Express"))->AsBoolean()
+                                 ? QStringLiteral("да")
+                                 : QString();
+                    }}});
 }

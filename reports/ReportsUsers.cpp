@@ -16,20 +16,23 @@ QString YesNo(TDataSet& D, const char* Field, const char* Null) {
   return F->AsBoolean() ? QStringLiteral("да") : QStringLiteral("нет");
 }
 
+// The account as Windows writes it: "DOMAIN\login", or the login alone.
+QString Account(TDataSet& D) {
+  const QString Domain = Text(D, "Domain");
+  return Domain.isEmpty() ? Text(D, "Login") : Domain + QLatin1Char('\\') + Text(D, "Login");
+}
+
 } // namespace
 
 QString ComputerListReport(TConnection& C, const QString&, int) {
-  auto List = Procedure(C, "ReportComputerList");
-  const QString Title = QStringLiteral("Список компьютеров");
-  if (List->IsEmpty()) return Missing(Title, QStringLiteral("Устройств с сетевым именем нет."));
-  return Page(Title, Table(*List, {{"Сетевое имя", "Domain"},
-                                   {"Подразделение", "Department"},
-                                   {"Рабочее место", "Workplace"},
-                                   {"Телефон", "Phone"},
-                                   {"Пользователь", "User"},
-                                   {"В сети", [](TDataSet& D) {
-                                      return YesNo(D, "OnLine", "не проверялся");
-                                    }}}));
+  return ListPage(C, "ReportComputerList", QStringLiteral("Список компьютеров"),
+                  QStringLiteral("Устройств с сетевым именем нет."),
+                  {{"Сетевое имя", "Domain"},
+                   {"Подразделение", "Department"},
+                   {"Рабочее место", "Workplace"},
+                   {"Телефон", "Phone"},
+                   {"Пользователь", "User"},
+                   {"В сети", [](TDataSet& D) { return YesNo(D, "OnLine", "не проверялся"); }}});
 }
 
 QString UserInfoReport(TConnection& C, const QString&, int Key) {
@@ -38,15 +41,13 @@ QString UserInfoReport(TConnection& C, const QString&, int Key) {
     return Missing(QStringLiteral("Карточка пользователя"),
                    QStringLiteral("Пользователя с кодом %1 в реестре нет.").arg(Key));
   auto F = [&](const char* Name) { return Text(*Card, Name); };
-  const QString Account =
-      F("Domain").isEmpty() ? F("Login") : F("Domain") + QLatin1Char('\\') + F("Login");
   const QString Name = (F("Name") + QLatin1Char(' ') + F("AddName")).trimmed();
   QString Body = CardTable({{QStringLiteral("Пользователь"), Name},
                             {QStringLiteral("Подразделение"), F("Department")},
                             {QStringLiteral("Рабочее место"), F("Workplace")},
                             {QStringLiteral("Телефон"), F("Phone")}});
   Body += Heading(QStringLiteral("Учётные записи"));
-  Body += CardTable({{QStringLiteral("Вход в сеть"), Account},
+  Body += CardTable({{QStringLiteral("Вход в сеть"), Account(*Card)},
                      {QStringLiteral("Пароль"), F("Pass")},
                      {QStringLiteral("Электронная почта"), F("EMail")},
                      {QStringLiteral("Пароль почты"), F("MailPass")},
@@ -61,31 +62,23 @@ QString UserInfoReport(TConnection& C, const QString&, int Key) {
 }
 
 QString UserListReport(TConnection& C, const QString&, int) {
-  auto List = Procedure(C, "ReportUserList");
-  const QString Title = QStringLiteral("Список пользователей");
-  if (List->IsEmpty()) return Missing(Title, QStringLiteral("Пользователей нет."));
-  return Page(Title, Table(*List, {{"Пользователь", "Name"},
-                                   {"Вход в сеть",
-                                    [](TDataSet& D) {
-                                      const QString Domain = Text(D, "Domain");
-                                      return Domain.isEmpty()
-                                                 ? Text(D, "Login")
-                                                 : Domain + QLatin1Char('\\') + Text(D, "Login");
-                                    }},
-                                   {"Подразделение", "Department"},
-                                   {"Рабочее место", "Workplace"},
-                                   {"Телефон", "Phone"},
-                                   {"Электронная почта", "EMail"}}));
+  return ListPage(C, "ReportUserList", QStringLiteral("Список пользователей"),
+                  QStringLiteral("Пользователей нет."),
+                  {{"Пользователь", "Name"},
+                   {"Вход в сеть", &Account},
+                   {"Подразделение", "Department"},
+                   {"Рабочее место", "Workplace"},
+                   {"Телефон", "Phone"},
+                   {"Электронная почта", "EMail"}});
 }
 
 QString MailBoxReport(TConnection& C, const QString&, int) {
-  auto List = Procedure(C, "ReportMailBox");
-  const QString Title = QStringLiteral("Внешние почтовые ящики");
-  if (List->IsEmpty()) return Missing(Title, QStringLiteral("Почтовых ящиков нет."));
-  return Page(Title, Table(*List, {{"Адрес", "EMail"},
-                                   {"Пароль", "MailPass"},
-                                   {"Группа рассылки", "EMailGroup"},
-                                   {"Пользователь", "Name"}}));
+  return ListPage(C, "ReportMailBox", QStringLiteral("Внешние почтовые ящики"),
+                  QStringLiteral("Почтовых ящиков нет."),
+                  {{"Адрес", "EMail"},
+                   {"Пароль", "MailPass"},
+                   {"Группа рассылки", "EMailGroup"},
+                   {"Пользователь", "Name"}});
 }
 
 QString UserInstallReport(TConnection& C, const QString&, int Key) {
