@@ -55,6 +55,15 @@ QString TBackEnd::NulRefusal(const QString& Field) {
                                 "сохранить. Уберите этот символ и повторите.");
 }
 
+// One after the other where nothing is gained by sending them together.
+std::vector<std::unique_ptr<TRowSource>>
+TBackEnd::OpenReaders(TConnection& Db, const std::vector<TBoundSql>& Queries) const {
+  std::vector<std::unique_ptr<TRowSource>> R;
+  for (const TBoundSql& Q : Queries)
+    R.push_back(OpenReader(Db, Q.Sql, Q.Binds));
+  return R;
+}
+
 QVariant TBackEnd::ToDriver(const QVariant& V) const {
   if (VarIsClear(V)) {
     // A Null keeps a type the driver knows.

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <memory>
+#include <vector>
 
 class QSqlQuery;
 class TConnection;
@@ -87,6 +88,12 @@ struct TTextIndex {
   QString Text(const QString& Row) const;
 };
 
+/// A query or a condition ("?" placeholders) with the values of its "?".
+struct TBoundSql {
+  QString Sql;
+  QVariantList Binds;
+};
+
 /// Everything that differs between database engines lives in one back end
 /// per engine: opening and its options, table metadata, binding values,
 /// reading rows straight from the engine, the type table, error translation
@@ -142,13 +149,12 @@ public:
   /// index already holds the text.
   virtual QStringList FoldedTextColumnText(const TTextIndex&) const { return {}; }
   /// A condition on the row `Alias` that holds when its text contains the
-  /// fragment, with the value of its one "?". Through the index, or, ByRow,
+  /// fragment, with the values of its "?". Through the index, or, ByRow,
   /// tested on each row as it is read: for a walk in some order that stops
   /// at its first rows, where gathering every indexed match first would cost
   /// more than the walk.
-  virtual std::pair<QString, QVariant> TextMatch(const TTextIndex& Index, const QString& Alias,
-                                                 const QString& Fragment,
-                                                 bool ByRow = false) const = 0;
+  virtual TBoundSql TextMatch(TConnection& Db, const TTextIndex& Index, const QString& Alias,
+                              const QString& Fragment, bool ByRow = false) const = 0;
   /// A condition that holds when the text expression, folded as FoldText
   /// folds, contains the "?" (a fragment given folded).
   virtual QString Holds(const QString& Expression) const = 0;
@@ -163,6 +169,11 @@ public:
   virtual std::unique_ptr<TRowSource> OpenReader(TConnection& Db, const QString& Sql,
                                                  const QVariantList& Binds,
                                                  TReadMode Mode = rmWhole) const = 0;
+  /// The rows of several queries, each read whole, sent to the engine
+  /// together: a server answers them all after one round trip instead of
+  /// one each. A failed query fails the whole call.
+  virtual std::vector<std::unique_ptr<TRowSource>>
+  OpenReaders(TConnection& Db, const std::vector<TBoundSql>& Queries) const;
   /// The field type and size of result column `Column` of an executed query.
   virtual void DescribeColumn(const QSqlQuery& Query, int Column, TFieldType& Type,
                               int& Size) const = 0;

@@ -82,3 +82,11 @@ std::unique_ptr<TRowSource> QueryRows(TConnection& Db, QSqlQuery& Query) {
 TRowReader::TRowReader(TConnection& Db, const QString& Sql, const QVariantList& Binds,
                        TReadMode Mode)
     : FRows(Db.BackEnd().OpenReader(Db, Sql, Binds, Mode)) {}
+
+std::vector<TRowReader> TRowReader::Together(TConnection& Db,
+                                             const std::vector<TBoundSql>& Queries) {
+  std::vector<TRowReader> R;
+  for (auto& Rows : Db.BackEnd().OpenReaders(Db, Queries))
+    R.push_back(TRowReader(std::move(Rows)));
+  return R;
+}

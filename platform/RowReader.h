@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <memory>
+#include <vector>
 
 class TConnection;
 
@@ -18,6 +19,10 @@ public:
   /// See TBackEnd::OpenReader for the mode.
   TRowReader(TConnection& Db, const QString& Sql, const QVariantList& Binds = {},
              TReadMode Mode = rmWhole);
+
+  /// The rows of several queries, each read whole, sent together: one
+  /// round trip to a server for all of them (see TBackEnd::OpenReaders).
+  static std::vector<TRowReader> Together(TConnection& Db, const std::vector<TBoundSql>& Queries);
 
   /// Moves to the next row; false after the last.
   bool Next() { return FRows->Next(); }
@@ -40,6 +45,8 @@ public:
   TRowSource& Rows() { return *FRows; }
 
 private:
+  explicit TRowReader(std::unique_ptr<TRowSource> Rows) : FRows(std::move(Rows)) {}
+
   std::unique_ptr<TRowSource> FRows;
 };
 

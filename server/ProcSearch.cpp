@@ -39,12 +39,15 @@ struct THit {
 };
 
 // The ids that a query of a small table gives, as an SQL list of numbers (empty for none).
-QString Ids(TProcContext& X, const QString& Sql, const QVariantList& Binds) {
+QString Ids(TRowReader& Q) {
   QStringList R;
-  TRowReader Q(X.Connection(), Sql, Binds);
   while (Q.Next())
     R.append(QString::number(Q.Int(0)));
   return R.join(QLatin1Char(','));
+}
+
+TBoundSql Limited(const QString& Sql, const QVariantList& Binds, int Limit) {
+  return {Sql + QStringLiteral(" LIMIT %1").arg(Limit), Binds};
 }
 
 // " OR Column IN (the ids)", or nothing when there are none: an empty
@@ -53,9 +56,9 @@ QString AnyOf(const QString& Column, const QString& Ids) {
   return Ids.isEmpty() ? QString() : QStringLiteral(" OR %1 IN (%2)").arg(Column, Ids);
 }
 
-void Collect(TProcContext& X, const QString& Sql, const QVariantList& Binds,
-             std::vector<THit>& Hits) {
-  TRowReader Q(X.Connection(), Sql + QStringLiteral(" LIMIT %1").arg(MaxHits + 1), Binds);
+// The hits of departments, workplaces or devices, each query's rows in the
+// columns of the queries below.
+void Collect(TRowReader& Q, std::vector<THit>& Hits) {
   auto Key = [&](int Column) { return Q.IsNull(Column) ? QVariant() : QVariant(Q.Int(Column)); };
   while (Q.Next()) {
     THit H;
@@ -101,11 +104,9 @@ const char* const EntryColumns = R"(c."IdComponent", c."CmplIdDevice", k."KindTy
         COALESCE(' № ' || c."NumberManufact", '') || COALESCE(' / ' || c."CmplNumber", ''),
         c."CmplIdModel", c."DocumentId")";
 
-// The hits of at most Limit entries that a query of EntryColumns gives,
-// without their places yet; an entry already found is not added again.
-void EntryRows(TProcContext& X, const QString& Sql, const QVariantList& Binds, int Limit,
-               std::vector<THit>& Found, QSet<int>& Seen) {
-  TRowReader E(X.Connection(), Sql + QStringLiteral(" LIMIT %1").arg(Limit), Binds);
+// The hits of the entries that a query of EntryColumns gives, without
+// their places yet; an entry already found is not added again.
+void EntryRows(TRowReader& E, std::vector<THit>& Found, QSet<int>& Seen) {
   while (E.Next()) {
     if (Seen.contains(E.Int(0))) continue;
     Seen.insert(E.Int(0));
@@ -120,39 +121,53 @@ void EntryRows(TProcContext& X, const QString& Sql, const QVariantList& Binds, i
   }
 }
 
-// The entries' hits with the places of their devices, read by the devices'
-// keys and joined here: joined by the engine, a few thousand entries made
-// PostgreSQL read every device to hash them.
+// The entries' hits with the places of their devices, read by the keys of
+// the devices and then of their workplaces: joined by the engine, even a
+// hundred devices made PostgreSQL read every workplace to hash them.
 void PlaceHits(TProcContext& X, std::vector<THit>& Found, std::vector<THit>& Hits) {
-  struct TPlace {
-    int DprtOrder = 0, Dprt = 0, WrkpOrder = 0, Wrkp = 0;
-    QString Key, Name;
-    bool Named = false;
+  struct TDevice {
+    int Workplace = 0;
+    QString Key, Suffix; // " — name" for a named device
   };
-  QHash<int, TPlace> Places;
+  struct TWorkplace {
+    int Order = 0, Department = 0, DepartmentOrder = 0;
+  };
+  QHash<int, TDevice> Devices;
+  QHash<int, TWorkplace> Workplaces;
+  Hits.reserve(Hits.size() + Found.size());
   for (const THit& H : Found)
-    if (H.Device >= 0) Places.insert(H.Device, {});
-  if (!Places.isEmpty()) {
-    TRowReader P(X.Connection(), QStringLiteral(R"(
-        SELECT v."IdDevice", COALESCE(d."DprtOrder", 0), d."IdDepartment",
-          COALESCE(w."WrkpOrder", 0), w."IdWorkplace", v."DevcSortKey", v."DevcName"
-        FROM "DeviceUnit" v JOIN "Workplace" w ON w."IdWorkplace" = v."DevcIdWorkplace"
-        JOIN "Department" d ON d."IdDepartment" = w."WrkpIdDepartment"
-        WHERE v."IdDevice" IN (%1))")
-                                     .arg(KeyList(Places.keys())));
-    while (P.Next())
-      Places[P.Int(0)] = {P.Int(1),  P.Int(2),  P.Int(3),    P.Int(4),
-                          P.Text(5), P.Text(6), !P.IsNull(6)};
+    if (H.Device >= 0) Devices.insert(H.Device, {});
+  if (!Devices.isEmpty()) {
+    TRowReader V(X.Connection(), QStringLiteral(R"(
+        SELECT "IdDevice", "DevcIdWorkplace", "DevcSortKey", "DevcName" FROM "DeviceUnit"
+        WHERE "IdDevice" IN (%1))")
+                                     .arg(KeyList(Devices.keys())));
+    while (V.Next()) {
+      Devices[V.Int(0)] = {V.Int(1), V.Text(2),
+                           V.IsNull(3) ? QString() : QStringLiteral(" — ") + V.Text(3)};
+      Workplaces.insert(V.Int(1), {});
+    }
+  }
+  if (!Workplaces.isEmpty()) {
+    TRowReader W(X.Connection(), QStringLiteral(R"(
+        SELECT w."IdWorkplace", COALESCE(w."WrkpOrder", 0), w."WrkpIdDepartment",
+          (SELECT COALESCE(d."DprtOrder", 0) FROM "Department" d
+           WHERE d."IdDepartment" = w."WrkpIdDepartment")
+        FROM "Workplace" w WHERE w."IdWorkplace" IN (%1))")
+                                     .arg(KeyList(Workplaces.keys())));
+    while (W.Next())
+      Workplaces[W.Int(0)] = {W.Int(1), W.Int(2), W.Int(3)};
   }
   for (THit& H : Found) {
     if (H.Device >= 0) {
-      const TPlace& Place = Places[H.Device];
-      H.DprtOrder = Place.DprtOrder;
-      H.Dprt = Place.Dprt;
-      H.WrkpOrder = Place.WrkpOrder;
-      H.Wrkp = Place.Wrkp;
-      H.DevKey = Place.Key;
-      if (Place.Named) H.Name += QStringLiteral(" — ") + Place.Name;
+      const TDevice& Device = Devices[H.Device];
+      const TWorkplace& Workplace = Workplaces[Device.Workplace];
+      H.DprtOrder = Workplace.DepartmentOrder;
+      H.Dprt = Workplace.Department;
+      H.WrkpOrder = Workplace.Order;
+      H.Wrkp = Device.Workplace;
+      H.DevKey = Device.Key;
+      H.Name += Device.Suffix;
     }
     Hits.push_back(std::move(H));
   }
@@ -162,55 +177,52 @@ void PlaceHits(TProcContext& X, std::vector<THit>& Found, std::vector<THit>& Hit
 // thousand match at most, they are gathered first (through the text index,
 // or by one reading of the table for a fragment too short for it) and put in
 // order. When more match, sorting them all would take seconds: the entries
-// are walked in placement order instead (the indexes of schema version 7),
-// each row tested as it is read, and the walk stops at the 1,001st hit.
-void CollectEntries(TProcContext& X, const QString& Text, const QString& Models,
-                    std::vector<THit>& Hits) {
-  const TBackEnd& D = X.Connection().BackEnd();
-  const TTextIndex& Index = SearchIndexes().Entries;
-  const int Few = 5000;
-  const QString Select = QStringLiteral(R"(SELECT %1
+// are walked in placement order instead.
+const int FewEntries = 5000;
+
+// The entries' hits on a condition: the entry as c, its model m and kind k.
+QString EntrySelect() {
+  return QStringLiteral(R"(SELECT %1
       FROM "CompleteSet" c JOIN "Model" m ON m."IdModel" = c."CmplIdModel"
       JOIN "Kind" k ON k."IdKind" = m."ModlKind" WHERE )")
-                             .arg(QLatin1String(EntryColumns));
+      .arg(QLatin1String(EntryColumns));
+}
+
+// The first 1,001 entries that hold the text or name one of the models, in
+// placement order: a walk along the indexes of schema version 7, each row
+// tested as it is read, that stops at the 1,001st hit.
+std::vector<THit> WalkEntries(TProcContext& X, const QString& Text, const QString& Models) {
+  const TBackEnd& D = X.Connection().BackEnd();
   std::vector<THit> Found;
   QSet<int> Seen;
-  const auto [InIndex, IndexValue] = D.TextMatch(Index, QStringLiteral("c"), Text);
-  EntryRows(X, Select + InIndex, {IndexValue}, Few + 1, Found, Seen);
-  if (Found.size() <= size_t(Few) && !Models.isEmpty())
-    // An entry found by its text and by its model is one hit.
-    EntryRows(X, Select + QStringLiteral(R"(c."CmplIdModel" IN (%1))").arg(Models), {}, Few + 1,
-              Found, Seen);
-  if (Found.size() <= size_t(Few)) {
-    PlaceHits(X, Found, Hits);
-    return;
-  }
-  Found.clear();
-  Seen.clear();
-  const auto [InRow, RowValue] = D.TextMatch(Index, QStringLiteral("c"), Text, true);
+  const TBoundSql InRow =
+      D.TextMatch(X.Connection(), SearchIndexes().Entries, QStringLiteral("c"), Text, true);
   const QString Match =
-      QStringLiteral("(%1%2)").arg(InRow, AnyOf(QStringLiteral(R"(c."CmplIdModel")"), Models));
+      QStringLiteral("(%1%2)").arg(InRow.Sql, AnyOf(QStringLiteral(R"(c."CmplIdModel")"), Models));
   const QString Order =
       QString::fromLatin1(EntryOrder).arg(D.BinaryOrder(QStringLiteral(R"(v."DevcSortKey")")));
   // The entries without a device come first; they are few.
-  EntryRows(X,
-            Select + QStringLiteral(R"(c."CmplIdDevice" IS NULL AND %1
-                ORDER BY k."KindType", c."IdComponent")")
-                         .arg(Match),
-            {RowValue}, MaxHits + 1, Found, Seen);
+  TRowReader Loose(X.Connection(),
+                   EntrySelect() + QStringLiteral(R"(c."CmplIdDevice" IS NULL AND %1
+                ORDER BY k."KindType", c."IdComponent" LIMIT %2)")
+                                       .arg(Match)
+                                       .arg(MaxHits + 1),
+                   InRow.Binds);
+  EntryRows(Loose, Found, Seen);
   // CROSS JOIN keeps SQLite's loops in this order, each led by its index.
-  EntryRows(X,
-            QStringLiteral(R"(
+  TRowReader Placed(X.Connection(),
+                    QStringLiteral(R"(
       SELECT %1
       FROM "Department" d CROSS JOIN "Workplace" w CROSS JOIN "DeviceUnit" v
       CROSS JOIN "CompleteSet" c JOIN "Model" m ON m."IdModel" = c."CmplIdModel"
       JOIN "Kind" k ON k."IdKind" = m."ModlKind"
       WHERE w."WrkpIdDepartment" = d."IdDepartment" AND v."DevcIdWorkplace" = w."IdWorkplace"
         AND c."CmplIdDevice" = v."IdDevice" AND %2)")
-                    .arg(QLatin1String(EntryColumns), Match) +
-                Order,
-            {RowValue}, MaxHits + 1 - int(Found.size()), Found, Seen);
-  PlaceHits(X, Found, Hits);
+                            .arg(QLatin1String(EntryColumns), Match) +
+                        Order + QStringLiteral(" LIMIT %1").arg(MaxHits + 1 - int(Found.size())),
+                    InRow.Binds);
+  EntryRows(Placed, Found, Seen);
+  return Found;
 }
 
 const QList<TColumnDef>& SearchColumns() {
@@ -236,47 +248,33 @@ void GridSearch(TProcContext& X) {
   auto Holds = [&](const char* Column) {
     return D.Holds(QStringLiteral("COALESCE(%1, '')").arg(QLatin1String(Column)));
   };
-  const QString Models =
-      Ids(X,
-          QStringLiteral(R"(SELECT m."IdModel" FROM "Model" m
-                            JOIN "Kind" k ON k."IdKind" = m."ModlKind" WHERE %1 OR %2 OR %3)")
-              .arg(Holds(R"(m."ModlName")"), Holds(R"(k."KindName")"), Holds(R"(k."ShortName")")),
-          {Folded, Folded, Folded});
-  const QString Users = Ids(X,
-                            QStringLiteral(R"(SELECT "ID" FROM "User" WHERE %1 OR %2)")
-                                .arg(Holds(R"("Name")"), Holds(R"("Login")")),
-                            {Folded, Folded});
-
-  const auto [InDepartment, DepartmentValue] =
-      D.TextMatch(I.Departments, QStringLiteral("d"), Text);
-  const auto [InWorkplace, WorkplaceValue] = D.TextMatch(I.Workplaces, QStringLiteral("w"), Text);
-  const auto [InDevice, DeviceValue] = D.TextMatch(I.Devices, QStringLiteral("v"), Text);
+  const TBoundSql InDepartment =
+      D.TextMatch(X.Connection(), I.Departments, QStringLiteral("d"), Text);
+  const TBoundSql InWorkplace =
+      D.TextMatch(X.Connection(), I.Workplaces, QStringLiteral("w"), Text);
+  const TBoundSql InDevice = D.TextMatch(X.Connection(), I.Devices, QStringLiteral("v"), Text);
+  const TBoundSql InEntry = D.TextMatch(X.Connection(), I.Entries, QStringLiteral("c"), Text);
   const QString DevKey = D.BinaryOrder(QStringLiteral(R"(v."DevcSortKey")"));
 
-  std::vector<THit> Hits;
-  Collect(X,
-          QStringLiteral(R"(
+  // What needs nothing else goes to the server at once: a round trip costs
+  // as much as a query of the text index.
+  std::vector<TRowReader> First = TRowReader::Together(
+      X.Connection(),
+      {{QStringLiteral(R"(SELECT m."IdModel" FROM "Model" m
+                          JOIN "Kind" k ON k."IdKind" = m."ModlKind" WHERE %1 OR %2 OR %3)")
+            .arg(Holds(R"(m."ModlName")"), Holds(R"(k."KindName")"), Holds(R"(k."ShortName")")),
+        {Folded, Folded, Folded}},
+       {QStringLiteral(R"(SELECT "ID" FROM "User" WHERE %1 OR %2)")
+            .arg(Holds(R"("Name")"), Holds(R"("Login")")),
+        {Folded, Folded}},
+       Limited(QStringLiteral(R"(
       SELECT COALESCE(d."DprtOrder", 0), d."IdDepartment", NULL, NULL, NULL, NULL, NULL, NULL,
         'D', d."IdDepartment", d."DprtName", NULL, NULL
       FROM "Department" d WHERE %1
       ORDER BY COALESCE(d."DprtOrder", 0), d."IdDepartment")")
-              .arg(InDepartment),
-          {DepartmentValue}, Hits);
-  Collect(X,
-          QStringLiteral(R"(
-      SELECT COALESCE(d."DprtOrder", 0), d."IdDepartment", COALESCE(w."WrkpOrder", 0),
-        w."IdWorkplace", NULL, NULL, NULL, NULL, 'W', w."IdWorkplace",
-        w."WrkpName" || ' — ' || d."DprtName" || COALESCE(', тел. ' || w."Phone", '') ||
-        COALESCE(', ' || u."Name", ''), NULL, NULL
-      FROM "Workplace" w JOIN "Department" d ON d."IdDepartment" = w."WrkpIdDepartment"
-      LEFT JOIN "User" u ON u."ID" = w."User"
-      WHERE %1%2
-      ORDER BY COALESCE(d."DprtOrder", 0), d."IdDepartment", COALESCE(w."WrkpOrder", 0),
-        w."IdWorkplace")")
-              .arg(InWorkplace, AnyOf(QStringLiteral(R"(w."User")"), Users)),
-          {WorkplaceValue}, Hits);
-  Collect(X,
-          QStringLiteral(R"(
+                   .arg(InDepartment.Sql),
+               InDepartment.Binds, MaxHits + 1),
+       Limited(QStringLiteral(R"(
       SELECT COALESCE(d."DprtOrder", 0), d."IdDepartment", COALESCE(w."WrkpOrder", 0),
         w."IdWorkplace", v."DevcSortKey", v."IdDevice", NULL, NULL, 'V', v."IdDevice",
         COALESCE(k."ShortName" || ' ', '') || COALESCE(v."DevcName", '') ||
@@ -288,18 +286,58 @@ void GridSearch(TProcContext& X) {
       WHERE %1
       ORDER BY COALESCE(d."DprtOrder", 0), d."IdDepartment", COALESCE(w."WrkpOrder", 0),
         w."IdWorkplace", %2, v."IdDevice")")
-              .arg(InDevice, DevKey),
-          {DeviceValue}, Hits);
-  CollectEntries(X, Text, Models, Hits);
+                   .arg(InDevice.Sql, DevKey),
+               InDevice.Binds, MaxHits + 1),
+       Limited(EntrySelect() + InEntry.Sql, InEntry.Binds, FewEntries + 1)});
+  const QString Models = Ids(First[0]);
+  const QString Users = Ids(First[1]);
+  std::vector<THit> Hits;
+  Collect(First[2], Hits);
+  Collect(First[3], Hits);
+  std::vector<THit> Found;
+  Found.reserve(MaxHits + 1);
+  QSet<int> Seen;
+  EntryRows(First[4], Found, Seen);
 
-  std::stable_sort(Hits.begin(), Hits.end(),
-                   [](const THit& A, const THit& B) { return A.Order() < B.Order(); });
-  if (int(Hits.size()) > MaxHits) {
-    Hits.resize(MaxHits);
+  // Then what the users and models found bring: their workplaces, their entries.
+  std::vector<TBoundSql> Then = {
+      Limited(QStringLiteral(R"(
+      SELECT COALESCE(d."DprtOrder", 0), d."IdDepartment", COALESCE(w."WrkpOrder", 0),
+        w."IdWorkplace", NULL, NULL, NULL, NULL, 'W', w."IdWorkplace",
+        w."WrkpName" || ' — ' || d."DprtName" || COALESCE(', тел. ' || w."Phone", '') ||
+        COALESCE(', ' || u."Name", ''), NULL, NULL
+      FROM "Workplace" w JOIN "Department" d ON d."IdDepartment" = w."WrkpIdDepartment"
+      LEFT JOIN "User" u ON u."ID" = w."User"
+      WHERE %1%2
+      ORDER BY COALESCE(d."DprtOrder", 0), d."IdDepartment", COALESCE(w."WrkpOrder", 0),
+        w."IdWorkplace")")
+                  .arg(InWorkplace.Sql, AnyOf(QStringLiteral(R"(w."User")"), Users)),
+              InWorkplace.Binds, MaxHits + 1)};
+  if (Found.size() <= size_t(FewEntries) && !Models.isEmpty())
+    // An entry found by its text and by its model is one hit.
+    Then.push_back(Limited(EntrySelect() + QStringLiteral(R"(c."CmplIdModel" IN (%1))").arg(Models),
+                           {}, FewEntries + 1));
+  std::vector<TRowReader> Second = TRowReader::Together(X.Connection(), Then);
+  Collect(Second[0], Hits);
+  if (Second.size() > 1) EntryRows(Second[1], Found, Seen);
+  if (Found.size() > size_t(FewEntries)) Found = WalkEntries(X, Text, Models);
+  PlaceHits(X, Found, Hits);
+
+  // The hits are put in order by reference: moving a thousand of them
+  // about cost more than the rest of the procedure's own work.
+  std::vector<const THit*> Ordered;
+  Ordered.reserve(Hits.size());
+  for (const THit& H : Hits)
+    Ordered.push_back(&H);
+  std::stable_sort(Ordered.begin(), Ordered.end(),
+                   [](const THit* A, const THit* B) { return A->Order() < B->Order(); });
+  if (int(Ordered.size()) > MaxHits) {
+    Ordered.resize(MaxHits);
     X.SetParam(QStringLiteral("@More"), true);
   }
-  for (const THit& H : Hits)
-    R.AddRowAs({H.Kind, H.Id, H.Name.left(500), H.Model, H.Document});
+  R.Values.reserve(Ordered.size() * size_t(R.Columns.size()));
+  for (const THit* H : Ordered)
+    R.AddRowAs({H->Kind, H->Id, H->Name.left(500), H->Model, H->Document});
   X.SetResult(std::move(R));
 }
 

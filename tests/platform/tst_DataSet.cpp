@@ -344,3 +344,54 @@ TEST_P(DataSetRead, AStreamedReaderReadsAllInOrderAndLeavesTheConnectionAsItWas)
   ASSERT_TRUE(Q.next());
   EXPECT_EQ(Q.value(0).toInt(), 2);
 }
+
+// Queries read together come back each with its own rows, in the order
+// given, whatever their values; a failed one fails the call with its own
+// message, and the connection goes on as before, in the caller's
+// transaction or outside one.
+TEST_P(DataSetRead, QueriesReadTogetherKeepTheirOwnRowsAndAFailureIsTheirs) {
+  const QString Numbers = QStringLiteral(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) ");
+  auto Read = [&] {
+    std::vector<TRowReader> R = TRowReader::Together(
+        *Db, {{Numbers + QStringLiteral("SELECT i FROM n ORDER BY i"), {3}},
+              {QStringLiteral("SELECT ?, ?"), {QStringLiteral("ё'\\%"), QVariant()}},
+              {Numbers + QStringLiteral("SELECT i FROM n WHERE i > 10"), {5}},
+              {Numbers + QStringLiteral("SELECT COUNT(*) FROM n"), {2000}}});
+    EXPECT_EQ(R.size(), size_t(4));
+    QList<int> First;
+    while (R[0].Next())
+      First.append(R[0].Int(0));
+    EXPECT_EQ(First, QList<int>({1, 2, 3}));
+    EXPECT_TRUE(R[1].Next());
+    EXPECT_EQ(R[1].Text(0), QStringLiteral("ё'\\%"));
+    EXPECT_TRUE(R[1].IsNull(1));
+    EXPECT_FALSE(R[2].Next());
+    EXPECT_TRUE(R[3].Next());
+    EXPECT_EQ(R[3].Int(0), 2000);
+  };
+  Read();
+  try {
+    TRowReader::Together(*Db, {{QStringLiteral("SELECT 1"), {}},
+                               {QStringLiteral(R"(SELECT * FROM "NoSuchTable")"), {}},
+                               {QStringLiteral("SELECT 2"), {}}});
+    ADD_FAILURE() << "a query of a missing table was read";
+  } catch (const EDatabaseError& E) {
+    EXPECT_TRUE(E.Message().contains(QStringLiteral("NoSuchTable"))) << E.what();
+  }
+  Read();
+  {
+    TTransaction T(*Db);
+    Db->Execute(QStringLiteral(R"(INSERT INTO "Item" ("Name", "Qty") VALUES ('together', 1))"));
+    std::vector<TRowReader> R = TRowReader::Together(
+        *Db, {{QStringLiteral(R"(SELECT "Qty" FROM "Item" WHERE "Name" = ?)"), {"together"}},
+              {QStringLiteral("SELECT 1"), {}}});
+    ASSERT_TRUE(R[0].Next());
+    EXPECT_EQ(R[0].Int(0), 1);
+    T.Commit();
+  }
+  QSqlQuery Q =
+      Db->Execute(QStringLiteral(R"(SELECT "Qty" FROM "Item" WHERE "Name" = 'together')"));
+  ASSERT_TRUE(Q.next());
+  EXPECT_EQ(Q.value(0).toInt(), 1);
+}

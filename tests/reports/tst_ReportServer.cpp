@@ -146,7 +146,9 @@ TEST_P(ReportServer, AnswersAsThePersonWhoAsks) {
     const TReply R = Get(C.Address, C.User, C.Pass);
     EXPECT_EQ(R.Status, C.Status) << C.Case;
     EXPECT_TRUE(R.Page.contains(QString::fromUtf8(C.Says))) << C.Case << ": " << R.Page.toStdString();
-    if (C.Status == 401) EXPECT_TRUE(R.Challenge.startsWith("Basic realm=")) << C.Case;
+    if (C.Status == 401) {
+      EXPECT_TRUE(R.Challenge.startsWith("Basic realm=")) << C.Case;
+    }
   }
 
   // Each request is logged with who asked and the answer, never a password.

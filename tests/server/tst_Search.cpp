@@ -1,6 +1,8 @@
 // GridSearch over the whole register.
+#include "SearchIndexes.h"
 #include "ServerFixture.h"
 
+#include <QSet>
 #include <map>
 #include <tuple>
 
@@ -145,4 +147,45 @@ TEST_P(Search, ManyHitsAreTheFirstOfThePlacementOrder) {
     EXPECT_EQ(Found, Expected) << Text.toStdString();
     EXPECT_TRUE(P.Parameters().ParamByName(QStringLiteral("@More")).Value().toBool());
   }
+}
+
+// Where nearly every entry's number holds the same letters ("Инв…"), the
+// text index is asked only for the rest of the fragment and the whole of it
+// is checked on the rows that brings: a row that holds the rest alone is no
+// hit, and every row that holds the whole is.
+TEST_P(Search, AFragmentMostRowsPartlyHoldFindsExactlyTheWholeMatches) {
+  const int V = Device(Workplace(Department(QStringLiteral("ОИТ")), QStringLiteral("Склад")),
+                       Kind(QStringLiteral("ПК")), QStringLiteral("ПК-1"));
+  const int M = Model(Kind(QStringLiteral("ОЗУ"), "H"), QStringLiteral("DDR4"));
+  Db->Execute(
+      QStringLiteral(
+          R"(INSERT INTO "CompleteSet" ("CmplIdDevice", "ModelKind", "CmplIdModel", "CmplNumber")
+      SELECT ?, (SELECT "ModlKind" FROM "Model" WHERE "IdModel" = ?), ?, 'Инв' || n FROM (
+        WITH RECURSIVE s(n) AS (SELECT 1000 UNION ALL SELECT n + 1 FROM s WHERE n < 2999)
+        SELECT n FROM s) q)"),
+      {V, M, M});
+  const int Decoy = Component(V, M);
+  Db->Execute(
+      QStringLiteral(R"(UPDATE "CompleteSet" SET "CmplNumber" = 'Хв1250' WHERE "IdComponent" = ?)"),
+      {Decoy});
+  Db->Execute(QStringLiteral(R"(ANALYZE "CompleteSet")"));
+  if (GetParam() == engPostgreSQL) {
+    // The server's sample of the texts shows "нв1" in half the rows.
+    const TBoundSql Match = Db->BackEnd().TextMatch(*Db, SearchIndexes().Entries,
+                                                    QStringLiteral("c"), QStringLiteral("НВ12"));
+    EXPECT_EQ(Match.Binds, (QVariantList{QStringLiteral("%в12%"), QStringLiteral("нв12")}));
+  }
+  TDataSet P;
+  P.SetConnection(Db);
+  P.SetCommandType(cmdStoredProc);
+  P.SetCommandText(QStringLiteral("GridSearch;1"));
+  P.Parameters().ParamByName(QStringLiteral("@P")).SetValue(QStringLiteral("НВ12"));
+  P.Open();
+  QSet<QString> Found;
+  for (P.First(); !P.Eof(); P.Next())
+    Found.insert(P.FieldByName(QStringLiteral("Name"))->AsString().section(QLatin1Char('/'), 1));
+  QSet<QString> Expected;
+  for (int N = 1200; N < 1300; ++N)
+    Expected.insert(QStringLiteral(" Инв%1 — ПК-1").arg(N));
+  EXPECT_EQ(Found, Expected);
 }

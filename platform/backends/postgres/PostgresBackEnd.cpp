@@ -2,6 +2,7 @@
 
 #include "Connection.h"
 #include "Exceptions.h"
+#include "PostgresProbe.h"
 #include "PostgresTypes.h"
 #include "Variant.h"
 
@@ -82,6 +83,7 @@ bool TPostgresBackEnd::ServerAccepts(const QString& DataSource, int TimeoutSecon
 }
 
 void TPostgresBackEnd::AfterOpen(TConnection& Db) const {
+  FCommonGrams.clear(); // they may be another database's
   // The find procedures compare upper-cased texts; a database whose
   // character type does not know Cyrillic would silently find nothing.
   QSqlQuery Q = Db.Execute(
@@ -323,29 +325,64 @@ QStringList TPostgresBackEnd::TextIndexText(const TTextIndex& I) const {
 // not by folding a million texts again at each search.
 QStringList TPostgresBackEnd::FoldedTextColumnText(const TTextIndex& I) const {
   const QString Table = QuoteName(I.Table);
-  return {QStringLiteral(R"(ALTER TABLE %1 ADD COLUMN "SearchText" TEXT GENERATED ALWAYS AS (%2) STORED)")
+  return {QStringLiteral(
+              R"(ALTER TABLE %1 ADD COLUMN "SearchText" TEXT GENERATED ALWAYS AS (%2) STORED)")
               .arg(Table, Folded(I.Text(Table))),
           QStringLiteral("DROP INDEX %1").arg(QuoteName(I.Name)),
           QStringLiteral(R"(CREATE INDEX %1 ON %2 USING gin ("SearchText" gin_trgm_ops))")
               .arg(QuoteName(I.Name), Table)};
 }
 
-std::pair<QString, QVariant> TPostgresBackEnd::TextMatch(const TTextIndex&, const QString& Alias,
-                                                         const QString& Fragment,
-                                                         bool ByRow) const {
+namespace {
+
+// LIKE's pattern of a text anywhere.
+QString Anywhere(QString Text) {
+  Text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+  Text.replace(QLatin1Char('%'), QStringLiteral("\\%"));
+  Text.replace(QLatin1Char('_'), QStringLiteral("\\_"));
+  return QLatin1Char('%') + Text + QLatin1Char('%');
+}
+
+} // namespace
+
+// The sample of the folded texts that the server keeps for its planner
+// (pg_stats, renewed by ANALYZE), read again after some minutes.
+QSet<QString> TPostgresBackEnd::CommonGrams(TConnection& Db, const QString& Table) const {
+  TCommonGrams& C = FCommonGrams[Table];
+  if (!C.Expires.hasExpired()) return C.Grams;
+  QList<PostgresProbe::TSampleValue> Sample;
+  auto Rows = OpenReader(Db, QStringLiteral(R"(
+      WITH s AS (SELECT * FROM pg_stats WHERE attname = 'SearchText'
+                 AND to_regclass(format('%I.%I', schemaname, tablename)) = to_regclass(?))
+      SELECT m.v, m.f FROM s, unnest(s.most_common_vals::text::text[], s.most_common_freqs) m(v, f)
+      UNION ALL
+      SELECT h.v, -1 FROM s, unnest(s.histogram_bounds::text::text[]) h(v))"),
+                         {QuoteName(Table)});
+  while (Rows->Next())
+    Sample.append({Rows->Text(0), Rows->Double(1)});
+  C.Grams = PostgresProbe::CommonGrams(Sample);
+  C.Expires.setRemainingTime(std::chrono::minutes(10));
+  return C.Grams;
+}
+
+TBoundSql TPostgresBackEnd::TextMatch(TConnection& Db, const TTextIndex& I, const QString& Alias,
+                                      const QString& Fragment, bool ByRow) const {
   // From three characters on the trigram index narrows the search. Below
   // that no trigram does, and the planner reads the table instead, judging
   // from the column's statistics how many rows will match: few, and it
   // reads the table with parallel workers. A walk tests its rows as it
   // reads them.
   const QString Text = Alias + QStringLiteral(R"(."SearchText")");
-  QString Pattern = FoldText(Fragment);
-  if (ByRow) return {QStringLiteral("strpos(%1, ?) > 0").arg(Text), QVariant(Pattern)};
-  Pattern.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-  Pattern.replace(QLatin1Char('%'), QStringLiteral("\\%"));
-  Pattern.replace(QLatin1Char('_'), QStringLiteral("\\_"));
-  return {QStringLiteral(R"(%1 LIKE ? ESCAPE '\')").arg(Text),
-          QVariant(QLatin1Char('%') + Pattern + QLatin1Char('%'))};
+  const QString Folded = FoldText(Fragment);
+  if (ByRow) return {QStringLiteral("strpos(%1, ?) > 0").arg(Text), {Folded}};
+  if (Folded.size() > 3) {
+    const QString Rare = PostgresProbe::RarePart(Folded, CommonGrams(Db, I.Table));
+    // strpos is no operator of the index: the planner leaves it to the rows.
+    if (Rare != Folded)
+      return {QStringLiteral(R"((%1 LIKE ? ESCAPE '\' AND strpos(%1, ?) > 0))").arg(Text),
+              {Anywhere(Rare), Folded}};
+  }
+  return {QStringLiteral(R"(%1 LIKE ? ESCAPE '\')").arg(Text), {Anywhere(Folded)}};
 }
 
 // Read row by row, the same folding spelled the cheaper way: translate()

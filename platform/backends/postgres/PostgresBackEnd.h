@@ -2,6 +2,10 @@
 
 #include "BackEnd.h"
 
+#include <QDeadlineTimer>
+#include <QHash>
+#include <QSet>
+
 struct pg_conn;
 
 /// A shared PostgreSQL server; the login is the user's own (libpq's
@@ -25,12 +29,13 @@ public:
   QString RaiseText(const QString& Message) const override;
   QStringList TextIndexText(const TTextIndex& Index) const override;
   QString Holds(const QString& Expression) const override;
-  std::pair<QString, QVariant> TextMatch(const TTextIndex& Index, const QString& Alias,
-                                         const QString& Fragment,
-                                         bool ByRow = false) const override;
+  TBoundSql TextMatch(TConnection& Db, const TTextIndex& Index, const QString& Alias,
+                      const QString& Fragment, bool ByRow = false) const override;
   std::unique_ptr<TRowSource> OpenReader(TConnection& Db, const QString& Sql,
                                          const QVariantList& Binds,
                                          TReadMode Mode = rmWhole) const override;
+  std::vector<std::unique_ptr<TRowSource>>
+  OpenReaders(TConnection& Db, const std::vector<TBoundSql>& Queries) const override;
   void DescribeColumn(const QSqlQuery& Query, int Column, TFieldType& Type,
                       int& Size) const override;
   bool IsConflict(const QSqlError& Error) const override;
@@ -61,4 +66,14 @@ public:
 protected:
   TConstraint Constraint(const QSqlError& Error) const override;
   QVariant DriverValue(const QVariant& Value) const override;
+
+private:
+  /// The trigrams that most rows of the table's folded text hold.
+  QSet<QString> CommonGrams(TConnection& Db, const QString& Table) const;
+
+  struct TCommonGrams {
+    QSet<QString> Grams;
+    QDeadlineTimer Expires{0};
+  };
+  mutable QHash<QString, TCommonGrams> FCommonGrams;
 };

@@ -48,9 +48,31 @@ QString ResultError(PGconn* Handle, const PGresult* Result) {
   return Message.isEmpty() ? QString::fromUtf8(PQerrorMessage(Handle)).trimmed() : Message;
 }
 
+// Reads what is still on its way in a pipeline up to its end (the sync),
+// then leaves pipeline mode.
+void EndPipeline(PGconn* Handle) {
+  // Each statement's results end with a null; two nulls in a row mean
+  // nothing is on its way any more (a broken connection, a failed sync).
+  for (int Nulls = 0; Nulls < 2;) {
+    PGresult* R = PQgetResult(Handle);
+    if (!R) {
+      if (PQstatus(Handle) != CONNECTION_OK) break;
+      ++Nulls;
+      continue;
+    }
+    Nulls = 0;
+    const bool Synced = PQresultStatus(R) == PGRES_PIPELINE_SYNC;
+    PQclear(R);
+    if (Synced) break;
+  }
+  PQexitPipelineMode(Handle);
+}
+
 class TPostgresRows : public TRowSource {
 public:
   TPostgresRows() = default;
+  /// Reads the result of a query already sent; a failed one is refused.
+  TPostgresRows(PGconn* Handle, PGresult* Result) { Take(Handle, Result); }
   TPostgresRows(const TBackEnd& B, PGconn* Handle, const QString& Sql, const QVariantList& Binds) {
     const TBindTexts Values(B, Binds);
     Take(Handle, PQexecParams(Handle, NumberPlaceholders(Sql).toUtf8().constData(), Values.Count(),
@@ -213,21 +235,7 @@ private:
   void Finish(bool Ok) {
     if (PQpipelineStatus(FHandle) == PQ_PIPELINE_OFF) return;
     PQpipelineSync(FHandle);
-    // Each statement's results end with a null; two nulls in a row mean
-    // nothing is on its way any more (a broken connection, a failed sync).
-    for (int Nulls = 0; Nulls < 2;) {
-      PGresult* R = PQgetResult(FHandle);
-      if (!R) {
-        if (PQstatus(FHandle) != CONNECTION_OK) break;
-        ++Nulls;
-        continue;
-      }
-      Nulls = 0;
-      const bool Synced = PQresultStatus(R) == PGRES_PIPELINE_SYNC;
-      PQclear(R);
-      if (Synced) break;
-    }
-    PQexitPipelineMode(FHandle);
+    EndPipeline(FHandle);
     const char* End = FOwnTransaction ? (Ok ? "COMMIT" : "ROLLBACK")
                       : PQtransactionStatus(FHandle) == PQTRANS_INTRANS ? "CLOSE vx_stream"
                                                                         : nullptr;
@@ -242,6 +250,50 @@ private:
 };
 
 } // namespace
+
+// The queries go out in one pipeline and one packet; the server runs them
+// in turn and its answers are read in order. After a failed one the server
+// skips the rest, and the first failure is the one reported.
+std::vector<std::unique_ptr<TRowSource>>
+TPostgresBackEnd::OpenReaders(TConnection& Db, const std::vector<TBoundSql>& Queries) const {
+  PGconn* H = Handle(Db);
+  if (!H || Queries.size() < 2 || PQpipelineStatus(H) != PQ_PIPELINE_OFF)
+    return TBackEnd::OpenReaders(Db, Queries);
+  if (!PQenterPipelineMode(H)) throw EDatabaseError(ResultError(H, nullptr));
+  // The driver leaves libpq's single-row mode on after a forward-only query,
+  // and in a pipeline it holds for the first statement sent: an empty one
+  // takes it, so that each query's rows come whole.
+  bool Sent = PQsendQueryParams(H, "", 0, nullptr, nullptr, nullptr, nullptr, 0);
+  for (const TBoundSql& Q : Queries) {
+    if (!Sent) break;
+    const TBindTexts Values(*this, Q.Binds);
+    Sent = PQsendQueryParams(H, NumberPlaceholders(Q.Sql).toUtf8().constData(), Values.Count(),
+                             nullptr, Values.Values(), nullptr, nullptr, 0);
+  }
+  std::vector<std::unique_ptr<TRowSource>> R;
+  QString Failure;
+  if (Sent && PQpipelineSync(H)) {
+    while (PGresult* Empty = PQgetResult(H))
+      PQclear(Empty);
+    while (R.size() < Queries.size()) {
+      PGresult* Result = PQgetResult(H);
+      if (!Result) break;
+      PQclear(PQgetResult(H)); // the null that ends this query's results
+      try {
+        R.push_back(std::make_unique<TPostgresRows>(H, Result));
+      } catch (const EDatabaseError& E) {
+        Failure = E.Message();
+        break;
+      }
+    }
+  }
+  if (R.size() < Queries.size() && Failure.isEmpty()) Failure = ResultError(H, nullptr);
+  EndPipeline(H);
+  if (R.size() < Queries.size())
+    throw EDatabaseError(
+        Failure.isEmpty() ? QStringLiteral("Сервер базы данных не ответил на запросы.") : Failure);
+  return R;
+}
 
 std::unique_ptr<TRowSource> TPostgresBackEnd::OpenReader(TConnection& Db, const QString& Sql,
                                                          const QVariantList& Binds,

@@ -343,23 +343,22 @@ QStringList TSqliteBackEnd::TextIndexText(const TTextIndex& I) const {
 
 // Three characters and more through the index; shorter ones, which no
 // trigram holds, by reading the rows.
-std::pair<QString, QVariant> TSqliteBackEnd::TextMatch(const TTextIndex& I, const QString& Alias,
-                                                       const QString& Fragment, bool ByRow) const {
+TBoundSql TSqliteBackEnd::TextMatch(TConnection&, const TTextIndex& I, const QString& Alias,
+                                    const QString& Fragment, bool ByRow) const {
   const QString Folded = FoldText(Fragment);
   if (Folded.size() >= 3 && !ByRow) {
     QString Phrase = Folded;
     Phrase.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return {QStringLiteral("%1.%2 IN (SELECT rowid FROM %3 WHERE %3 MATCH ?)")
                 .arg(Alias, QuoteName(I.Key), QuoteName(I.Name)),
-            QVariant(QLatin1Char('"') + Phrase + QLatin1Char('"'))};
+            {QLatin1Char('"') + Phrase + QLatin1Char('"')}};
   }
   // The columns are given one by one: joining them first would cost the
   // engine more than the test itself.
   QStringList Columns;
   for (const QString& Column : I.Columns)
     Columns.append(QStringLiteral(R"(%1."%2")").arg(Alias, Column));
-  return {QStringLiteral("VX_HAS(?, %1) = 1").arg(Columns.join(QStringLiteral(", "))),
-          QVariant(Folded)};
+  return {QStringLiteral("VX_HAS(?, %1) = 1").arg(Columns.join(QStringLiteral(", "))), {Folded}};
 }
 
 QString TSqliteBackEnd::Holds(const QString& Expression) const {

@@ -21,9 +21,8 @@ public:
   QString RaiseText(const QString& Message) const override;
   QStringList TextIndexText(const TTextIndex& Index) const override;
   QString Holds(const QString& Expression) const override;
-  std::pair<QString, QVariant> TextMatch(const TTextIndex& Index, const QString& Alias,
-                                         const QString& Fragment,
-                                         bool ByRow = false) const override;
+  TBoundSql TextMatch(TConnection& Db, const TTextIndex& Index, const QString& Alias,
+                      const QString& Fragment, bool ByRow = false) const override;
   std::unique_ptr<TRowSource> OpenReader(TConnection& Db, const QString& Sql,
                                          const QVariantList& Binds,
                                          TReadMode Mode = rmWhole) const override;
