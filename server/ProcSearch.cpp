@@ -232,49 +232,53 @@ const QList<TColumnDef>& SearchColumns() {
   return C;
 }
 
-void GridSearch(TProcContext& X) {
-  const QString Text = X.ParamText(QStringLiteral("@P")).trimmed().left(250);
-  TResultSet R;
-  R.Columns = SearchColumns();
-  X.SetParam(QStringLiteral("@More"), false);
-  if (Text.isEmpty() || Text.contains(QChar(0))) {
-    X.SetResult(std::move(R));
-    return;
-  }
-  const TBackEnd& D = X.Connection().BackEnd();
-  const TSearchIndexes& I = SearchIndexes();
-  const QString Folded = TBackEnd::FoldText(Text);
-  // The names of the small tables are read whole, folded as the indexes fold.
-  auto Holds = [&](const char* Column) {
-    return D.Holds(QStringLiteral("COALESCE(%1, '')").arg(QLatin1String(Column)));
-  };
-  const TBoundSql InDepartment =
-      D.TextMatch(X.Connection(), I.Departments, QStringLiteral("d"), Text);
-  const TBoundSql InWorkplace =
-      D.TextMatch(X.Connection(), I.Workplaces, QStringLiteral("w"), Text);
-  const TBoundSql InDevice = D.TextMatch(X.Connection(), I.Devices, QStringLiteral("v"), Text);
-  const TBoundSql InEntry = D.TextMatch(X.Connection(), I.Entries, QStringLiteral("c"), Text);
-  const QString DevKey = D.BinaryOrder(QStringLiteral(R"(v."DevcSortKey")"));
+// The names of the small tables are read whole, folded as the indexes fold.
+QString Holds(const TBackEnd& D, const char* Column) {
+  return D.Holds(QStringLiteral("COALESCE(%1, '')").arg(QLatin1String(Column)));
+}
 
-  // What needs nothing else goes to the server at once: a round trip costs
-  // as much as a query of the text index.
-  std::vector<TRowReader> First = TRowReader::Together(
-      X.Connection(),
-      {{QStringLiteral(R"(SELECT m."IdModel" FROM "Model" m
-                          JOIN "Kind" k ON k."IdKind" = m."ModlKind" WHERE %1 OR %2 OR %3)")
-            .arg(Holds(R"(m."ModlName")"), Holds(R"(k."KindName")"), Holds(R"(k."ShortName")")),
-        {Folded, Folded, Folded}},
-       {QStringLiteral(R"(SELECT "ID" FROM "User" WHERE %1 OR %2)")
-            .arg(Holds(R"("Name")"), Holds(R"("Login")")),
-        {Folded, Folded}},
-       Limited(QStringLiteral(R"(
+TBoundSql ModelIds(const TBackEnd& D, const QString& Folded) {
+  return {QStringLiteral(R"(SELECT m."IdModel" FROM "Model" m
+                            JOIN "Kind" k ON k."IdKind" = m."ModlKind" WHERE %1 OR %2 OR %3)")
+              .arg(Holds(D, R"(m."ModlName")"), Holds(D, R"(k."KindName")"),
+                   Holds(D, R"(k."ShortName")")),
+          {Folded, Folded, Folded}};
+}
+
+TBoundSql UserIds(const TBackEnd& D, const QString& Folded) {
+  return {QStringLiteral(R"(SELECT "ID" FROM "User" WHERE %1 OR %2)")
+              .arg(Holds(D, R"("Name")"), Holds(D, R"("Login")")),
+          {Folded, Folded}};
+}
+
+// The hits' queries of departments, workplaces and devices (Collect's columns).
+TBoundSql DepartmentHits(const TBoundSql& In) {
+  return Limited(QStringLiteral(R"(
       SELECT COALESCE(d."DprtOrder", 0), d."IdDepartment", NULL, NULL, NULL, NULL, NULL, NULL,
         'D', d."IdDepartment", d."DprtName", NULL, NULL
       FROM "Department" d WHERE %1
       ORDER BY COALESCE(d."DprtOrder", 0), d."IdDepartment")")
-                   .arg(InDepartment.Sql),
-               InDepartment.Binds, MaxHits + 1),
-       Limited(QStringLiteral(R"(
+                     .arg(In.Sql),
+                 In.Binds, MaxHits + 1);
+}
+
+TBoundSql WorkplaceHits(const TBoundSql& In, const QString& Users) {
+  return Limited(QStringLiteral(R"(
+      SELECT COALESCE(d."DprtOrder", 0), d."IdDepartment", COALESCE(w."WrkpOrder", 0),
+        w."IdWorkplace", NULL, NULL, NULL, NULL, 'W', w."IdWorkplace",
+        w."WrkpName" || ' — ' || d."DprtName" || COALESCE(', тел. ' || w."Phone", '') ||
+        COALESCE(', ' || u."Name", ''), NULL, NULL
+      FROM "Workplace" w JOIN "Department" d ON d."IdDepartment" = w."WrkpIdDepartment"
+      LEFT JOIN "User" u ON u."ID" = w."User"
+      WHERE %1%2
+      ORDER BY COALESCE(d."DprtOrder", 0), d."IdDepartment", COALESCE(w."WrkpOrder", 0),
+        w."IdWorkplace")")
+                     .arg(In.Sql, AnyOf(QStringLiteral(R"(w."User")"), Users)),
+                 In.Binds, MaxHits + 1);
+}
+
+TBoundSql DeviceHits(const TBackEnd& D, const TBoundSql& In) {
+  return Limited(QStringLiteral(R"(
       SELECT COALESCE(d."DprtOrder", 0), d."IdDepartment", COALESCE(w."WrkpOrder", 0),
         w."IdWorkplace", v."DevcSortKey", v."IdDevice", NULL, NULL, 'V', v."IdDevice",
         COALESCE(k."ShortName" || ' ', '') || COALESCE(v."DevcName", '') ||
@@ -286,45 +290,14 @@ void GridSearch(TProcContext& X) {
       WHERE %1
       ORDER BY COALESCE(d."DprtOrder", 0), d."IdDepartment", COALESCE(w."WrkpOrder", 0),
         w."IdWorkplace", %2, v."IdDevice")")
-                   .arg(InDevice.Sql, DevKey),
-               InDevice.Binds, MaxHits + 1),
-       Limited(EntrySelect() + InEntry.Sql, InEntry.Binds, FewEntries + 1)});
-  const QString Models = Ids(First[0]);
-  const QString Users = Ids(First[1]);
-  std::vector<THit> Hits;
-  Collect(First[2], Hits);
-  Collect(First[3], Hits);
-  std::vector<THit> Found;
-  Found.reserve(MaxHits + 1);
-  QSet<int> Seen;
-  EntryRows(First[4], Found, Seen);
+                     .arg(In.Sql, D.BinaryOrder(QStringLiteral(R"(v."DevcSortKey")"))),
+                 In.Binds, MaxHits + 1);
+}
 
-  // Then what the users and models found bring: their workplaces, their entries.
-  std::vector<TBoundSql> Then = {
-      Limited(QStringLiteral(R"(
-      SELECT COALESCE(d."DprtOrder", 0), d."IdDepartment", COALESCE(w."WrkpOrder", 0),
-        w."IdWorkplace", NULL, NULL, NULL, NULL, 'W', w."IdWorkplace",
-        w."WrkpName" || ' — ' || d."DprtName" || COALESCE(', тел. ' || w."Phone", '') ||
-        COALESCE(', ' || u."Name", ''), NULL, NULL
-      FROM "Workplace" w JOIN "Department" d ON d."IdDepartment" = w."WrkpIdDepartment"
-      LEFT JOIN "User" u ON u."ID" = w."User"
-      WHERE %1%2
-      ORDER BY COALESCE(d."DprtOrder", 0), d."IdDepartment", COALESCE(w."WrkpOrder", 0),
-        w."IdWorkplace")")
-                  .arg(InWorkplace.Sql, AnyOf(QStringLiteral(R"(w."User")"), Users)),
-              InWorkplace.Binds, MaxHits + 1)};
-  if (Found.size() <= size_t(FewEntries) && !Models.isEmpty())
-    // An entry found by its text and by its model is one hit.
-    Then.push_back(Limited(EntrySelect() + QStringLiteral(R"(c."CmplIdModel" IN (%1))").arg(Models),
-                           {}, FewEntries + 1));
-  std::vector<TRowReader> Second = TRowReader::Together(X.Connection(), Then);
-  Collect(Second[0], Hits);
-  if (Second.size() > 1) EntryRows(Second[1], Found, Seen);
-  if (Found.size() > size_t(FewEntries)) Found = WalkEntries(X, Text, Models);
-  PlaceHits(X, Found, Hits);
-
-  // The hits are put in order by reference: moving a thousand of them
-  // about cost more than the rest of the procedure's own work.
+// The result: the first 1,000 hits in placement order. They are put in order
+// by reference: moving a thousand of them about cost more than the rest of
+// the procedure's own work.
+void PutInOrder(TProcContext& X, const std::vector<THit>& Hits) {
   std::vector<const THit*> Ordered;
   Ordered.reserve(Hits.size());
   for (const THit& H : Hits)
@@ -335,10 +308,57 @@ void GridSearch(TProcContext& X) {
     Ordered.resize(MaxHits);
     X.SetParam(QStringLiteral("@More"), true);
   }
+  TResultSet R;
+  R.Columns = SearchColumns();
   R.Values.reserve(Ordered.size() * size_t(R.Columns.size()));
   for (const THit* H : Ordered)
     R.AddRowAs({H->Kind, H->Id, H->Name.left(500), H->Model, H->Document});
   X.SetResult(std::move(R));
+}
+
+void GridSearch(TProcContext& X) {
+  const QString Text = X.ParamText(QStringLiteral("@P")).trimmed().left(250);
+  X.SetParam(QStringLiteral("@More"), false);
+  std::vector<THit> Hits;
+  if (Text.isEmpty() || Text.contains(QChar(0))) {
+    PutInOrder(X, Hits);
+    return;
+  }
+  TConnection& C = X.Connection();
+  const TBackEnd& D = C.BackEnd();
+  const TSearchIndexes& I = SearchIndexes();
+  const QString Folded = TBackEnd::FoldText(Text);
+  const TBoundSql InEntry = D.TextMatch(C, I.Entries, QStringLiteral("c"), Text);
+
+  // What needs nothing else goes to the server at once: a round trip costs
+  // as much as a query of the text index.
+  std::vector<TRowReader> First = TRowReader::Together(
+      C, {ModelIds(D, Folded), UserIds(D, Folded),
+          DepartmentHits(D.TextMatch(C, I.Departments, QStringLiteral("d"), Text)),
+          DeviceHits(D, D.TextMatch(C, I.Devices, QStringLiteral("v"), Text)),
+          Limited(EntrySelect() + InEntry.Sql, InEntry.Binds, FewEntries + 1)});
+  const QString Models = Ids(First[0]);
+  const QString Users = Ids(First[1]);
+  Collect(First[2], Hits);
+  Collect(First[3], Hits);
+  std::vector<THit> Found;
+  Found.reserve(MaxHits + 1);
+  QSet<int> Seen;
+  EntryRows(First[4], Found, Seen);
+
+  // Then what the users and models found bring: their workplaces, their entries.
+  std::vector<TBoundSql> Then = {
+      WorkplaceHits(D.TextMatch(C, I.Workplaces, QStringLiteral("w"), Text), Users)};
+  if (Found.size() <= size_t(FewEntries) && !Models.isEmpty())
+    // An entry found by its text and by its model is one hit.
+    Then.push_back(Limited(EntrySelect() + QStringLiteral(R"(c."CmplIdModel" IN (%1))").arg(Models),
+                           {}, FewEntries + 1));
+  std::vector<TRowReader> Second = TRowReader::Together(C, Then);
+  Collect(Second[0], Hits);
+  if (Second.size() > 1) EntryRows(Second[1], Found, Seen);
+  if (Found.size() > size_t(FewEntries)) Found = WalkEntries(X, Text, Models);
+  PlaceHits(X, Found, Hits);
+  PutInOrder(X, Hits);
 }
 
 } // namespace
