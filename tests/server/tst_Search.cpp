@@ -9,6 +9,24 @@
 using Search = TServerTest;
 VX_INSTANTIATE_ENGINES(Search);
 
+namespace {
+
+// Entries of the model at the device (Null: in store), numbered From to To:
+// the number (Column) is the prefix and the entry's count.
+void AddEntries(TConnection& Db, const QVariant& Device, int Model, const char* Column,
+                const QString& Prefix, int From, int To) {
+  Db.Execute(QStringLiteral(R"(INSERT INTO "CompleteSet" ("CmplIdDevice", "ModelKind",
+        "CmplIdModel", "%1")
+      SELECT ?, (SELECT "ModlKind" FROM "Model" WHERE "IdModel" = ?), ?, ? || n FROM (
+        WITH RECURSIVE s(n) AS (SELECT CAST(? AS INTEGER) UNION ALL
+        SELECT n + 1 FROM s WHERE n < CAST(? AS INTEGER))
+        SELECT n FROM s) q)")
+                 .arg(QLatin1String(Column)),
+             {Device, Model, Model, Prefix, From, To});
+}
+
+} // namespace
+
 TEST_P(Search, FindsEverythingInPlacementOrderWithCaseAndYoIgnored) {
   const int Dep = Department(QStringLiteral("Отдел Ёлки"));
   Db->Execute(
@@ -63,12 +81,7 @@ TEST_P(Search, AtMostAThousandHitsAndTheCallerIsTold) {
   const int V = Device(Workplace(Department(QStringLiteral("ОИТ")), QStringLiteral("Склад")),
                        Kind(QStringLiteral("ПК")), QStringLiteral("ПК-1"));
   const int M = Model(Kind(QStringLiteral("ОЗУ"), "H"), QStringLiteral("DDR4"));
-  Db->Execute(
-      QStringLiteral(
-          R"(INSERT INTO "CompleteSet" ("CmplIdDevice", "ModelKind", "CmplIdModel", "NumberManufact")
-      SELECT ?, (SELECT "ModlKind" FROM "Model" WHERE "IdModel" = ?), ?, 'сер-' || n FROM (
-        WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < 1001) SELECT n FROM s) q)"),
-      {V, M, M});
+  AddEntries(*Db, V, M, "NumberManufact", QStringLiteral("сер-"), 1, 1001);
   TDataSet P;
   P.SetConnection(Db);
   P.SetCommandType(cmdStoredProc);
@@ -93,13 +106,7 @@ TEST_P(Search, ManyHitsAreTheFirstOfThePlacementOrder) {
   const int Pc = Kind(QStringLiteral("ПК"));
   const int M = Model(Kind(QStringLiteral("ОЗУ"), "H"), QStringLiteral("DDR4"));
   auto Entries = [&](const QVariant& Device, int Count) {
-    Db->Execute(QStringLiteral(R"(INSERT INTO "CompleteSet" ("CmplIdDevice", "ModelKind",
-        "CmplIdModel", "NumberManufact")
-      SELECT ?, (SELECT "ModlKind" FROM "Model" WHERE "IdModel" = ?), ?, 'зап-' || n FROM (
-        WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < %1)
-        SELECT n FROM s) q)")
-                    .arg(Count),
-                {Device, M, M});
+    AddEntries(*Db, Device, M, "NumberManufact", QStringLiteral("зап-"), 1, Count);
   };
   // The devices by (department's order, workplace's order, name): the last
   // holds thousands, the others a hundred each.
@@ -157,13 +164,7 @@ TEST_P(Search, AFragmentMostRowsPartlyHoldFindsExactlyTheWholeMatches) {
   const int V = Device(Workplace(Department(QStringLiteral("ОИТ")), QStringLiteral("Склад")),
                        Kind(QStringLiteral("ПК")), QStringLiteral("ПК-1"));
   const int M = Model(Kind(QStringLiteral("ОЗУ"), "H"), QStringLiteral("DDR4"));
-  Db->Execute(
-      QStringLiteral(
-          R"(INSERT INTO "CompleteSet" ("CmplIdDevice", "ModelKind", "CmplIdModel", "CmplNumber")
-      SELECT ?, (SELECT "ModlKind" FROM "Model" WHERE "IdModel" = ?), ?, 'Инв' || n FROM (
-        WITH RECURSIVE s(n) AS (SELECT 1000 UNION ALL SELECT n + 1 FROM s WHERE n < 2999)
-        SELECT n FROM s) q)"),
-      {V, M, M});
+  AddEntries(*Db, V, M, "CmplNumber", QStringLiteral("Инв"), 1000, 2999);
   const int Decoy = Component(V, M);
   Db->Execute(
       QStringLiteral(R"(UPDATE "CompleteSet" SET "CmplNumber" = 'Хв1250' WHERE "IdComponent" = ?)"),
