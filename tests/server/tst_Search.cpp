@@ -176,15 +176,10 @@ TEST_P(Search, AFragmentMostRowsPartlyHoldFindsExactlyTheWholeMatches) {
                                                     QStringLiteral("c"), QStringLiteral("НВ12"));
     EXPECT_EQ(Match.Binds, (QVariantList{QStringLiteral("%в12%"), QStringLiteral("нв12")}));
   }
-  TDataSet P;
-  P.SetConnection(Db);
-  P.SetCommandType(cmdStoredProc);
-  P.SetCommandText(QStringLiteral("GridSearch;1"));
-  P.Parameters().ParamByName(QStringLiteral("@P")).SetValue(QStringLiteral("НВ12"));
-  P.Open();
+  auto P = Open("GridSearch", {QStringLiteral("НВ12")});
   QSet<QString> Found;
-  for (P.First(); !P.Eof(); P.Next())
-    Found.insert(P.FieldByName(QStringLiteral("Name"))->AsString().section(QLatin1Char('/'), 1));
+  for (P->First(); !P->Eof(); P->Next())
+    Found.insert(P->FieldByName("Name")->AsString().section(QLatin1Char('/'), 1));
   QSet<QString> Expected;
   for (int N = 1200; N < 1300; ++N)
     Expected.insert(QStringLiteral(" Инв%1 — ПК-1").arg(N));
