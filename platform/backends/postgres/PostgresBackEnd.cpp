@@ -83,7 +83,7 @@ bool TPostgresBackEnd::ServerAccepts(const QString& DataSource, int TimeoutSecon
 }
 
 void TPostgresBackEnd::AfterOpen(TConnection& Db) const {
-  FCommonGrams.clear(); // they may be another database's
+  FCommonGramsExpire = QDeadlineTimer(0); // they may be another database's
   // The find procedures compare upper-cased texts; a database whose
   // character type does not know Cyrillic would silently find nothing.
   QSqlQuery Q = Db.Execute(
@@ -345,24 +345,28 @@ QString Anywhere(QString Text) {
 
 } // namespace
 
-// The sample of the folded texts that the server keeps for its planner
-// (pg_stats, renewed by ANALYZE), read again after some minutes.
+// The samples of the folded texts that the server keeps for its planner
+// (pg_stats, renewed by ANALYZE), of every table that keeps one, read in one
+// query and again after some minutes.
 QSet<QString> TPostgresBackEnd::CommonGrams(TConnection& Db, const QString& Table) const {
-  TCommonGrams& C = FCommonGrams[Table];
-  if (!C.Expires.hasExpired()) return C.Grams;
-  QList<PostgresProbe::TSampleValue> Sample;
-  auto Rows = OpenReader(Db, QStringLiteral(R"(
-      WITH s AS (SELECT * FROM pg_stats WHERE attname = 'SearchText'
-                 AND to_regclass(format('%I.%I', schemaname, tablename)) = to_regclass(?))
-      SELECT m.v, m.f FROM s, unnest(s.most_common_vals::text::text[], s.most_common_freqs) m(v, f)
+  if (FCommonGramsExpire.hasExpired()) {
+    QHash<QString, QList<PostgresProbe::TSampleValue>> Samples;
+    auto Rows = OpenReader(Db, QStringLiteral(R"(
+      WITH s AS (SELECT * FROM pg_stats WHERE attname = 'SearchText' AND
+                   to_regclass(format('%I.%I', schemaname, tablename)) = to_regclass(format('%I', tablename)))
+      SELECT s.tablename, m.v, m.f
+      FROM s, unnest(s.most_common_vals::text::text[], s.most_common_freqs) m(v, f)
       UNION ALL
-      SELECT h.v, -1 FROM s, unnest(s.histogram_bounds::text::text[]) h(v))"),
-                         {QuoteName(Table)});
-  while (Rows->Next())
-    Sample.append({Rows->Text(0), Rows->Double(1)});
-  C.Grams = PostgresProbe::CommonGrams(Sample);
-  C.Expires.setRemainingTime(std::chrono::minutes(10));
-  return C.Grams;
+      SELECT s.tablename, h.v, -1 FROM s, unnest(s.histogram_bounds::text::text[]) h(v))"),
+                           {});
+    while (Rows->Next())
+      Samples[Rows->Text(0)].append({Rows->Text(1), Rows->Double(2)});
+    FCommonGrams.clear();
+    for (auto It = Samples.cbegin(); It != Samples.cend(); ++It)
+      FCommonGrams.insert(It.key(), PostgresProbe::CommonGrams(It.value()));
+    FCommonGramsExpire.setRemainingTime(std::chrono::minutes(10));
+  }
+  return FCommonGrams.value(Table);
 }
 
 TBoundSql TPostgresBackEnd::TextMatch(TConnection& Db, const TTextIndex& I, const QString& Alias,

@@ -71,9 +71,6 @@ private:
   /// The trigrams that most rows of the table's folded text hold.
   QSet<QString> CommonGrams(TConnection& Db, const QString& Table) const;
 
-  struct TCommonGrams {
-    QSet<QString> Grams;
-    QDeadlineTimer Expires{0};
-  };
-  mutable QHash<QString, TCommonGrams> FCommonGrams;
+  mutable QHash<QString, QSet<QString>> FCommonGrams; // by table
+  mutable QDeadlineTimer FCommonGramsExpire{0};
 };
