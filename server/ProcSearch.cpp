@@ -121,53 +121,60 @@ void EntryRows(TRowReader& E, std::vector<THit>& Found, QSet<int>& Seen) {
   }
 }
 
-// The entries' hits with the places of their devices, read by the keys of
-// the devices and then of their workplaces: joined by the engine, even a
-// hundred devices made PostgreSQL read every workplace to hash them.
-void PlaceHits(TProcContext& X, std::vector<THit>& Found, std::vector<THit>& Hits) {
-  struct TDevice {
-    int Workplace = 0;
-    QString Key, Suffix; // " — name" for a named device
-  };
-  struct TWorkplace {
-    int Order = 0, Department = 0, DepartmentOrder = 0;
-  };
-  QHash<int, TDevice> Devices;
-  QHash<int, TWorkplace> Workplaces;
-  Hits.reserve(Hits.size() + Found.size());
+// The places of devices: where each stands, in placement order.
+struct TPlace {
+  int DprtOrder = 0, Dprt = 0, WrkpOrder = 0, Wrkp = 0;
+  QString Key, Suffix; // the device's sort key; " — name" for a named device
+};
+using TPlaces = QHash<int, TPlace>;
+
+// The query of the places of the devices the entries name that Places does
+// not hold yet; empty when there are none. The workplace and department of
+// each device are looked up by their keys: joined, even a hundred devices
+// made PostgreSQL read every workplace to hash them.
+TBoundSql PlaceQuery(const std::vector<THit>& Found, const TPlaces& Places) {
+  QSet<int> Keys;
   for (const THit& H : Found)
-    if (H.Device >= 0) Devices.insert(H.Device, {});
-  if (!Devices.isEmpty()) {
-    TRowReader V(X.Connection(), QStringLiteral(R"(
-        SELECT "IdDevice", "DevcIdWorkplace", "DevcSortKey", "DevcName" FROM "DeviceUnit"
-        WHERE "IdDevice" IN (%1))")
-                                     .arg(KeyList(Devices.keys())));
-    while (V.Next()) {
-      Devices[V.Int(0)] = {V.Int(1), V.Text(2),
-                           V.IsNull(3) ? QString() : QStringLiteral(" — ") + V.Text(3)};
-      Workplaces.insert(V.Int(1), {});
-    }
+    if (H.Device >= 0 && !Places.contains(H.Device)) Keys.insert(H.Device);
+  if (Keys.isEmpty()) return {};
+  return {QStringLiteral(R"(
+      SELECT v."IdDevice", v."DevcIdWorkplace", v."DevcSortKey", v."DevcName",
+        (SELECT COALESCE(w."WrkpOrder", 0) FROM "Workplace" w
+         WHERE w."IdWorkplace" = v."DevcIdWorkplace"),
+        (SELECT w."WrkpIdDepartment" FROM "Workplace" w
+         WHERE w."IdWorkplace" = v."DevcIdWorkplace"),
+        (SELECT COALESCE(d."DprtOrder", 0) FROM "Workplace" w
+         JOIN "Department" d ON d."IdDepartment" = w."WrkpIdDepartment"
+         WHERE w."IdWorkplace" = v."DevcIdWorkplace")
+      FROM "DeviceUnit" v WHERE v."IdDevice" IN (%1))")
+              .arg(KeyList(Keys.values())),
+          {}};
+}
+
+void ReadPlaces(TRowReader& Q, TPlaces& Places) {
+  while (Q.Next())
+    Places[Q.Int(0)] = {Q.Int(6),  Q.Int(5),
+                        Q.Int(4),  Q.Int(1),
+                        Q.Text(2), Q.IsNull(3) ? QString() : QStringLiteral(" — ") + Q.Text(3)};
+}
+
+// The entries' hits with the places of their devices, those still missing read now.
+void PlaceHits(TProcContext& X, std::vector<THit>& Found, TPlaces& Places,
+               std::vector<THit>& Hits) {
+  if (const TBoundSql Missing = PlaceQuery(Found, Places); !Missing.Sql.isEmpty()) {
+    TRowReader Q(X.Connection(), Missing.Sql);
+    ReadPlaces(Q, Places);
   }
-  if (!Workplaces.isEmpty()) {
-    TRowReader W(X.Connection(), QStringLiteral(R"(
-        SELECT w."IdWorkplace", COALESCE(w."WrkpOrder", 0), w."WrkpIdDepartment",
-          (SELECT COALESCE(d."DprtOrder", 0) FROM "Department" d
-           WHERE d."IdDepartment" = w."WrkpIdDepartment")
-        FROM "Workplace" w WHERE w."IdWorkplace" IN (%1))")
-                                     .arg(KeyList(Workplaces.keys())));
-    while (W.Next())
-      Workplaces[W.Int(0)] = {W.Int(1), W.Int(2), W.Int(3)};
-  }
+  Hits.reserve(Hits.size() + Found.size());
   for (THit& H : Found) {
     if (H.Device >= 0) {
-      const TDevice& Device = Devices[H.Device];
-      const TWorkplace& Workplace = Workplaces[Device.Workplace];
-      H.DprtOrder = Workplace.DepartmentOrder;
-      H.Dprt = Workplace.Department;
-      H.WrkpOrder = Workplace.Order;
-      H.Wrkp = Device.Workplace;
-      H.DevKey = Device.Key;
-      H.Name += Device.Suffix;
+      const TPlace& Place = Places[H.Device];
+      H.DprtOrder = Place.DprtOrder;
+      H.Dprt = Place.Dprt;
+      H.WrkpOrder = Place.WrkpOrder;
+      H.Wrkp = Place.Wrkp;
+      H.DevKey = Place.Key;
+      H.Name += Place.Suffix;
     }
     Hits.push_back(std::move(H));
   }
@@ -346,18 +353,24 @@ void GridSearch(TProcContext& X) {
   QSet<int> Seen;
   EntryRows(First[4], Found, Seen);
 
-  // Then what the users and models found bring: their workplaces, their entries.
+  // Then what the users and models found bring (their workplaces, their
+  // entries) and the places of the entries found.
   std::vector<TBoundSql> Then = {
       WorkplaceHits(D.TextMatch(C, I.Workplaces, QStringLiteral("w"), Text), Users)};
-  if (Found.size() <= size_t(FewEntries) && !Models.isEmpty())
+  const bool Few = Found.size() <= size_t(FewEntries);
+  if (Few && !Models.isEmpty())
     // An entry found by its text and by its model is one hit.
     Then.push_back(Limited(EntrySelect() + QStringLiteral(R"(c."CmplIdModel" IN (%1))").arg(Models),
                            {}, FewEntries + 1));
+  TPlaces Places;
+  const TBoundSql PlacesFound = Few ? PlaceQuery(Found, Places) : TBoundSql();
+  if (!PlacesFound.Sql.isEmpty()) Then.push_back(PlacesFound);
   std::vector<TRowReader> Second = TRowReader::Together(C, Then);
   Collect(Second[0], Hits);
-  if (Second.size() > 1) EntryRows(Second[1], Found, Seen);
+  if (Few && !Models.isEmpty()) EntryRows(Second[1], Found, Seen);
+  if (!PlacesFound.Sql.isEmpty()) ReadPlaces(Second.back(), Places);
   if (Found.size() > size_t(FewEntries)) Found = WalkEntries(X, Text, Models);
-  PlaceHits(X, Found, Hits);
+  PlaceHits(X, Found, Places, Hits);
   PutInOrder(X, Hits);
 }
 
