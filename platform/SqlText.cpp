@@ -84,6 +84,13 @@ TParsedSql ParseSqlParams(const QString& Text) {
   return R;
 }
 
+QString LikeAnywhere(QString Text) {
+  Text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+  Text.replace(QLatin1Char('%'), QStringLiteral("\\%"));
+  Text.replace(QLatin1Char('_'), QStringLiteral("\\_"));
+  return QLatin1Char('%') + Text + QLatin1Char('%');
+}
+
 QString NumberPlaceholders(const QString& Sql) {
   int Number = 0;
   return ScanSql(Sql, [&Number](const QString& T, qsizetype I, QString& Out) -> qsizetype {

@@ -24,6 +24,10 @@ QString ScanSql(const QString& Text, const TSqlCodeHandler& Code);
 /// left alone.
 TParsedSql ParseSqlParams(const QString& Text);
 
+/// LIKE's pattern of the text anywhere in a value, its "%", "_" and "\"
+/// taken literally (the statement says ESCAPE '\').
+QString LikeAnywhere(QString Text);
+
 /// "?" placeholders as PostgreSQL numbers them ("$1", "$2"…), outside quotes and comments.
 QString NumberPlaceholders(const QString& Sql);
 

@@ -4,6 +4,7 @@
 
 #include "FieldType.h"
 #include "ProcHelpers.h"
+#include "SqlText.h"
 
 QString SearchText(TProcContext& X, const char* Hint) {
   const QString Text = X.ParamText(QStringLiteral("@NM")).trimmed();
@@ -14,11 +15,7 @@ QString SearchText(TProcContext& X, const char* Hint) {
 }
 
 QString ContainsPattern(const QString& Text) {
-  QString Escaped = Text.toUpper();
-  Escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-  Escaped.replace(QLatin1Char('%'), QStringLiteral("\\%"));
-  Escaped.replace(QLatin1Char('_'), QStringLiteral("\\_"));
-  return QLatin1Char('%') + Escaped + QLatin1Char('%');
+  return LikeAnywhere(Text.toUpper());
 }
 
 QList<TColumnDef> ColumnsOf(const QList<TQueryColumn>& Columns) {

@@ -4,6 +4,7 @@
 #include "Exceptions.h"
 #include "PostgresProbe.h"
 #include "PostgresTypes.h"
+#include "SqlText.h"
 #include "Variant.h"
 
 #include <QSqlDriver>
@@ -333,18 +334,6 @@ QStringList TPostgresBackEnd::FoldedTextColumnText(const TTextIndex& I) const {
               .arg(QuoteName(I.Name), Table)};
 }
 
-namespace {
-
-// LIKE's pattern of a text anywhere.
-QString Anywhere(QString Text) {
-  Text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-  Text.replace(QLatin1Char('%'), QStringLiteral("\\%"));
-  Text.replace(QLatin1Char('_'), QStringLiteral("\\_"));
-  return QLatin1Char('%') + Text + QLatin1Char('%');
-}
-
-} // namespace
-
 // The samples of the folded texts that the server keeps for its planner
 // (pg_stats, renewed by ANALYZE), of every table that keeps one, read in one
 // query and again after some minutes.
@@ -384,9 +373,9 @@ TBoundSql TPostgresBackEnd::TextMatch(TConnection& Db, const TTextIndex& I, cons
     // strpos is no operator of the index: the planner leaves it to the rows.
     if (Rare != Folded)
       return {QStringLiteral(R"((%1 LIKE ? ESCAPE '\' AND strpos(%1, ?) > 0))").arg(Text),
-              {Anywhere(Rare), Folded}};
+              {LikeAnywhere(Rare), Folded}};
   }
-  return {QStringLiteral(R"(%1 LIKE ? ESCAPE '\')").arg(Text), {Anywhere(Folded)}};
+  return {QStringLiteral(R"(%1 LIKE ? ESCAPE '\')").arg(Text), {LikeAnywhere(Folded)}};
 }
 
 // Read row by row, the same folding spelled the cheaper way: translate()
