@@ -58,7 +58,8 @@ QString AnyOf(const QString& Column, const QString& Ids) {
 
 // The hits of departments, workplaces or devices, each query's rows in the
 // columns of the queries below.
-void Collect(TRowReader& Q, std::vector<THit>& Hits) {
+int Collect(TRowReader& Q, std::vector<THit>& Hits) {
+  int Count = 0;
   auto Key = [&](int Column) { return Q.IsNull(Column) ? QVariant() : QVariant(Q.Int(Column)); };
   while (Q.Next()) {
     THit H;
@@ -82,7 +83,9 @@ void Collect(TRowReader& Q, std::vector<THit>& Hits) {
     H.Model = Key(11);
     H.Document = Key(12);
     Hits.push_back(std::move(H));
+    ++Count;
   }
+  return Count;
 }
 
 // The placement order of entries (%1: the devices' sort key).
@@ -124,18 +127,23 @@ void EntryRows(TRowReader& E, std::vector<THit>& Found, QSet<int>& Seen) {
 // The places of devices: where each stands, in placement order.
 struct TPlace {
   int DprtOrder = 0, Dprt = 0, WrkpOrder = 0, Wrkp = 0;
-  QString Key, Suffix; // the device's sort key; " — name" for a named device
+  QString Key;       // the device's sort key
+  QString Device;    // " — name" for a named device, added to its entries' names
+  QString Workplace; // " — workplace name", added to the device's own name
 };
 using TPlaces = QHash<int, TPlace>;
 
-// The query of the places of the devices the entries name that Places does
-// not hold yet; empty when there are none. The workplace and department of
-// each device are looked up by their keys: joined, even a hundred devices
-// made PostgreSQL read every workplace to hash them.
-TBoundSql PlaceQuery(const std::vector<THit>& Found, const TPlaces& Places) {
-  QSet<int> Keys;
+// The devices the hits name whose places Places does not hold yet.
+void Unplaced(const std::vector<THit>& Found, const TPlaces& Places, QSet<int>& Keys) {
   for (const THit& H : Found)
     if (H.Device >= 0 && !Places.contains(H.Device)) Keys.insert(H.Device);
+}
+
+// The query of the places of the devices; empty when there are none. The
+// workplace and department of each device are looked up by their keys:
+// joined, even a hundred devices made PostgreSQL read every workplace to
+// hash them.
+TBoundSql PlaceQuery(const QSet<int>& Keys) {
   if (Keys.isEmpty()) return {};
   return {QStringLiteral(R"(
       SELECT v."IdDevice", v."DevcIdWorkplace", v."DevcSortKey", v."DevcName",
@@ -145,23 +153,32 @@ TBoundSql PlaceQuery(const std::vector<THit>& Found, const TPlaces& Places) {
          WHERE w."IdWorkplace" = v."DevcIdWorkplace"),
         (SELECT COALESCE(d."DprtOrder", 0) FROM "Workplace" w
          JOIN "Department" d ON d."IdDepartment" = w."WrkpIdDepartment"
-         WHERE w."IdWorkplace" = v."DevcIdWorkplace")
+         WHERE w."IdWorkplace" = v."DevcIdWorkplace"),
+        (SELECT w."WrkpName" FROM "Workplace" w WHERE w."IdWorkplace" = v."DevcIdWorkplace")
       FROM "DeviceUnit" v WHERE v."IdDevice" IN (%1))")
               .arg(KeyList(Keys.values())),
           {}};
 }
 
 void ReadPlaces(TRowReader& Q, TPlaces& Places) {
+  const QString Dash = QStringLiteral(" — ");
   while (Q.Next())
-    Places[Q.Int(0)] = {Q.Int(6),  Q.Int(5),
-                        Q.Int(4),  Q.Int(1),
-                        Q.Text(2), Q.IsNull(3) ? QString() : QStringLiteral(" — ") + Q.Text(3)};
+    Places[Q.Int(0)] = {Q.Int(6),
+                        Q.Int(5),
+                        Q.Int(4),
+                        Q.Int(1),
+                        Q.Text(2),
+                        Q.IsNull(3) ? QString() : Dash + Q.Text(3),
+                        Dash + Q.Text(7)};
 }
 
-// The entries' hits with the places of their devices, those still missing read now.
+// The hits of entries and devices with the places of their devices, those
+// still missing read now.
 void PlaceHits(TProcContext& X, std::vector<THit>& Found, TPlaces& Places,
                std::vector<THit>& Hits) {
-  if (const TBoundSql Missing = PlaceQuery(Found, Places); !Missing.Sql.isEmpty()) {
+  QSet<int> Keys;
+  Unplaced(Found, Places, Keys);
+  if (const TBoundSql Missing = PlaceQuery(Keys); !Missing.Sql.isEmpty()) {
     TRowReader Q(X.Connection(), Missing.Sql);
     ReadPlaces(Q, Places);
   }
@@ -174,7 +191,7 @@ void PlaceHits(TProcContext& X, std::vector<THit>& Found, TPlaces& Places,
       H.WrkpOrder = Place.WrkpOrder;
       H.Wrkp = Place.Wrkp;
       H.DevKey = Place.Key;
-      H.Name += Place.Suffix;
+      H.Name += H.Entry >= 0 ? Place.Device : Place.Workplace;
     }
     Hits.push_back(std::move(H));
   }
@@ -269,7 +286,27 @@ TBoundSql DepartmentHits(const TBoundSql& In) {
                  In.Binds, MaxHits + 1);
 }
 
-TBoundSql WorkplaceHits(const TBoundSql& In, const QString& Users) {
+// Workplaces are read on their own, their department and user looked up by
+// key (planning the join in placement order cost twice as much), and put in
+// order with the other hits. More than a few thousand are read by the
+// ordered join instead, which stops at the first 1,001.
+const int FewWorkplaces = 5000;
+
+TBoundSql WorkplaceHits(const TBoundSql& In, const QString& Users, bool Ordered) {
+  const QString Where = In.Sql + AnyOf(QStringLiteral(R"(w."User")"), Users);
+  if (!Ordered)
+    return Limited(QStringLiteral(R"(
+      SELECT (SELECT COALESCE(d."DprtOrder", 0) FROM "Department" d
+              WHERE d."IdDepartment" = w."WrkpIdDepartment"),
+        w."WrkpIdDepartment", COALESCE(w."WrkpOrder", 0), w."IdWorkplace", NULL, NULL, NULL, NULL,
+        'W', w."IdWorkplace",
+        w."WrkpName" || ' — ' || (SELECT d."DprtName" FROM "Department" d
+                                  WHERE d."IdDepartment" = w."WrkpIdDepartment") ||
+        COALESCE(', тел. ' || w."Phone", '') ||
+        COALESCE(', ' || (SELECT u."Name" FROM "User" u WHERE u."ID" = w."User"), ''), NULL, NULL
+      FROM "Workplace" w WHERE %1)")
+                       .arg(Where),
+                   In.Binds, FewWorkplaces + 1);
   return Limited(QStringLiteral(R"(
       SELECT COALESCE(d."DprtOrder", 0), d."IdDepartment", COALESCE(w."WrkpOrder", 0),
         w."IdWorkplace", NULL, NULL, NULL, NULL, 'W', w."IdWorkplace",
@@ -277,27 +314,54 @@ TBoundSql WorkplaceHits(const TBoundSql& In, const QString& Users) {
         COALESCE(', ' || u."Name", ''), NULL, NULL
       FROM "Workplace" w JOIN "Department" d ON d."IdDepartment" = w."WrkpIdDepartment"
       LEFT JOIN "User" u ON u."ID" = w."User"
-      WHERE %1%2
+      WHERE %1
       ORDER BY COALESCE(d."DprtOrder", 0), d."IdDepartment", COALESCE(w."WrkpOrder", 0),
         w."IdWorkplace")")
-                     .arg(In.Sql, AnyOf(QStringLiteral(R"(w."User")"), Users)),
+                     .arg(Where),
                  In.Binds, MaxHits + 1);
+}
+
+// The devices' names (kind, name, number, network name) without the
+// workplace the place adds.
+const char* const DeviceName = R"(COALESCE(k."ShortName" || ' ', '') || COALESCE(v."DevcName", '') ||
+        COALESCE(' № ' || v."DevcNumber", '') || COALESCE(' (' || v."Domain" || ')', ''))";
+
+// Devices are found by their text alone, their places read with the
+// entries': planning a join of four tables in placement order cost more than
+// the rest of a selective search's queries. More than a few thousand devices
+// are read by DeviceHits instead.
+const int FewDevices = 5000;
+
+TBoundSql DeviceProbe(const TBoundSql& In) {
+  return Limited(QStringLiteral(R"(SELECT v."IdDevice", %1
+      FROM "DeviceUnit" v LEFT JOIN "Kind" k ON k."IdKind" = v."DevcIdKind" WHERE %2)")
+                     .arg(QLatin1String(DeviceName), In.Sql),
+                 In.Binds, FewDevices + 1);
+}
+
+void DeviceRows(TRowReader& Q, std::vector<THit>& Found) {
+  while (Q.Next()) {
+    THit H;
+    H.Id = H.Device = Q.Int(0);
+    H.Kind = QStringLiteral("V");
+    H.Name = Q.Text(1);
+    Found.push_back(std::move(H));
+  }
 }
 
 TBoundSql DeviceHits(const TBackEnd& D, const TBoundSql& In) {
   return Limited(QStringLiteral(R"(
       SELECT COALESCE(d."DprtOrder", 0), d."IdDepartment", COALESCE(w."WrkpOrder", 0),
         w."IdWorkplace", v."DevcSortKey", v."IdDevice", NULL, NULL, 'V', v."IdDevice",
-        COALESCE(k."ShortName" || ' ', '') || COALESCE(v."DevcName", '') ||
-        COALESCE(' № ' || v."DevcNumber", '') || COALESCE(' (' || v."Domain" || ')', '') ||
-        ' — ' || w."WrkpName", NULL, NULL
+        %1 || ' — ' || w."WrkpName", NULL, NULL
       FROM "DeviceUnit" v JOIN "Workplace" w ON w."IdWorkplace" = v."DevcIdWorkplace"
       JOIN "Department" d ON d."IdDepartment" = w."WrkpIdDepartment"
       LEFT JOIN "Kind" k ON k."IdKind" = v."DevcIdKind"
-      WHERE %1
+      WHERE %2
       ORDER BY COALESCE(d."DprtOrder", 0), d."IdDepartment", COALESCE(w."WrkpOrder", 0),
-        w."IdWorkplace", %2, v."IdDevice")")
-                     .arg(In.Sql, D.BinaryOrder(QStringLiteral(R"(v."DevcSortKey")"))),
+        w."IdWorkplace", %3, v."IdDevice")")
+                     .arg(QLatin1String(DeviceName), In.Sql,
+                          D.BinaryOrder(QStringLiteral(R"(v."DevcSortKey")"))),
                  In.Binds, MaxHits + 1);
 }
 
@@ -339,37 +403,53 @@ void GridSearch(TProcContext& X) {
 
   // What needs nothing else goes to the server at once: a round trip costs
   // as much as a query of the text index.
+  const TBoundSql InDevice = D.TextMatch(C, I.Devices, QStringLiteral("v"), Text);
   std::vector<TRowReader> First = TRowReader::Together(
       C, {ModelIds(D, Folded), UserIds(D, Folded),
           DepartmentHits(D.TextMatch(C, I.Departments, QStringLiteral("d"), Text)),
-          DeviceHits(D, D.TextMatch(C, I.Devices, QStringLiteral("v"), Text)),
-          Limited(EntrySelect() + InEntry.Sql, InEntry.Binds, FewEntries + 1)});
+          DeviceProbe(InDevice), Limited(EntrySelect() + InEntry.Sql, InEntry.Binds, FewEntries + 1)});
   const QString Models = Ids(First[0]);
   const QString Users = Ids(First[1]);
   Collect(First[2], Hits);
-  Collect(First[3], Hits);
+  std::vector<THit> Devices;
+  DeviceRows(First[3], Devices);
+  const bool FewDevicesFound = Devices.size() <= size_t(FewDevices);
+  if (!FewDevicesFound) Devices.clear();
   std::vector<THit> Found;
   Found.reserve(MaxHits + 1);
   QSet<int> Seen;
   EntryRows(First[4], Found, Seen);
 
   // Then what the users and models found bring (their workplaces, their
-  // entries) and the places of the entries found.
-  std::vector<TBoundSql> Then = {
-      WorkplaceHits(D.TextMatch(C, I.Workplaces, QStringLiteral("w"), Text), Users)};
+  // entries) and the places of the devices and entries found.
+  const TBoundSql InWorkplace = D.TextMatch(C, I.Workplaces, QStringLiteral("w"), Text);
+  std::vector<TBoundSql> Then = {WorkplaceHits(InWorkplace, Users, false)};
+  if (!FewDevicesFound) Then.push_back(DeviceHits(D, InDevice));
   const bool Few = Found.size() <= size_t(FewEntries);
   if (Few && !Models.isEmpty())
     // An entry found by its text and by its model is one hit.
     Then.push_back(Limited(EntrySelect() + QStringLiteral(R"(c."CmplIdModel" IN (%1))").arg(Models),
                            {}, FewEntries + 1));
   TPlaces Places;
-  const TBoundSql PlacesFound = Few ? PlaceQuery(Found, Places) : TBoundSql();
+  QSet<int> Keys;
+  Unplaced(Devices, Places, Keys);
+  if (Few) Unplaced(Found, Places, Keys);
+  const TBoundSql PlacesFound = PlaceQuery(Keys);
   if (!PlacesFound.Sql.isEmpty()) Then.push_back(PlacesFound);
   std::vector<TRowReader> Second = TRowReader::Together(C, Then);
-  Collect(Second[0], Hits);
-  if (Few && !Models.isEmpty()) EntryRows(Second[1], Found, Seen);
-  if (!PlacesFound.Sql.isEmpty()) ReadPlaces(Second.back(), Places);
+  int Next = 0;
+  if (std::vector<THit> Workplaces; Collect(Second[Next++], Workplaces) > FewWorkplaces) {
+    const TBoundSql Ordered = WorkplaceHits(InWorkplace, Users, true);
+    TRowReader Q(C, Ordered.Sql, Ordered.Binds);
+    Collect(Q, Hits);
+  } else
+    Hits.insert(Hits.end(), std::make_move_iterator(Workplaces.begin()),
+                std::make_move_iterator(Workplaces.end()));
+  if (!FewDevicesFound) Collect(Second[Next++], Hits);
+  if (Few && !Models.isEmpty()) EntryRows(Second[Next++], Found, Seen);
+  if (!PlacesFound.Sql.isEmpty()) ReadPlaces(Second[Next], Places);
   if (Found.size() > size_t(FewEntries)) Found = WalkEntries(X, Text, Models);
+  PlaceHits(X, Devices, Places, Hits);
   PlaceHits(X, Found, Places, Hits);
   PutInOrder(X, Hits);
 }

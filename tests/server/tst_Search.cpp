@@ -3,6 +3,7 @@
 #include "ServerFixture.h"
 
 #include <QSet>
+#include <functional>
 #include <map>
 #include <tuple>
 
@@ -154,6 +155,75 @@ TEST_P(Search, ManyHitsAreTheFirstOfThePlacementOrder) {
     EXPECT_EQ(Found, Expected) << Text.toStdString();
     EXPECT_TRUE(P.Parameters().ParamByName(QStringLiteral("@More")).Value().toBool());
   }
+}
+
+// Workplaces and devices are put in placement order with their names
+// whole, whether a few of them hold the text or more than the search reads
+// unordered (5,200 of each here): two departments, the first created shown
+// second, each with 2,600 workplaces shown in the reverse order of their
+// keys, each with one device.
+TEST_P(Search, ManyWorkplacesAndDevicesComeInPlacementOrder) {
+  const int Pc = Kind(QStringLiteral("Системный блок"), "D", QStringLiteral("ПК"));
+  const int PerDepartment = 2600;
+  std::map<std::pair<int, int>, std::pair<int, int>> Places; // (orders) → (workplace, device)
+  for (int Order : {2, 1}) {
+    const int Dep = Department(QStringLiteral("Отдел %1").arg(Order));
+    Db->Execute(
+        QStringLiteral(R"(UPDATE "Department" SET "DprtOrder" = ? WHERE "IdDepartment" = ?)"),
+        {Order, Dep});
+    Db->Execute(QStringLiteral(R"(INSERT INTO "Workplace" ("WrkpIdDepartment", "WrkpName", "WrkpOrder")
+        SELECT ?, 'Место ' || n, ? - n FROM (
+          WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < ?)
+          SELECT n FROM s) q)"),
+                {Dep, PerDepartment, PerDepartment});
+    Db->Execute(QStringLiteral(R"(INSERT INTO "DeviceUnit" ("DevcIdWorkplace", "DevcIdKind", "DevcName")
+        SELECT "IdWorkplace", ?, 'Узел места' || substr("WrkpName", 6) FROM "Workplace"
+        WHERE "WrkpIdDepartment" = ?)"),
+                {Pc, Dep});
+    QSqlQuery Q = Db->Execute(QStringLiteral(R"(SELECT w."WrkpOrder", w."IdWorkplace", v."IdDevice"
+        FROM "Workplace" w JOIN "DeviceUnit" v ON v."DevcIdWorkplace" = w."IdWorkplace"
+        WHERE w."WrkpIdDepartment" = ?)"),
+                              {Dep});
+    while (Q.next())
+      Places[{Order, Q.value(0).toInt()}] = {Q.value(1).toInt(), Q.value(2).toInt()};
+  }
+  auto Hits = [&](const QString& Text, bool More) {
+    QStringList R;
+    auto P = Open("GridSearch", {Text});
+    for (P->First(); !P->Eof(); P->Next())
+      R.append(P->FieldByName("Kind")->AsString() +
+               QString::number(P->FieldByName("ID")->AsInteger()) + QLatin1Char(' ') +
+               P->FieldByName("Name")->AsString());
+    EXPECT_EQ(P->Parameters().ParamByName(QStringLiteral("@More")).Value().toBool(), More)
+        << Text.toStdString();
+    return R;
+  };
+  // The hits expected in placement order: each workplace's number in its
+  // name tells whether it and its device hold the text.
+  auto Expected = [&](const std::function<bool(const QString&)>& Holds, bool Workplaces,
+                      bool Devices) {
+    QStringList R;
+    for (const auto& [Orders, Keys] : Places) {
+      const QString Number = QString::number(PerDepartment - Orders.second);
+      if (!Holds(Number)) continue;
+      const QString Workplace = QStringLiteral("Место ") + Number;
+      if (Workplaces)
+        R.append(QStringLiteral("W%1 %2 — Отдел %3").arg(Keys.first).arg(Workplace).arg(Orders.first));
+      if (Devices)
+        R.append(QStringLiteral("V%1 ПК Узел места %2 — %3").arg(Keys.second).arg(Number, Workplace));
+    }
+    return R.mid(0, 1000);
+  };
+  auto Starts = [](const char* Prefix) {
+    return [Prefix](const QString& N) { return N.startsWith(QLatin1String(Prefix)); };
+  };
+  auto Any = [](const QString&) { return true; };
+  EXPECT_EQ(Hits(QStringLiteral("место 25"), false), Expected(Starts("25"), true, false));
+  EXPECT_EQ(Hits(QStringLiteral("места 25"), false), Expected(Starts("25"), false, true));
+  EXPECT_EQ(Hits(QStringLiteral("МЕСТО 1"), true), Expected(Starts("1"), true, false));
+  EXPECT_EQ(Hits(QStringLiteral("места 1"), true), Expected(Starts("1"), false, true));
+  EXPECT_EQ(Hits(QStringLiteral("Мест"), true), Expected(Any, true, true));
+  EXPECT_EQ(Hits(QStringLiteral("ст"), true), Expected(Any, true, true));
 }
 
 // Where nearly every entry's number holds the same letters ("Инв…"), the
