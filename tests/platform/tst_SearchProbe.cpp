@@ -1,5 +1,5 @@
 // What part of a fragment the trigram index is asked for on PostgreSQL: the
-// trigrams most rows hold are told from the server's sample of the texts,
+// trigrams many rows hold are told from the server's sample of the texts,
 // and the index gets the longest part of the fragment without them.
 #include "PostgresProbe.h"
 
@@ -7,25 +7,24 @@
 
 using namespace PostgresProbe;
 
-TEST(SearchProbe, TheCommonTrigramsAreThoseOfMostRowsTheSampleStandsFor) {
-  // A value held by half the rows, and three histogram values for the other half.
-  const QList<TSampleValue> Sample = {{QStringLiteral("sn-1 инв01"), 0.5},
-                                      {QStringLiteral("sn-2 инв02")},
-                                      {QStringLiteral("sn-3 инв03")},
-                                      {QStringLiteral("xyz")}};
+TEST(SearchProbe, TheCommonTrigramsAreThoseOfATwentiethOfTheRowsTheSampleStandsFor) {
+  // A value held by half the rows, and twenty histogram values that share
+  // the other half: a fortieth each.
+  QList<TSampleValue> Sample = {{QStringLiteral("sn-1 инв01"), 0.5}};
+  for (int N = 10; N < 30; ++N)
+    Sample.append({QStringLiteral("sn-%1 инв%1").arg(N)});
   const QSet<QString> Common = CommonGrams(Sample);
-  for (const char* Gram : {"инв", "sn-", " ин", "в01"})
+  // All rows, half of them, three quarters ("sn-1 " and "sn-1N"), a quarter.
+  for (const char* Gram : {"инв", "sn-", "в01", "n-1", "n-2"})
     EXPECT_TRUE(Common.contains(QString::fromUtf8(Gram))) << Gram;
-  for (const char* Gram : {"xyz", "в02", "n-2"})
+  // A fortieth: one histogram value.
+  for (const char* Gram : {"в25", "-25", "25 "})
     EXPECT_FALSE(Common.contains(QString::fromUtf8(Gram))) << Gram;
-  // A trigram held twice by one text counts once.
-  EXPECT_FALSE(CommonGrams({{QStringLiteral("ааааа")},
-                            {QStringLiteral("b")},
-                            {QStringLiteral("c")},
-                            {QStringLiteral("d")},
-                            {QStringLiteral("e")},
-                            {QStringLiteral("f")}})
-                   .contains(QStringLiteral("ааа")));
+  // A trigram held three times by one text of thirty counts once.
+  QList<TSampleValue> Repeated = {{QStringLiteral("ааааа")}};
+  for (int N = 1; N < 30; ++N)
+    Repeated.append({QString::number(N)});
+  EXPECT_FALSE(CommonGrams(Repeated).contains(QStringLiteral("ааа")));
   EXPECT_TRUE(CommonGrams({}).isEmpty());
 }
 

@@ -226,22 +226,23 @@ TEST_P(Search, ManyWorkplacesAndDevicesComeInPlacementOrder) {
   EXPECT_EQ(Hits(QStringLiteral("ст"), true), Expected(Any, true, true));
 }
 
-// Where nearly every entry's number holds the same letters ("Инв…"), the
-// text index is asked only for the rest of the fragment and the whole of it
+// Where many entries' numbers hold the same letters ("Инв1…"), the text
+// index is asked only for the rest of the fragment and the whole of it
 // is checked on the rows that brings: a row that holds the rest alone is no
 // hit, and every row that holds the whole is.
 TEST_P(Search, AFragmentMostRowsPartlyHoldFindsExactlyTheWholeMatches) {
   const int V = Device(Workplace(Department(QStringLiteral("ОИТ")), QStringLiteral("Склад")),
                        Kind(QStringLiteral("ПК")), QStringLiteral("ПК-1"));
   const int M = Model(Kind(QStringLiteral("ОЗУ"), "H"), QStringLiteral("DDR4"));
-  AddEntries(*Db, V, M, "CmplNumber", QStringLiteral("Инв"), 1000, 2999);
+  AddEntries(*Db, V, M, "CmplNumber", QStringLiteral("Инв"), 100, 999);
   const int Decoy = Component(V, M);
   Db->Execute(
-      QStringLiteral(R"(UPDATE "CompleteSet" SET "CmplNumber" = 'Хв1250' WHERE "IdComponent" = ?)"),
+      QStringLiteral(R"(UPDATE "CompleteSet" SET "CmplNumber" = 'Хв125' WHERE "IdComponent" = ?)"),
       {Decoy});
   Db->Execute(QStringLiteral(R"(ANALYZE "CompleteSet")"));
   if (GetParam() == engPostgreSQL) {
-    // The server's sample of the texts shows "нв1" in half the rows.
+    // The server's sample of the texts shows "нв1" in a ninth of the rows,
+    // "в12" in a ninetieth.
     const TBoundSql Match = Db->BackEnd().TextMatch(*Db, SearchIndexes().Entries,
                                                     QStringLiteral("c"), QStringLiteral("НВ12"));
     EXPECT_EQ(Match.Binds, (QVariantList{QStringLiteral("%в12%"), QStringLiteral("нв12")}));
@@ -251,7 +252,7 @@ TEST_P(Search, AFragmentMostRowsPartlyHoldFindsExactlyTheWholeMatches) {
   for (P->First(); !P->Eof(); P->Next())
     Found.insert(P->FieldByName("Name")->AsString().section(QLatin1Char('/'), 1));
   QSet<QString> Expected;
-  for (int N = 1200; N < 1300; ++N)
+  for (int N = 120; N < 130; ++N)
     Expected.insert(QStringLiteral(" Инв%1 — ПК-1").arg(N));
   EXPECT_EQ(Found, Expected);
 }
