@@ -21,22 +21,29 @@ namespace {
 
 const int MaxHits = 1000;
 
+// A hit is kept in plain values (a key of -1 is none); the result's values
+// are made once, for the hits returned.
 struct THit {
   // Placement order: department, workplace, device, class, entry.
   int DprtOrder = 0, Dprt = 0, WrkpOrder = -1, Wrkp = -1;
   QString DevKey;
   int Device = -1;
-  QString Class;
+  QChar Class; // an entry's class; none before every class
   int Entry = -1;
-  QString Kind;
+  QChar Kind;
   int Id = 0;
-  QString Name;
-  QVariant Model, Document;
+  QString Name, Place; // the place's part is added to the name in the result
+  int Model = -1, Document = -1;
 
   auto Order() const {
     return std::tie(DprtOrder, Dprt, WrkpOrder, Wrkp, DevKey, Device, Class, Entry);
   }
 };
+
+// The first character of a one-character column.
+QChar Letter(const QString& Text) {
+  return Text.isEmpty() ? QChar() : Text.front();
+}
 
 // The ids that a query of a small table gives, as an SQL list of numbers (empty for none).
 QString Ids(TRowReader& Q) {
@@ -60,7 +67,7 @@ QString AnyOf(const QString& Column, const QString& Ids) {
 // columns of the queries below.
 int Collect(TRowReader& Q, std::vector<THit>& Hits) {
   int Count = 0;
-  auto Key = [&](int Column) { return Q.IsNull(Column) ? QVariant() : QVariant(Q.Int(Column)); };
+  auto Key = [&](int Column) { return Q.IsNull(Column) ? -1 : Q.Int(Column); };
   while (Q.Next()) {
     THit H;
     H.DprtOrder = Q.Int(0);
@@ -74,10 +81,10 @@ int Collect(TRowReader& Q, std::vector<THit>& Hits) {
       H.Device = Q.Int(5);
     }
     if (!Q.IsNull(7)) {
-      H.Class = Q.Text(6);
+      H.Class = Letter(Q.Text(6));
       H.Entry = Q.Int(7);
     }
-    H.Kind = Q.Text(8);
+    H.Kind = Letter(Q.Text(8));
     H.Id = Q.Int(9);
     H.Name = Q.Text(10);
     H.Model = Key(11);
@@ -111,16 +118,16 @@ const char* const EntryColumns = R"(c."IdComponent", c."CmplIdDevice", k."KindTy
 // their places yet; an entry already found is not added again.
 void EntryRows(TRowReader& E, std::vector<THit>& Found, QSet<int>& Seen) {
   while (E.Next()) {
-    if (Seen.contains(E.Int(0))) continue;
+    const qsizetype Before = Seen.size();
     Seen.insert(E.Int(0));
-    THit H;
+    if (Seen.size() == Before) continue;
+    THit& H = Found.emplace_back();
     H.Entry = H.Id = E.Int(0);
     if (!E.IsNull(1)) H.Device = E.Int(1);
-    H.Class = H.Kind = E.Text(2);
+    H.Class = H.Kind = Letter(E.Text(2));
     H.Name = E.Text(3);
-    H.Model = E.IsNull(4) ? QVariant() : QVariant(E.Int(4));
-    H.Document = E.IsNull(5) ? QVariant() : QVariant(E.Int(5));
-    Found.push_back(std::move(H));
+    if (!E.IsNull(4)) H.Model = E.Int(4);
+    if (!E.IsNull(5)) H.Document = E.Int(5);
   }
 }
 
@@ -191,7 +198,7 @@ void PlaceHits(TProcContext& X, std::vector<THit>& Found, TPlaces& Places,
       H.WrkpOrder = Place.WrkpOrder;
       H.Wrkp = Place.Wrkp;
       H.DevKey = Place.Key;
-      H.Name += H.Entry >= 0 ? Place.Device : Place.Workplace;
+      H.Place = H.Entry >= 0 ? Place.Device : Place.Workplace;
     }
     Hits.push_back(std::move(H));
   }
@@ -341,11 +348,10 @@ TBoundSql DeviceProbe(const TBoundSql& In) {
 
 void DeviceRows(TRowReader& Q, std::vector<THit>& Found) {
   while (Q.Next()) {
-    THit H;
+    THit& H = Found.emplace_back();
     H.Id = H.Device = Q.Int(0);
-    H.Kind = QStringLiteral("V");
+    H.Kind = QLatin1Char('V');
     H.Name = Q.Text(1);
-    Found.push_back(std::move(H));
   }
 }
 
@@ -379,11 +385,19 @@ void PutInOrder(TProcContext& X, const std::vector<THit>& Hits) {
     Ordered.resize(MaxHits);
     X.SetParam(QStringLiteral("@More"), true);
   }
+  // The values are made in the columns' own types.
+  const QVariant NoKey = FieldNull(ftInteger);
+  QHash<QChar, QString> Letters;
+  auto Key = [&](int Id) { return Id >= 0 ? QVariant(Id) : NoKey; };
   TResultSet R;
   R.Columns = SearchColumns();
   R.Values.reserve(Ordered.size() * size_t(R.Columns.size()));
-  for (const THit* H : Ordered)
-    R.AddRowAs({H->Kind, H->Id, H->Name.left(500), H->Model, H->Document});
+  for (const THit* H : Ordered) {
+    QString& Kind = Letters[H->Kind];
+    if (Kind.isEmpty() && !H->Kind.isNull()) Kind = QString(H->Kind);
+    R.AddRow({Kind, H->Id, H->Place.isEmpty() ? H->Name.left(500) : (H->Name + H->Place).left(500),
+              Key(H->Model), Key(H->Document)});
+  }
   X.SetResult(std::move(R));
 }
 
