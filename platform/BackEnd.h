@@ -209,6 +209,10 @@ public:
   /// A text expression compared character by character (code points), the
   /// same on every engine whatever the database's collation.
   virtual QString BinaryOrder(const QString& Expression) const = 0;
+  /// A test that the column is one of the values the query selects, which
+  /// the engine answers by the column's index: a handful of keys must not
+  /// make it read the whole table.
+  virtual QString InKeys(const QString& Column, const QString& Select) const = 0;
   /// A date or time expression as "DD.MM.YYYY" text.
   virtual QString DayText(const QString& Expression) const = 0;
   /// The current local time, to the second.

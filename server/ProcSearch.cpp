@@ -146,37 +146,42 @@ void Unplaced(const std::vector<THit>& Found, const TPlaces& Places, QSet<int>& 
     if (H.Device >= 0 && !Places.contains(H.Device)) Keys.insert(H.Device);
 }
 
-// The query of the places of the devices; empty when there are none. The
-// workplace and department of each device are looked up by their keys:
-// joined, even a hundred devices made PostgreSQL read every workplace to
-// hash them.
-TBoundSql PlaceQuery(const QSet<int>& Keys) {
+// The queries of the places of the devices, none when there are none: the
+// devices, and their workplaces with each one's department looked up by key.
+// Joined, even a hundred devices made PostgreSQL read every workplace to
+// hash them; looked up for each device, the workplace was read four times.
+std::vector<TBoundSql> PlaceQueries(const TBackEnd& D, const QSet<int>& Keys) {
   if (Keys.isEmpty()) return {};
-  return {QStringLiteral(R"(
-      SELECT v."IdDevice", v."DevcIdWorkplace", v."DevcSortKey", v."DevcName",
-        (SELECT COALESCE(w."WrkpOrder", 0) FROM "Workplace" w
-         WHERE w."IdWorkplace" = v."DevcIdWorkplace"),
-        (SELECT w."WrkpIdDepartment" FROM "Workplace" w
-         WHERE w."IdWorkplace" = v."DevcIdWorkplace"),
-        (SELECT COALESCE(d."DprtOrder", 0) FROM "Workplace" w
-         JOIN "Department" d ON d."IdDepartment" = w."WrkpIdDepartment"
-         WHERE w."IdWorkplace" = v."DevcIdWorkplace"),
-        (SELECT w."WrkpName" FROM "Workplace" w WHERE w."IdWorkplace" = v."DevcIdWorkplace")
-      FROM "DeviceUnit" v WHERE v."IdDevice" IN (%1))")
-              .arg(KeyList(Keys.values())),
-          {}};
+  const QString Devices = QStringLiteral(R"("DeviceUnit" v WHERE v."IdDevice" IN (%1))")
+                              .arg(KeyList(Keys.values()));
+  return {{QStringLiteral(R"(SELECT v."IdDevice", v."DevcIdWorkplace", v."DevcSortKey", v."DevcName"
+              FROM %1)")
+               .arg(Devices),
+           {}},
+          {QStringLiteral(R"(SELECT w."IdWorkplace", COALESCE(w."WrkpOrder", 0),
+                w."WrkpIdDepartment", w."WrkpName",
+                (SELECT COALESCE(d."DprtOrder", 0) FROM "Department" d
+                 WHERE d."IdDepartment" = w."WrkpIdDepartment")
+              FROM "Workplace" w WHERE %1)")
+               .arg(D.InKeys(QStringLiteral(R"(w."IdWorkplace")"),
+                             QStringLiteral(R"(SELECT v."DevcIdWorkplace" FROM %1)").arg(Devices))),
+           {}}};
 }
 
-void ReadPlaces(TRowReader& Q, TPlaces& Places) {
+// The places from the rows of PlaceQueries.
+void ReadPlaces(TRowReader& Devices, TRowReader& Workplaces, TPlaces& Places) {
   const QString Dash = QStringLiteral(" — ");
-  while (Q.Next())
-    Places[Q.Int(0)] = {Q.Int(6),
-                        Q.Int(5),
-                        Q.Int(4),
-                        Q.Int(1),
-                        Q.Text(2),
-                        Q.IsNull(3) ? QString() : Dash + Q.Text(3),
-                        Dash + Q.Text(7)};
+  QHash<int, TPlace> Of; // each workplace's part of its devices' places
+  while (Workplaces.Next())
+    Of.insert(Workplaces.Int(0), {Workplaces.Int(4), Workplaces.Int(2), Workplaces.Int(1),
+                                  Workplaces.Int(0), {}, {}, Dash + Workplaces.Text(3)});
+  while (Devices.Next()) {
+    TPlace Place = Of.value(Devices.Int(1));
+    Place.Wrkp = Devices.Int(1);
+    Place.Key = Devices.Text(2);
+    if (!Devices.IsNull(3)) Place.Device = Dash + Devices.Text(3);
+    Places.insert(Devices.Int(0), std::move(Place));
+  }
 }
 
 // The hits of entries and devices with the places of their devices, those
@@ -185,9 +190,9 @@ void PlaceHits(TProcContext& X, std::vector<THit>& Found, TPlaces& Places,
                std::vector<THit>& Hits) {
   QSet<int> Keys;
   Unplaced(Found, Places, Keys);
-  if (const TBoundSql Missing = PlaceQuery(Keys); !Missing.Sql.isEmpty()) {
-    TRowReader Q(X.Connection(), Missing.Sql);
-    ReadPlaces(Q, Places);
+  if (const auto Missing = PlaceQueries(X.Connection().BackEnd(), Keys); !Missing.empty()) {
+    std::vector<TRowReader> Q = TRowReader::Together(X.Connection(), Missing);
+    ReadPlaces(Q[0], Q[1], Places);
   }
   Hits.reserve(Hits.size() + Found.size());
   for (THit& H : Found) {
@@ -334,9 +339,10 @@ const char* const DeviceName = R"(COALESCE(k."ShortName" || ' ', '') || COALESCE
         COALESCE(' № ' || v."DevcNumber", '') || COALESCE(' (' || v."Domain" || ')', ''))";
 
 // Devices are found by their text alone, their places read with the
-// entries': planning a join of four tables in placement order cost more than
-// the rest of a selective search's queries. More than a few thousand devices
-// are read by DeviceHits instead.
+// entries': planning the join of four tables in placement order took about
+// 0.5 ms of every search, four times as long as the devices' table with
+// their kinds. More than a few thousand devices are read by DeviceHits
+// instead.
 const int FewDevices = 5000;
 
 TBoundSql DeviceProbe(const TBoundSql& In) {
@@ -448,8 +454,8 @@ void GridSearch(TProcContext& X) {
   QSet<int> Keys;
   Unplaced(Devices, Places, Keys);
   if (Few) Unplaced(Found, Places, Keys);
-  const TBoundSql PlacesFound = PlaceQuery(Keys);
-  if (!PlacesFound.Sql.isEmpty()) Then.push_back(PlacesFound);
+  const std::vector<TBoundSql> PlacesFound = PlaceQueries(D, Keys);
+  Then.insert(Then.end(), PlacesFound.begin(), PlacesFound.end());
   std::vector<TRowReader> Second = TRowReader::Together(C, Then);
   int Next = 0;
   if (std::vector<THit> Workplaces; Collect(Second[Next++], Workplaces) > FewWorkplaces) {
@@ -461,7 +467,7 @@ void GridSearch(TProcContext& X) {
                 std::make_move_iterator(Workplaces.end()));
   if (!FewDevicesFound) Collect(Second[Next++], Hits);
   if (Few && !Models.isEmpty()) EntryRows(Second[Next++], Found, Seen);
-  if (!PlacesFound.Sql.isEmpty()) ReadPlaces(Second[Next], Places);
+  if (!PlacesFound.empty()) ReadPlaces(Second[Next], Second[Next + 1], Places);
   if (Found.size() > size_t(FewEntries)) Found = WalkEntries(X, Text, Models);
   PlaceHits(X, Devices, Places, Hits);
   PlaceHits(X, Found, Places, Hits);

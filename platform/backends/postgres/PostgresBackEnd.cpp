@@ -213,6 +213,13 @@ QString TPostgresBackEnd::BinaryOrder(const QString& Expression) const {
   return Expression + QStringLiteral(R"( COLLATE "C")");
 }
 
+// IN (SELECT …) becomes a join, and for a hundred keys of ten thousand the
+// planner hashes the whole table; an array made once first is looked up by
+// the index.
+QString TPostgresBackEnd::InKeys(const QString& Column, const QString& Select) const {
+  return QStringLiteral("%1 = ANY(ARRAY(%2))").arg(Column, Select);
+}
+
 QString TPostgresBackEnd::DayText(const QString& Expression) const {
   return QStringLiteral("to_char(%1, 'DD.MM.YYYY')").arg(Expression);
 }

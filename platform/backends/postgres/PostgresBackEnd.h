@@ -49,6 +49,7 @@ public:
   QString Upper(const QString& Expression) const override;
   QString Lower(const QString& Expression) const override;
   QString BinaryOrder(const QString& Expression) const override;
+  QString InKeys(const QString& Column, const QString& Select) const override;
   QString DayText(const QString& Expression) const override;
   QString Now() const override;
   QString BeginTransaction() const override;

@@ -226,6 +226,10 @@ QString TSqliteBackEnd::Lower(const QString& Expression) const {
   return QStringLiteral("VX_LOWER(%1)").arg(Expression);
 }
 
+QString TSqliteBackEnd::InKeys(const QString& Column, const QString& Select) const {
+  return QStringLiteral("%1 IN (%2)").arg(Column, Select);
+}
+
 QString TSqliteBackEnd::BinaryOrder(const QString& Expression) const {
   // Texts compare by their bytes unless told otherwise: UTF-8 bytes sort as code points.
   return Expression;
