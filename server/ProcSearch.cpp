@@ -152,8 +152,8 @@ void Unplaced(const std::vector<THit>& Found, const TPlaces& Places, QSet<int>& 
 // hash them; looked up for each device, the workplace was read four times.
 std::vector<TBoundSql> PlaceQueries(const TBackEnd& D, const QSet<int>& Keys) {
   if (Keys.isEmpty()) return {};
-  const QString Devices = QStringLiteral(R"("DeviceUnit" v WHERE v."IdDevice" IN (%1))")
-                              .arg(KeyList(Keys.values()));
+  const QString Devices =
+      QStringLiteral(R"("DeviceUnit" v WHERE v."IdDevice" IN (%1))").arg(KeyList(Keys.values()));
   return {{QStringLiteral(R"(SELECT v."IdDevice", v."DevcIdWorkplace", v."DevcSortKey", v."DevcName"
               FROM %1)")
                .arg(Devices),
@@ -172,9 +172,13 @@ std::vector<TBoundSql> PlaceQueries(const TBackEnd& D, const QSet<int>& Keys) {
 void ReadPlaces(TRowReader& Devices, TRowReader& Workplaces, TPlaces& Places) {
   const QString Dash = QStringLiteral(" — ");
   QHash<int, TPlace> Of; // each workplace's part of its devices' places
-  while (Workplaces.Next())
-    Of.insert(Workplaces.Int(0), {Workplaces.Int(4), Workplaces.Int(2), Workplaces.Int(1),
-                                  Workplaces.Int(0), {}, {}, Dash + Workplaces.Text(3)});
+  while (Workplaces.Next()) {
+    TPlace& Place = Of[Workplaces.Int(0)];
+    Place.WrkpOrder = Workplaces.Int(1);
+    Place.Dprt = Workplaces.Int(2);
+    Place.Workplace = Dash + Workplaces.Text(3);
+    Place.DprtOrder = Workplaces.Int(4);
+  }
   while (Devices.Next()) {
     TPlace Place = Of.value(Devices.Int(1));
     Place.Wrkp = Devices.Int(1);
@@ -335,7 +339,8 @@ TBoundSql WorkplaceHits(const TBoundSql& In, const QString& Users, bool Ordered)
 
 // The devices' names (kind, name, number, network name) without the
 // workplace the place adds.
-const char* const DeviceName = R"(COALESCE(k."ShortName" || ' ', '') || COALESCE(v."DevcName", '') ||
+const char* const DeviceName =
+    R"(COALESCE(k."ShortName" || ' ', '') || COALESCE(v."DevcName", '') ||
         COALESCE(' № ' || v."DevcNumber", '') || COALESCE(' (' || v."Domain" || ')', ''))";
 
 // Devices are found by their text alone, their places read with the
@@ -425,9 +430,10 @@ void GridSearch(TProcContext& X) {
   // as much as a query of the text index.
   const TBoundSql InDevice = D.TextMatch(C, I.Devices, QStringLiteral("v"), Text);
   std::vector<TRowReader> First = TRowReader::Together(
-      C, {ModelIds(D, Folded), UserIds(D, Folded),
-          DepartmentHits(D.TextMatch(C, I.Departments, QStringLiteral("d"), Text)),
-          DeviceProbe(InDevice), Limited(EntrySelect() + InEntry.Sql, InEntry.Binds, FewEntries + 1)});
+      C,
+      {ModelIds(D, Folded), UserIds(D, Folded),
+       DepartmentHits(D.TextMatch(C, I.Departments, QStringLiteral("d"), Text)),
+       DeviceProbe(InDevice), Limited(EntrySelect() + InEntry.Sql, InEntry.Binds, FewEntries + 1)});
   const QString Models = Ids(First[0]);
   const QString Users = Ids(First[1]);
   Collect(First[2], Hits);

@@ -171,15 +171,17 @@ TEST_P(Search, ManyWorkplacesAndDevicesComeInPlacementOrder) {
     Db->Execute(
         QStringLiteral(R"(UPDATE "Department" SET "DprtOrder" = ? WHERE "IdDepartment" = ?)"),
         {Order, Dep});
-    Db->Execute(QStringLiteral(R"(INSERT INTO "Workplace" ("WrkpIdDepartment", "WrkpName", "WrkpOrder")
+    Db->Execute(
+        QStringLiteral(R"(INSERT INTO "Workplace" ("WrkpIdDepartment", "WrkpName", "WrkpOrder")
         SELECT ?, 'Место ' || n, ? - n FROM (
           WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < ?)
           SELECT n FROM s) q)"),
-                {Dep, PerDepartment, PerDepartment});
-    Db->Execute(QStringLiteral(R"(INSERT INTO "DeviceUnit" ("DevcIdWorkplace", "DevcIdKind", "DevcName")
+        {Dep, PerDepartment, PerDepartment});
+    Db->Execute(
+        QStringLiteral(R"(INSERT INTO "DeviceUnit" ("DevcIdWorkplace", "DevcIdKind", "DevcName")
         SELECT "IdWorkplace", ?, 'Узел места' || substr("WrkpName", 6) FROM "Workplace"
         WHERE "WrkpIdDepartment" = ?)"),
-                {Pc, Dep});
+        {Pc, Dep});
     QSqlQuery Q = Db->Execute(QStringLiteral(R"(SELECT w."WrkpOrder", w."IdWorkplace", v."IdDevice"
         FROM "Workplace" w JOIN "DeviceUnit" v ON v."DevcIdWorkplace" = w."IdWorkplace"
         WHERE w."WrkpIdDepartment" = ?)"),
@@ -208,9 +210,11 @@ TEST_P(Search, ManyWorkplacesAndDevicesComeInPlacementOrder) {
       if (!Holds(Number)) continue;
       const QString Workplace = QStringLiteral("Место ") + Number;
       if (Workplaces)
-        R.append(QStringLiteral("W%1 %2 — Отдел %3").arg(Keys.first).arg(Workplace).arg(Orders.first));
+        R.append(
+            QStringLiteral("W%1 %2 — Отдел %3").arg(Keys.first).arg(Workplace).arg(Orders.first));
       if (Devices)
-        R.append(QStringLiteral("V%1 ПК Узел места %2 — %3").arg(Keys.second).arg(Number, Workplace));
+        R.append(
+            QStringLiteral("V%1 ПК Узел места %2 — %3").arg(Keys.second).arg(Number, Workplace));
     }
     return R.mid(0, 1000);
   };
