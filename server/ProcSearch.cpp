@@ -65,8 +65,7 @@ QString AnyOf(const QString& Column, const QString& Ids) {
 
 // The hits of departments, workplaces or devices, each query's rows in the
 // columns of the queries below.
-int Collect(TRowReader& Q, std::vector<THit>& Hits) {
-  int Count = 0;
+void Collect(TRowReader& Q, std::vector<THit>& Hits) {
   auto Key = [&](int Column) { return Q.IsNull(Column) ? -1 : Q.Int(Column); };
   while (Q.Next()) {
     THit H;
@@ -90,9 +89,7 @@ int Collect(TRowReader& Q, std::vector<THit>& Hits) {
     H.Model = Key(11);
     H.Document = Key(12);
     Hits.push_back(std::move(H));
-    ++Count;
   }
-  return Count;
 }
 
 // The placement order of entries (%1: the devices' sort key).
@@ -398,15 +395,13 @@ void PutInOrder(TProcContext& X, const std::vector<THit>& Hits) {
   }
   // The values are made in the columns' own types.
   const QVariant NoKey = FieldNull(ftInteger);
-  QHash<QChar, QString> Letters;
   auto Key = [&](int Id) { return Id >= 0 ? QVariant(Id) : NoKey; };
   TResultSet R;
   R.Columns = SearchColumns();
   R.Values.reserve(Ordered.size() * size_t(R.Columns.size()));
   for (const THit* H : Ordered) {
-    QString& Kind = Letters[H->Kind];
-    if (Kind.isEmpty() && !H->Kind.isNull()) Kind = QString(H->Kind);
-    R.AddRow({Kind, H->Id, H->Place.isEmpty() ? H->Name.left(500) : (H->Name + H->Place).left(500),
+    R.AddRow({H->Kind.isNull() ? QString() : QString(H->Kind), H->Id,
+              H->Place.isEmpty() ? H->Name.left(500) : (H->Name + H->Place).left(500),
               Key(H->Model), Key(H->Document)});
   }
   X.SetResult(std::move(R));
@@ -464,7 +459,9 @@ void GridSearch(TProcContext& X) {
   Then.insert(Then.end(), PlacesFound.begin(), PlacesFound.end());
   std::vector<TRowReader> Second = TRowReader::Together(C, Then);
   int Next = 0;
-  if (std::vector<THit> Workplaces; Collect(Second[Next++], Workplaces) > FewWorkplaces) {
+  std::vector<THit> Workplaces;
+  Collect(Second[Next++], Workplaces);
+  if (Workplaces.size() > size_t(FewWorkplaces)) {
     const TBoundSql Ordered = WorkplaceHits(InWorkplace, Users, true);
     TRowReader Q(C, Ordered.Sql, Ordered.Binds);
     Collect(Q, Hits);

@@ -12,17 +12,20 @@ VX_INSTANTIATE_ENGINES(Search);
 
 namespace {
 
+// The numbers from the first "?" to the second, as the rows of q(n).
+const char* const Numbers = R"((
+        WITH RECURSIVE s(n) AS (SELECT CAST(? AS INTEGER) UNION ALL
+        SELECT n + 1 FROM s WHERE n < CAST(? AS INTEGER))
+        SELECT n FROM s) q)";
+
 // Entries of the model at the device (Null: in store), numbered From to To:
 // the number (Column) is the prefix and the entry's count.
 void AddEntries(TConnection& Db, const QVariant& Device, int Model, const char* Column,
                 const QString& Prefix, int From, int To) {
   Db.Execute(QStringLiteral(R"(INSERT INTO "CompleteSet" ("CmplIdDevice", "ModelKind",
         "CmplIdModel", "%1")
-      SELECT ?, (SELECT "ModlKind" FROM "Model" WHERE "IdModel" = ?), ?, ? || n FROM (
-        WITH RECURSIVE s(n) AS (SELECT CAST(? AS INTEGER) UNION ALL
-        SELECT n + 1 FROM s WHERE n < CAST(? AS INTEGER))
-        SELECT n FROM s) q)")
-                 .arg(QLatin1String(Column)),
+      SELECT ?, (SELECT "ModlKind" FROM "Model" WHERE "IdModel" = ?), ?, ? || n FROM %2)")
+                 .arg(QLatin1String(Column), QLatin1String(Numbers)),
              {Device, Model, Model, Prefix, From, To});
 }
 
@@ -173,10 +176,9 @@ TEST_P(Search, ManyWorkplacesAndDevicesComeInPlacementOrder) {
         {Order, Dep});
     Db->Execute(
         QStringLiteral(R"(INSERT INTO "Workplace" ("WrkpIdDepartment", "WrkpName", "WrkpOrder")
-        SELECT ?, 'Место ' || n, ? - n FROM (
-          WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < ?)
-          SELECT n FROM s) q)"),
-        {Dep, PerDepartment, PerDepartment});
+        SELECT ?, 'Место ' || n, ? - n FROM %1)")
+            .arg(QLatin1String(Numbers)),
+        {Dep, PerDepartment, 1, PerDepartment});
     Db->Execute(
         QStringLiteral(R"(INSERT INTO "DeviceUnit" ("DevcIdWorkplace", "DevcIdKind", "DevcName")
         SELECT "IdWorkplace", ?, 'Узел места' || substr("WrkpName", 6) FROM "Workplace"

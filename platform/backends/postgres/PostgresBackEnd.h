@@ -69,7 +69,7 @@ protected:
   QVariant DriverValue(const QVariant& Value) const override;
 
 private:
-  /// The trigrams that most rows of the table's folded text hold.
+  /// The trigrams that many rows of the table's folded text hold (PostgresProbe).
   QSet<QString> CommonGrams(TConnection& Db, const QString& Table) const;
 
   mutable QHash<QString, QSet<QString>> FCommonGrams; // by table
