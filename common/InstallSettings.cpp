@@ -6,19 +6,6 @@
 #include <QSettings>
 #include <QStandardPaths>
 
-bool TInstallSettings::ParseEngine(const QString& Text, TEngine& Engine) {
-  const QString T = Text.trimmed().toLower();
-  if (T == u"sqlite") {
-    Engine = engSQLite;
-    return true;
-  }
-  if (T == u"postgres" || T == u"postgresql") {
-    Engine = engPostgreSQL;
-    return true;
-  }
-  return false;
-}
-
 QString TInstallSettings::DefaultFileName() {
   return QCoreApplication::applicationDirPath() + QStringLiteral("/Vantorix.ini");
 }
@@ -29,25 +16,40 @@ QString TInstallSettings::DefaultDatabase() {
   return Dir + QStringLiteral("/Vantorix.db");
 }
 
-TInstallSettings TInstallSettings::Load(const QString& FileName) {
+TInstallSettings TInstallSettings::Load(const QString& FileName, bool Named) {
   TInstallSettings R;
   R.FileName = FileName;
+  if (Named && !QFileInfo(FileName).isFile()) {
+    R.Error = QStringLiteral("Нет файла настроек «%1».").arg(FileName);
+    return R;
+  }
   QSettings S(FileName, QSettings::IniFormat);
-  ParseEngine(S.value(QStringLiteral("Database/Engine"), QStringLiteral("sqlite")).toString(),
-              R.Engine);
+  const QString Engine =
+      S.value(QStringLiteral("Database/Engine"), QStringLiteral("sqlite")).toString();
+  if (!TBackEnd::ParseEngine(Engine, R.Engine))
+    R.Error = QStringLiteral("Неизвестный сервер базы данных «%1» в [Database] Engine файла %2: "
+                             "укажите sqlite или postgres.")
+                  .arg(Engine.trimmed(), FileName);
   R.DataSource = S.value(QStringLiteral("Database/DataSource")).toString().trimmed();
+  if (R.Engine == engSQLite) R.DataSource = R.InFolder(R.DataSource);
   R.DatabaseName = S.value(QStringLiteral("Database/Name")).toString().trimmed();
   R.ReportHostInternal = S.value(QStringLiteral("Reports/InternalHost")).toString().trimmed();
   R.ReportHostExternal = S.value(QStringLiteral("Reports/ExternalHost")).toString().trimmed();
   R.Workstation = S.value(QStringLiteral("Reports/Workstation")).toString().trimmed();
   R.UpdatePublicKey = S.value(QStringLiteral("Update/PublicKey")).toString().trimmed();
-  R.SecretKeyFile = S.value(QStringLiteral("Secrets/KeyFile")).toString().trimmed();
+  R.SecretKeyFile = R.InFolder(S.value(QStringLiteral("Secrets/KeyFile")).toString().trimmed());
   return R;
 }
 
 QString TInstallSettings::SecretKeyPath() const {
   QString Path = SecretKeyFile;
   if (Path.isEmpty() && Engine == engSQLite) Path = DataSource + QStringLiteral(".key");
-  if (!Path.isEmpty() && QFileInfo(Path).isRelative()) Path = QDir(Folder()).filePath(Path);
-  return Path;
+  return Path.isEmpty() ? Path : QDir::cleanPath(QFileInfo(Path).absoluteFilePath());
+}
+
+// A relative path in the file means the file's folder, not wherever the
+// program happens to be started.
+QString TInstallSettings::InFolder(const QString& Path) const {
+  if (Path.isEmpty() || QFileInfo(Path).isAbsolute()) return Path;
+  return QDir::cleanPath(QFileInfo(FileName).absoluteDir().filePath(Path));
 }

@@ -26,6 +26,10 @@ struct TInstallSettings {
   QString SecretKeyFile;
   /// The file the settings were read from, as messages name it.
   QString FileName = QStringLiteral("Vantorix.ini");
+  /// Why the settings cannot be used (an unknown engine, a settings file
+  /// named but missing); empty when they can. A program refuses to start
+  /// with it rather than guess.
+  QString Error;
   /// The program's folder, where the updater is written; empty: the
   /// running program's own.
   QString ProgramFolder;
@@ -33,17 +37,19 @@ struct TInstallSettings {
     return ProgramFolder.isEmpty() ? QCoreApplication::applicationDirPath() : ProgramFolder;
   }
 
-  /// The key file of the cards' passwords: the one named (relative to the
-  /// program's folder), else beside an embedded database; empty when neither.
+  /// The key file of the cards' passwords: the one named, else beside an
+  /// embedded database; empty when neither.
   QString SecretKeyPath() const;
+  /// A path of the settings file: a relative one is taken from the file's folder.
+  QString InFolder(const QString& Path) const;
 
-  /// Reads the file; a missing file or value leaves the default. An empty
-  /// SQLite data source becomes DefaultDatabase().
-  static TInstallSettings Load(const QString& FileName);
+  /// Reads the file; a missing file or value leaves the default, unless
+  /// Named (the user named the file), when a missing file is an Error. The
+  /// relative paths of the file (an SQLite DataSource, KeyFile) are taken
+  /// from the file's own folder, wherever the program runs.
+  static TInstallSettings Load(const QString& FileName, bool Named = false);
   /// "Vantorix.ini" in the program's folder.
   static QString DefaultFileName();
   /// The embedded database of the user when nothing else is set.
   static QString DefaultDatabase();
-  /// "sqlite" or "postgres" (any case); false for anything else.
-  static bool ParseEngine(const QString& Text, TEngine& Engine);
 };

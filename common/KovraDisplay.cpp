@@ -1,4 +1,5 @@
 #include "KovraDisplay.h"
+#include "FieldType.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -11,7 +12,7 @@ void DrawTextEllipsis(QPainter& Canvas, const QRect& Rect, int& X, const QString
   if (M.horizontalAdvance(Ellipsis) + 1 >= Available) return;
   QString T = Text;
   while (M.horizontalAdvance(T) + 1 > Available && T.size() > 1)
-    T = T.left(T.size() - 2) + Ellipsis;
+    T = TextLeft(T, TextLength(T) - 2) + Ellipsis;
   Canvas.drawText(QPoint(Rect.left() + X, Rect.top() + 1 + M.ascent()), T);
   X += M.horizontalAdvance(T) + 1;
 }

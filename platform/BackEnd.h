@@ -102,6 +102,10 @@ class TBackEnd {
 public:
   virtual ~TBackEnd() = default;
   static std::unique_ptr<TBackEnd> Create(TEngine Engine);
+  /// The engine a setting or an option names: "sqlite", "postgres" or
+  /// "postgresql" (any case); false for anything else. Every program reads
+  /// engine names through this one.
+  static bool ParseEngine(const QString& Text, TEngine& Engine);
   virtual TEngine Engine() const = 0;
 
   // Opening.

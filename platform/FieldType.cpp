@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QTextBoundaryFinder>
 #include <QTime>
 #include <cmath>
 #include <limits>
@@ -304,7 +305,14 @@ qsizetype TextLength(QStringView Text) {
 QString TextLeft(const QString& Text, qsizetype Length) {
   qsizetype Units = 0;
   for (qsizetype Count = 0; Units < Text.size(); ++Count) {
-    if (Count == Length) return Text.left(Units);
+    if (Count == Length) {
+      // Never through a character: a letter keeps its accents, an emoji its
+      // modifiers and joined parts, or goes whole.
+      QTextBoundaryFinder Graphemes(QTextBoundaryFinder::Grapheme, Text);
+      Graphemes.setPosition(Units);
+      if (!Graphemes.isAtBoundary()) Units = std::max<qsizetype>(Graphemes.toPreviousBoundary(), 0);
+      return Text.left(Units);
+    }
     Units += Text.at(Units).isHighSurrogate() && Units + 1 < Text.size() ? 2 : 1;
   }
   return Text;

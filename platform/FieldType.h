@@ -38,5 +38,8 @@ bool TryCoerceValue(TFieldType Type, const QVariant& Value, QVariant& Result);
 /// The length of a text in characters, as the database counts it (a
 /// character beyond the basic plane is one, not two UTF-16 units).
 qsizetype TextLength(QStringView Text);
-/// The text cut to at most Length characters, never inside a character.
+/// The text cut to at most Length characters as the database counts them,
+/// never inside a character: not through a surrogate pair, nor between a
+/// letter and its combining marks or the parts of a joined emoji. Every cut
+/// of user text to a column's size goes through this one.
 QString TextLeft(const QString& Text, qsizetype Length);

@@ -24,11 +24,6 @@ namespace {
 const QString ViewerPath = QStringLiteral("/ReportServer/Pages/ReportViewer.aspx");
 const QString Folder = QStringLiteral("/Vantorix/");
 
-QString FromFolder(const QString& Settings, const QString& Path) {
-  if (Path.isEmpty() || QFileInfo(Path).isAbsolute()) return Path;
-  return QFileInfo(Settings).absoluteDir().filePath(Path);
-}
-
 QByteArray ReadFile(const QString& Path, const char* What) {
   QFile F(Path);
   if (Path.isEmpty())
@@ -67,10 +62,19 @@ TReportServerSettings TReportServerSettings::Load(const QString& FileName) {
   S.beginGroup(QStringLiteral("ReportServer"));
   const QString Address = S.value(QStringLiteral("Address")).toString().trimmed();
   if (!Address.isEmpty()) R.Address = QHostAddress(Address);
-  R.Port = quint16(S.value(QStringLiteral("Port"), 443).toUInt());
-  R.Certificate = FromFolder(FileName, S.value(QStringLiteral("Certificate")).toString().trimmed());
-  R.Key = FromFolder(FileName, S.value(QStringLiteral("Key")).toString().trimmed());
-  R.Log = FromFolder(FileName, S.value(QStringLiteral("Log")).toString().trimmed());
+  QString Port = S.value(QStringLiteral("Port")).toString().trimmed();
+  if (Port.isEmpty()) Port = QStringLiteral("443");
+  bool Number = false;
+  const uint P = Port.toUInt(&Number);
+  if (Number && P >= 1 && P <= 65535)
+    R.Port = quint16(P);
+  else if (R.Install.Error.isEmpty())
+    R.Install.Error = QStringLiteral("Неверный порт «%1» в [ReportServer] Port файла %2: нужно "
+                                     "число от 1 до 65535.")
+                          .arg(Port, FileName);
+  R.Certificate = R.Install.InFolder(S.value(QStringLiteral("Certificate")).toString().trimmed());
+  R.Key = R.Install.InFolder(S.value(QStringLiteral("Key")).toString().trimmed());
+  R.Log = R.Install.InFolder(S.value(QStringLiteral("Log")).toString().trimmed());
   return R;
 }
 

@@ -15,12 +15,17 @@ int main(int argc, char* argv[]) {
   App.setApplicationName(QStringLiteral("vxreports"));
   QCommandLineParser Args;
   Args.setApplicationDescription(QStringLiteral("Сервер отчётов Vantorix."));
-  Args.addHelpOption();
+  const QCommandLineOption Help = Args.addHelpOption();
   const QCommandLineOption SettingsFile(QStringLiteral("settings"),
                                         QStringLiteral("Файл настроек (Vantorix.ini)."),
                                         QStringLiteral("file"));
   Args.addOption(SettingsFile);
-  Args.process(App);
+  // Wrong options end with 2, as the other programs' do.
+  if (!Args.parse(App.arguments())) {
+    std::fprintf(stderr, "%s\n", qPrintable(Args.errorText()));
+    return 2;
+  }
+  if (Args.isSet(Help)) Args.showHelp(0);
   const QString FileName =
       Args.isSet(SettingsFile) ? Args.value(SettingsFile) : TInstallSettings::DefaultFileName();
   if (!QFile::exists(FileName)) {
@@ -29,6 +34,10 @@ int main(int argc, char* argv[]) {
     return 2;
   }
   const TReportServerSettings Settings = TReportServerSettings::Load(FileName);
+  if (!Settings.Install.Error.isEmpty()) {
+    std::fprintf(stderr, "%s\n", qPrintable(Settings.Install.Error));
+    return 2;
+  }
 
   QFile LogFile;
   if (Settings.Log.isEmpty()) {

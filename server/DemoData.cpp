@@ -7,6 +7,7 @@
 
 #include "Connection.h"
 #include "Exceptions.h"
+#include "FieldType.h"
 #include "RegisterBuilder.h"
 #include "Transaction.h"
 #include "Variant.h"
@@ -368,7 +369,7 @@ private:
       const QString Number = S(M.Number);
       const QVariant Producer = M.Producer ? QVariant(FProducers.value(S(M.Producer))) : QVariant();
       const QString Name =
-          M.Producer ? (S(M.Producer) + QLatin1Char(' ') + Number).left(60) : Number;
+          M.Producer ? TextLeft(S(M.Producer) + QLatin1Char(' ') + Number, 60) : Number;
       const int Id = FBuild.Insert("Model", "IdModel",
                                    {"ModlKind", "ModlIdProducer", "ModlNumber", "ModlName",
                                     "ModlNameOnly", "ModlParametersValue", "ModlNote"},

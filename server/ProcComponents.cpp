@@ -3,13 +3,17 @@
 
 #include <QDateTime>
 
+// A copy is another physical item: it carries what describes the kind of
+// item (kind, model with its parameters, date of manufacture), never what
+// records a particular item's receipt or identity. A copied document,
+// position and price would make the document claim items it never
+// delivered; the seller's number, sale date, warranty, serial and IT numbers
+// are the original's.
 void CopyComponents(TProcContext& X, int Device, const QString& Where, int Key) {
   X.Exec(QStringLiteral(R"(
       INSERT INTO "CompleteSet" ("CmplIdDevice", "ModelKind", "CmplIdModel", "DateManufact",
-        "NumberSeller", "Warranty", "DateSeller", "CmplDateSet", "DocumentId",
-        "DocumentPosition", "Price")
-      SELECT ?, "ModelKind", "CmplIdModel", "DateManufact", "NumberSeller", "Warranty",
-        "DateSeller", ?, "DocumentId", "DocumentPosition", "Price" FROM "CompleteSet"
+        "CmplDateSet")
+      SELECT ?, "ModelKind", "CmplIdModel", "DateManufact", ? FROM "CompleteSet"
       WHERE %1 ORDER BY "IdComponent")")
              .arg(Where),
          {Device, QDateTime::currentDateTime(), Key});

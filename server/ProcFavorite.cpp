@@ -24,7 +24,7 @@ void ExecFavorite(TProcContext& X) {
   case 1: {
     const QVariant Name = X.ParamIsNull(QStringLiteral("@NM"))
                               ? QVariant()
-                              : QVariant(X.ParamText(QStringLiteral("@NM")).left(100));
+                              : QVariant(TextLeft(X.ParamText(QStringLiteral("@NM")), 100));
     X.Exec(QStringLiteral(R"(
                INSERT INTO "Favorite" ("UserName", "KeyObject", "Name", "Used") VALUES (?, ?, ?, ?)
                ON CONFLICT ("UserName", "KeyObject") DO UPDATE

@@ -4,6 +4,7 @@
 
 #include "Connection.h"
 #include "Exceptions.h"
+#include "FieldType.h"
 #include "ProcCatalogue.h"
 #include "Variant.h"
 

@@ -16,16 +16,16 @@ void CheckDomainUser(TProcContext& X) {
   const TBackEnd& D = X.Connection().BackEnd();
   const QString Domain = X.ParamText(QStringLiteral("@DM")).trimmed().toUpper();
   const QString Login = X.ParamText(QStringLiteral("@US")).trimmed().toLower();
-  const QString Name = X.ParamText(QStringLiteral("@UN")).trimmed().left(100);
+  const QString Name = TextLeft(X.ParamText(QStringLiteral("@UN")).trimmed(), 100);
   const QString Account = Domain + QLatin1Char('\\') + Login;
   auto Answer = [&](const QString& Text) {
-    X.SetParam(QStringLiteral("@RS"), (Account + QStringLiteral(": ") + Text).left(200));
+    X.SetParam(QStringLiteral("@RS"), TextLeft(Account + QStringLiteral(": ") + Text, 200));
   };
   if (Domain.isEmpty() || Login.isEmpty()) {
     Answer(QStringLiteral("пропущена: нет домена или имени учётной записи"));
     return;
   }
-  if (Login.size() > 25) {
+  if (TextLength(Login) > 25) {
     Answer(QStringLiteral("пропущена: имя учётной записи длиннее 25 знаков"));
     return;
   }

@@ -401,14 +401,14 @@ void PutInOrder(TProcContext& X, const std::vector<THit>& Hits) {
   R.Values.reserve(Ordered.size() * size_t(R.Columns.size()));
   for (const THit* H : Ordered) {
     R.AddRow({H->Kind.isNull() ? QString() : QString(H->Kind), H->Id,
-              H->Place.isEmpty() ? H->Name.left(500) : (H->Name + H->Place).left(500),
+              TextLeft(H->Place.isEmpty() ? H->Name : H->Name + H->Place, 500),
               Key(H->Model), Key(H->Document)});
   }
   X.SetResult(std::move(R));
 }
 
 void GridSearch(TProcContext& X) {
-  const QString Text = X.ParamText(QStringLiteral("@P")).trimmed().left(250);
+  const QString Text = TextLeft(X.ParamText(QStringLiteral("@P")).trimmed(), 250);
   X.SetParam(QStringLiteral("@More"), false);
   std::vector<THit> Hits;
   if (Text.isEmpty() || Text.contains(QChar(0))) {

@@ -93,7 +93,7 @@ QList<TNodeRow> ReadDevices(TConnection& Db) {
       Caption = Kind->first;
     else
       Caption = Kind->first + QLatin1Char(' ') + Name;
-    R.append({Q.Int(0), Q.Int(1), Caption.left(100), Kind == Kinds.constEnd() ? 2 : Kind->second});
+    R.append({Q.Int(0), Q.Int(1), TextLeft(Caption, 100), Kind == Kinds.constEnd() ? 2 : Kind->second});
   }
   return R;
 }
@@ -296,8 +296,8 @@ void MoveModel(TProcContext& X) {
 // CloneDevice: a copy of the device at the same workplace, with a copy of
 // each of its components. What identifies the physical item is not copied:
 // the device's number, write-off mark, network name, maintenance date and
-// availability, and the components' serial and IT numbers. The copies'
-// components are installed today.
+// availability, and of the components all but their kind and model (see
+// CopyComponents). The copies' components are installed today.
 void CloneDevice(TProcContext& X) {
   const int Id = X.ParamInt(QStringLiteral("@ID"));
   QSqlQuery Q = X.Exec(QStringLiteral(R"(

@@ -51,9 +51,16 @@ bool ParseStartOptions(const QStringList& Arguments, TStartOptions& Options, int
     return false;
   }
   Options.Settings = TInstallSettings::Load(
-      Parser.isSet(Settings) ? Parser.value(Settings) : TInstallSettings::DefaultFileName());
+      Parser.isSet(Settings) ? Parser.value(Settings) : TInstallSettings::DefaultFileName(),
+      Parser.isSet(Settings));
+  // Nothing is opened, let alone created, on settings the program cannot read.
+  if (!Options.Settings.Error.isEmpty()) {
+    std::fprintf(stderr, "%s\n", Options.Settings.Error.toUtf8().constData());
+    ExitCode = 2;
+    return false;
+  }
   if (Parser.isSet(Engine) &&
-      !TInstallSettings::ParseEngine(Parser.value(Engine), Options.Settings.Engine)) {
+      !TBackEnd::ParseEngine(Parser.value(Engine), Options.Settings.Engine)) {
     std::fprintf(stderr, "Неизвестный сервер базы данных «%s»: укажите sqlite или postgres.\n",
                  Parser.value(Engine).toUtf8().constData());
     ExitCode = 2;

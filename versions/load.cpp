@@ -14,6 +14,10 @@ int main(int argc, char** argv) {
   QApplication::setOrganizationName(QStringLiteral("Quillon Studio"));
   InstallQtTranslations();
   TInstallSettings Settings = TInstallSettings::Load(TInstallSettings::DefaultFileName());
+  if (!Settings.Error.isEmpty()) {
+    ShowError(Settings.Error);
+    return 2;
+  }
   if (Settings.DataSource.isEmpty() && Settings.Engine == engSQLite) {
     // The register's own embedded database, where Vantorix keeps it.
     QApplication::setApplicationName(QStringLiteral("Vantorix"));

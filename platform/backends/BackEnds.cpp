@@ -12,3 +12,16 @@ std::unique_ptr<TBackEnd> TBackEnd::Create(TEngine Engine) {
   }
   return std::make_unique<TSqliteBackEnd>();
 }
+
+bool TBackEnd::ParseEngine(const QString& Text, TEngine& Engine) {
+  const QString T = Text.trimmed().toLower();
+  if (T == u"sqlite") {
+    Engine = engSQLite;
+    return true;
+  }
+  if (T == u"postgres" || T == u"postgresql") {
+    Engine = engPostgreSQL;
+    return true;
+  }
+  return false;
+}

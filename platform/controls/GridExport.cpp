@@ -1,6 +1,7 @@
 // Taking a grid's rows into a spreadsheet: copied as tab-separated text or
 // saved as a CSV file, the visible columns in their order as shown.
 #include "DBGrid.h"
+#include "Variant.h"
 
 #include <QAction>
 #include <QApplication>
@@ -14,6 +15,39 @@
 #include <set>
 
 namespace {
+
+bool IsNumber(const QVariant& Value) {
+  switch (Value.typeId()) {
+  case QMetaType::Int:
+  case QMetaType::UInt:
+  case QMetaType::LongLong:
+  case QMetaType::ULongLong:
+  case QMetaType::Double:
+  case QMetaType::Float:
+    return true;
+  default:
+    return Value.metaType() == QMetaType::fromType<TCurrency>();
+  }
+}
+
+// Any register user may type a text that a spreadsheet would run as a
+// formula in the hands of whoever exports it ("=HYPERLINK(…)", "=cmd|…",
+// "@SUM(…)", "+7 (495)…"): such a text gets the apostrophe by which
+// spreadsheets take a cell as text. Numbers of numeric columns stay numbers.
+QString Neutral(const QString& Text, const QVariant& Value) {
+  if (Text.isEmpty() || IsNumber(Value)) return Text;
+  switch (Text.front().unicode()) {
+  case '=':
+  case '+':
+  case '-':
+  case '@':
+  case '\t':
+  case '\r':
+    return QLatin1Char('\'') + Text;
+  default:
+    return Text;
+  }
+}
 
 QString Cell(QString Text, QChar Separator) {
   if (Text.contains(Separator) || Text.contains(QLatin1Char('"')) ||
@@ -37,12 +71,14 @@ QString TDBGrid::RowsText(const QList<int>& Rows, QChar Separator) const {
   QStringList Lines;
   QStringList Titles;
   for (int C : Columns)
-    Titles.append(Cell(M->headerData(C, Qt::Horizontal).toString(), Separator));
+    Titles.append(Cell(Neutral(M->headerData(C, Qt::Horizontal).toString(), QVariant()), Separator));
   Lines.append(Titles.join(Separator));
   for (int R : Rows) {
     QStringList Cells;
     for (int C : Columns)
-      Cells.append(Cell(M->index(R, C).data(Qt::DisplayRole).toString(), Separator));
+      Cells.append(Cell(Neutral(M->index(R, C).data(Qt::DisplayRole).toString(),
+                                M->index(R, C).data(Qt::EditRole)),
+                        Separator));
     Lines.append(Cells.join(Separator));
   }
   return Lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");

@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
   Parser.setApplicationDescription(
       QStringLiteral("Создаёт или обновляет базу данных Vantorix и заполняет её данными. "
                      "На сервере PostgreSQL недостающая база создаётся (UTF8, локаль C.UTF-8)."));
-  Parser.addHelpOption();
+  const QCommandLineOption Help = Parser.addHelpOption();
   const QCommandLineOption Engine(QStringLiteral("engine"), QStringLiteral("sqlite или postgres."),
                                   QStringLiteral("engine"), QStringLiteral("sqlite"));
   const QCommandLineOption Source(
@@ -33,13 +33,18 @@ int main(int argc, char** argv) {
                      "устройства,компоненты (например 1000,10,10,0)."),
       QStringLiteral("N,W,D,C"));
   Parser.addOptions({Engine, Source, Database, Demo, Scale});
-  Parser.process(App);
+  // Wrong options end with 2 (the README's promise), not QCommandLineParser's 1.
+  if (!Parser.parse(App.arguments())) {
+    std::fprintf(stderr, "%s\n", Parser.errorText().toUtf8().constData());
+    return 2;
+  }
+  if (Parser.isSet(Help)) Parser.showHelp(0);
   if (!Parser.isSet(Source)) {
     std::fputs("Укажите --data-source.\n", stderr);
     return 2;
   }
-  const QString EngineName = Parser.value(Engine).trimmed().toLower();
-  if (EngineName != u"sqlite" && EngineName != u"postgres") {
+  TEngine EngineKind = engSQLite;
+  if (!TBackEnd::ParseEngine(Parser.value(Engine), EngineKind)) {
     std::fprintf(stderr, "Неизвестный сервер базы данных «%s»: укажите sqlite или postgres.\n",
                  Parser.value(Engine).toUtf8().constData());
     return 2;
@@ -70,7 +75,7 @@ int main(int argc, char** argv) {
   }
   try {
     TConnection Db;
-    Db.SetEngine(EngineName == u"postgres" ? engPostgreSQL : engSQLite);
+    Db.SetEngine(EngineKind);
     Db.SetDataSource(Parser.value(Source));
     Db.SetDatabaseName(Parser.value(Database));
     // A server's database is made here when missing, so that it folds letter case.

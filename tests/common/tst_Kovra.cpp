@@ -1,5 +1,6 @@
 // The in-house units without a database: messages, log, version keys,
 // program files, the installed-programs entry and update signatures.
+#include "InstallSettings.h"
 #include "KovraDialog.h"
 #include "KovraLog.h"
 #include "KovraRegistry.h"
@@ -416,4 +417,53 @@ TEST(KovraString, PasswordsAreDistinctCharactersOfTheirAlphabet) {
       Seen.insert(QString::number(I) + P[I]);
   }
   EXPECT_EQ(Seen.size(), 4 * 8);
+}
+
+// Relative paths of the settings file are the file's folder's, whatever the
+// working folder; absolute ones and a server's host stay as written.
+TEST(InstallSettings, RelativePathsAreTakenFromTheSettingsFolder) {
+  QTemporaryDir Folder, Elsewhere;
+  const QString Ini = Folder.filePath(QStringLiteral("conf/Vantorix.ini"));
+  QDir().mkpath(QFileInfo(Ini).path());
+  const QString Was = QDir::currentPath();
+  QDir::setCurrent(Elsewhere.path());
+  auto Write = [&](const QByteArray& Text) {
+    QFile F(Ini);
+    F.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    F.write(Text);
+  };
+  const QString Conf = QFileInfo(Ini).absolutePath();
+  Write("[Database]\nDataSource=data/reg.db\n[Secrets]\nKeyFile=keys/vx.key\n");
+  TInstallSettings S = TInstallSettings::Load(QStringLiteral("conf/../conf/Vantorix.ini")
+                                                  .prepend(Folder.path() + u'/'));
+  EXPECT_EQ(S.DataSource, Conf + QStringLiteral("/data/reg.db"));
+  EXPECT_EQ(S.SecretKeyPath(), Conf + QStringLiteral("/keys/vx.key"));
+  Write("[Database]\nDataSource=reg.db\n");
+  S = TInstallSettings::Load(Ini);
+  EXPECT_EQ(S.SecretKeyPath(), Conf + QStringLiteral("/reg.db.key")) << "beside the database";
+  Write("[Database]\nEngine=PostgreSQL\nDataSource=dbhost:5432\n[Secrets]\nKeyFile=/etc/vx.key\n");
+  S = TInstallSettings::Load(Ini);
+  EXPECT_TRUE(S.Error.isEmpty()) << S.Error.toStdString();
+  EXPECT_EQ(S.Engine, engPostgreSQL);
+  EXPECT_EQ(S.DataSource, QStringLiteral("dbhost:5432"));
+  EXPECT_EQ(S.SecretKeyPath(), QStringLiteral("/etc/vx.key"));
+  QDir::setCurrent(Was);
+}
+
+TEST(InstallSettings, OneParserOfEngineNames) {
+  const struct {
+    const char* Name;
+    bool Known;
+    TEngine Engine;
+  } Cases[] = {{"sqlite", true, engSQLite},       {" SQLite ", true, engSQLite},
+               {"postgres", true, engPostgreSQL}, {"PostgreSQL", true, engPostgreSQL},
+               {"postgre", false, engSQLite},     {"", false, engSQLite},
+               {"mysql", false, engSQLite}};
+  for (const auto& C : Cases) {
+    TEngine E = engSQLite;
+    EXPECT_EQ(TBackEnd::ParseEngine(QString::fromUtf8(C.Name), E), C.Known) << C.Name;
+    if (C.Known) {
+      EXPECT_EQ(E, C.Engine) << C.Name;
+    }
+  }
 }

@@ -116,3 +116,40 @@ TEST_P(DataControls, AGridsRowsGoToASpreadsheetAsShown) {
   EXPECT_FALSE(Grid.SaveCsv(Dir.filePath(QStringLiteral("no/such/folder/list.csv")), Error));
   EXPECT_TRUE(Error.startsWith(QStringLiteral("Не удалось записать файл"))) << Error.toStdString();
 }
+
+// Texts a spreadsheet would run as formulas leave as texts; numbers of
+// numeric columns, negative ones too, stay numbers.
+TEST_P(DataControls, FormulasTypedIntoTheRegisterLeaveAsText) {
+  const QStringList Names{QStringLiteral("=HYPERLINK(\"http://x\";\"тык\")"),
+                          QStringLiteral("=cmd|' /C calc'!A0"), QStringLiteral("@SUM(A1:A9)"),
+                          QStringLiteral("+7 (495) 123-45-67"), QStringLiteral("-2+3"),
+                          QStringLiteral("\tтаб"), QStringLiteral("Обычный = текст")};
+  Db->Execute(QStringLiteral(R"(DELETE FROM "Item")"));
+  for (int I = 0; I < Names.size(); ++I)
+    Db->Execute(QStringLiteral(R"(INSERT INTO "Item" ("Name", "Count") VALUES (?, ?))"),
+                {Names[I], I + 1});
+  auto Q = MakeQuery(Db, QStringLiteral(R"(SELECT "ID", "Name", 0 - "Count" AS "Minus"
+                                           FROM "Item" ORDER BY "Count")"));
+  Q->Open();
+  TDataSource Source;
+  Source.SetDataSet(Q.get());
+  TDBGrid Grid;
+  Grid.SetDataSource(&Source);
+  QTemporaryDir Dir;
+  const QString Path = Dir.filePath(QStringLiteral("list.csv"));
+  QString Error;
+  ASSERT_TRUE(Grid.SaveCsv(Path, Error)) << Error.toStdString();
+  QFile File(Path);
+  ASSERT_TRUE(File.open(QIODevice::ReadOnly));
+  const QList<QStringList> Rows = ReadCsv(QString::fromUtf8(File.readAll().mid(3)), u';');
+  ASSERT_EQ(Rows.size(), Names.size() + 1);
+  for (int I = 0; I < Names.size(); ++I) {
+    const bool Formula = I + 1 < Names.size();
+    EXPECT_EQ(Rows[I + 1][1], (Formula ? QStringLiteral("'") : QString()) + Names[I]) << I;
+    EXPECT_EQ(Rows[I + 1][2], QString::number(-(I + 1))) << "a number stays a number";
+  }
+  Q->First();
+  Grid.CopyRows();
+  EXPECT_TRUE(QApplication::clipboard()->text().contains(QStringLiteral("'=HYPERLINK(")))
+      << "copied rows alike";
+}

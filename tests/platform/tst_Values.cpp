@@ -151,3 +151,36 @@ TEST(FormatSettings, NumberAndDatePictures) {
   EXPECT_EQ(FormatDateTime(QStringLiteral("d.m.yy"), T), QStringLiteral("5.3.24"));
   EXPECT_EQ(FormatDateTime(QStringLiteral("hh:mm"), T), QStringLiteral("07:09"));
 }
+
+// A cut to a column's size counts characters as the database does and never
+// leaves half a character: a surrogate pair, a letter and its accent, the
+// parts of a joined emoji or a flag go whole or not at all.
+TEST(FieldType, TextIsCutBetweenCharactersOnly) {
+  const QString Emoji = QString::fromUtf8("\xF0\x9F\x98\x80");                      // 😀
+  const QString Accented = QString::fromUtf8("\xD0\xB5\xCC\x81");                   // е́
+  const QString Family = QString::fromUtf8("\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7"); // 👩‍👧
+  const QString Flag = QString::fromUtf8("\xF0\x9F\x87\xB7\xF0\x9F\x87\xBA");       // 🇷🇺
+  const struct {
+    QString Text;
+    qsizetype Length;
+    QString Cut;
+  } Cases[] = {
+      {QStringLiteral("абв"), 2, QStringLiteral("аб")},
+      {QStringLiteral("аб") + Emoji, 3, QStringLiteral("аб") + Emoji},
+      {QStringLiteral("аб") + Emoji + QStringLiteral("в"), 3, QStringLiteral("аб") + Emoji},
+      {QStringLiteral("абв") + Emoji, 3, QStringLiteral("абв")},
+      {QStringLiteral("аб") + Accented, 3, QStringLiteral("аб")},
+      {QStringLiteral("аб") + Accented, 4, QStringLiteral("аб") + Accented},
+      {QStringLiteral("а") + Family, 3, QStringLiteral("а")},
+      {QStringLiteral("а") + Flag, 2, QStringLiteral("а")},
+      {QStringLiteral("а") + Flag, 3, QStringLiteral("а") + Flag},
+      {QString(), 5, QString()},
+      {QStringLiteral("абв"), 0, QString()},
+  };
+  for (const auto& C : Cases) {
+    const QString Cut = TextLeft(C.Text, C.Length);
+    EXPECT_EQ(Cut, C.Cut) << C.Text.toStdString() << " / " << C.Length;
+    EXPECT_LE(TextLength(Cut), C.Length);
+    EXPECT_EQ(QString::fromUtf8(Cut.toUtf8()), Cut) << "valid UTF-16";
+  }
+}

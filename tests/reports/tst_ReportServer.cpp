@@ -13,10 +13,18 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSslSocket>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
+
+// A port free on loopback now, for a server that must be told its port.
+quint16 FreePort() {
+  QTcpServer Probe;
+  Probe.listen(QHostAddress::LocalHost);
+  return Probe.serverPort();
+}
 
 class ReportServer : public TRegisterTest {
 protected:
@@ -214,7 +222,7 @@ TEST_P(ReportServer, TheProgramServesWithItsSettingsFile) {
     S.setValue(QStringLiteral("Database/DataSource"), Db->DataSource());
     S.setValue(QStringLiteral("Database/Name"), Db->DatabaseName());
     S.setValue(QStringLiteral("ReportServer/Address"), QStringLiteral("127.0.0.1"));
-    S.setValue(QStringLiteral("ReportServer/Port"), 0);
+    S.setValue(QStringLiteral("ReportServer/Port"), FreePort());
     S.setValue(QStringLiteral("ReportServer/Certificate"), QStringLiteral("cert.pem"));
     S.setValue(QStringLiteral("ReportServer/Key"), QStringLiteral("key.pem"));
     S.setValue(QStringLiteral("ReportServer/Log"), QStringLiteral("requests.log"));
@@ -241,6 +249,30 @@ TEST_P(ReportServer, TheProgramServesWithItsSettingsFile) {
   EXPECT_TRUE(LogText().contains(Reader));
   Program.kill();
   Program.waitForFinished();
+}
+
+TEST(ReportServerStart, APortOutsideItsRangeIsRefused) {
+  QTemporaryDir Folder;
+  const QString Ini = Folder.filePath(QStringLiteral("Vantorix.ini"));
+  const struct {
+    const char* Port;
+    int Listens; // 0: refused
+  } Cases[] = {{"70000", 0}, {"abc", 0}, {"0", 0},     {"-1", 0},      {"4464x", 0},
+               {"", 443},    {"1", 1},   {"8443", 8443}, {"65535", 65535}};
+  for (const auto& C : Cases) {
+    {
+      QFile F(Ini);
+      ASSERT_TRUE(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      F.write(QByteArray("[Database]\nEngine=postgres\n[ReportServer]\nPort=") + C.Port + "\n");
+    }
+    const TReportServerSettings S = TReportServerSettings::Load(Ini);
+    if (C.Listens) {
+      EXPECT_TRUE(S.Install.Error.isEmpty()) << C.Port << ": " << S.Install.Error.toStdString();
+      EXPECT_EQ(S.Port, C.Listens) << C.Port;
+    } else {
+      EXPECT_TRUE(S.Install.Error.contains(QStringLiteral("Port"))) << C.Port;
+    }
+  }
 }
 
 TEST(ReportServerStart, SaysWhatIsMissing) {

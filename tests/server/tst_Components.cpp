@@ -7,7 +7,7 @@
 using Components = TServerTest;
 VX_INSTANTIATE_ENGINES(Components);
 
-TEST_P(Components, ACloneCarriesTheModelAndDocumentButNotTheItemsNumbers) {
+TEST_P(Components, ACloneCarriesTheModelButNotTheItemsReceiptOrNumbers) {
   const int Ram = Kind(QStringLiteral("ОЗУ"), "H");
   const int Dep = Department(QStringLiteral("ОИТ"));
   const int Pc = Device(Workplace(Dep, QStringLiteral("Склад")), Kind(QStringLiteral("ПК")),
@@ -16,23 +16,34 @@ TEST_P(Components, ACloneCarriesTheModelAndDocumentButNotTheItemsNumbers) {
   const int Part = Component(Pc, Model(Ram, QStringLiteral("DDR4")));
   Db->Execute(QStringLiteral(R"(UPDATE "CompleteSet" SET "NumberManufact" = 'SN1',
       "CmplNumber" = 'IT-7', "NumberSeller" = 'S-3', "Warranty" = 36, "DocumentId" = ?,
-      "DocumentPosition" = 2, "Price" = 4100 WHERE "IdComponent" = ?)"),
-              {Doc, Part});
+      "DocumentPosition" = 2, "Price" = 4100, "DateSeller" = ?, "DateManufact" = ?
+      WHERE "IdComponent" = ?)"),
+              {Doc, QDateTime(QDate(2025, 3, 1), QTime()), QDateTime(QDate(2024, 11, 1), QTime()),
+               Part});
+  auto Sum = [&] {
+    auto D = Open("GridDocumentList", {});
+    D->Locate(QStringLiteral("ID"), Doc);
+    return D->FieldByName("Sum")->AsString();
+  };
+  const QString SumBefore = Sum();
   Run("CloneComponents", {Part});
   QSqlQuery Q = Db->Execute(QStringLiteral(R"(SELECT "CmplIdDevice", "NumberManufact",
       "CmplNumber", "NumberSeller", "Warranty", "DocumentId", "DocumentPosition", "Price",
-      "CmplDateSet" FROM "CompleteSet" WHERE "IdComponent" <> ?)"),
+      "CmplDateSet", "DateSeller", "CmplIdModel", "DateManufact" FROM "CompleteSet"
+      WHERE "IdComponent" <> ?)"),
                             {Part});
   ASSERT_TRUE(Q.next());
   EXPECT_EQ(Q.value(0).toInt(), Pc);
-  EXPECT_TRUE(Q.value(1).isNull()) << "the serial number is the original item's";
-  EXPECT_TRUE(Q.value(2).isNull());
-  EXPECT_EQ(Q.value(3).toString(), QStringLiteral("S-3"));
-  EXPECT_EQ(Q.value(4).toInt(), 36);
-  EXPECT_EQ(Q.value(5).toInt(), Doc);
-  EXPECT_EQ(Q.value(6).toInt(), 2);
-  EXPECT_EQ(Q.value(7).toDouble(), 4100);
-  EXPECT_FALSE(Q.value(8).isNull());
+  for (int Receipt : {1, 2, 3, 4, 5, 6, 7, 9})
+    EXPECT_TRUE(Q.value(Receipt).isNull()) << "column " << Receipt << " is the original item's";
+  EXPECT_FALSE(Q.value(8).isNull()) << "installed now";
+  EXPECT_EQ(Q.value(10).toInt(),
+            Value(QStringLiteral(R"(SELECT "CmplIdModel" FROM "CompleteSet" WHERE "IdComponent" = ?)"),
+                  {Part})
+                .toInt());
+  EXPECT_FALSE(Q.value(11).isNull()) << "the date of manufacture describes the batch";
+  EXPECT_EQ(Sum(), SumBefore) << "the document claims no item it did not deliver";
+  EXPECT_EQ(Open("GridDocumentPosition", {Doc})->RecordCount(), 1);
   EXPECT_THROW(Run("CloneComponents", {Part + 100}), EDatabaseError);
 
   Run("DeleteCompleteSet", {Part});

@@ -1,5 +1,6 @@
 // The network computers' and users' procedures: the computers with network
 // names, the cards, their removal, the domain import and the sheets.
+#include "FieldType.h"
 #include "ServerFixture.h"
 
 using Network = TServerTest;
@@ -96,6 +97,40 @@ TEST_P(Network, TheImportMatchesAccountsWhateverTheirCase) {
   EXPECT_EQ(Value(QStringLiteral(R"(SELECT COUNT(*) FROM "User")")).toInt(), 2);
   EXPECT_EQ(Value(QStringLiteral(R"(SELECT "Name" FROM "User" WHERE "ID" = ?)"), {Id}).toString(),
             QStringLiteral("Иванов-Петров Иван"));
+}
+
+// A display name longer than its column is cut between characters: the
+// database holds valid text (SQLite stored half an emoji, PostgreSQL "?").
+TEST_P(Network, TheImportCutsLongNamesBetweenCharacters) {
+  TDataSet P;
+  P.SetConnection(Db);
+  P.SetCommandType(cmdStoredProc);
+  P.SetCommandText(QStringLiteral("CheckDomainUser;1"));
+  const QString Emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+  const QString Accented = QString::fromUtf8("\xD0\xB5\xCC\x81");
+  const struct {
+    const char* Login;
+    QString Name, Stored;
+  } Cases[] = {
+      {"emoji", QString(99, u'я') + Emoji + Emoji, QString(99, u'я') + Emoji},
+      {"accent", QString(99, u'я') + Accented, QString(99, u'я')},
+  };
+  for (const auto& C : Cases) {
+    P.Parameters().ParamByName(QStringLiteral("@DM")).SetValue(QStringLiteral("CORP"));
+    P.Parameters().ParamByName(QStringLiteral("@US")).SetValue(QString::fromUtf8(C.Login));
+    P.Parameters().ParamByName(QStringLiteral("@UN")).SetValue(C.Name);
+    P.ExecProc();
+    const QString Stored =
+        Value(QStringLiteral(R"(SELECT "Name" FROM "User" WHERE "Login" = ?)"),
+              {QString::fromUtf8(C.Login)})
+            .toString();
+    EXPECT_EQ(Stored, C.Stored) << C.Login;
+    EXPECT_EQ(Value(QStringLiteral(R"(SELECT length("Name") FROM "User" WHERE "Login" = ?)"),
+                    {QString::fromUtf8(C.Login)})
+                  .toInt(),
+              TextLength(C.Stored))
+        << C.Login << ": the database counts what was meant";
+  }
 }
 
 TEST_P(Network, ASheetIsMadeOnceFromTheDefault) {

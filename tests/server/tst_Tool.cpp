@@ -50,6 +50,7 @@ TEST(Tool, UnknownEnginesAndScalesAreRefusedBeforeAnythingIsMade) {
     QString Said;
   } Cases[] = {
       {{QStringLiteral("--engine"), QStringLiteral("mysql")}, QStringLiteral("mysql")},
+      {{QStringLiteral("--frobnicate")}, QStringLiteral("frobnicate")},
       {{QStringLiteral("--scale"), QStringLiteral("10,x")}, QStringLiteral("--scale")},
       {{QStringLiteral("--scale"), QStringLiteral("1,2,3,4,5")}, QStringLiteral("--scale")},
       {{QStringLiteral("--scale"), QStringLiteral("-1")}, QStringLiteral("--scale")},

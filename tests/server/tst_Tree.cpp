@@ -278,11 +278,11 @@ TEST_P(Tree, CloneCopiesTheDeviceWithItsComponents) {
   ASSERT_EQ(Parts->RecordCount(), 1);
   EXPECT_TRUE(Parts->FieldByName("Number")->IsNull())
       << "the serial number belongs to the original item";
-  EXPECT_EQ(
+  EXPECT_TRUE(
       Value(QStringLiteral(R"(SELECT "Warranty" FROM "CompleteSet" WHERE "CmplIdDevice" = ?)"),
             {Copy})
-          .toInt(),
-      36);
+          .isNull())
+      << "the warranty is the original item's";
   EXPECT_EQ(
       Value(QStringLiteral(R"(SELECT "UsesDevice" FROM "Kind" WHERE "IdKind" = ?)"), {Pc}).toInt(),
       2);

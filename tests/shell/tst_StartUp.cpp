@@ -7,6 +7,8 @@
 
 #include <QDate>
 #include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -162,4 +164,39 @@ TEST_F(StartUp, UnderAnotherNameTheProgramGoesOnWithoutAConnection) {
   EXPECT_TRUE(Run.Log().contains(QStringLiteral("127.0.0.1")));
   Run.Process.kill();
   Run.Process.waitForFinished();
+}
+
+// Settings the program cannot read end the start before anything is opened:
+// no database is made in the working folder or the user's data folder.
+TEST(StartOptions, SettingsThatCannotBeReadAreRefusedAndNothingIsMade) {
+  const struct {
+    const char* Case;
+    const char* Ini; // nullptr: the file named does not exist
+    const char* Said;
+  } Cases[] = {
+      {"misspelt engine", "[Database]\nEngine=postgre\nDataSource=dbhost\n", "postgre"},
+      {"unknown engine", "[Database]\nEngine=oracle\n", "oracle"},
+      {"missing file", nullptr, "Нет файла настроек"},
+  };
+  for (const auto& C : Cases) {
+    TRun Run(QStringLiteral("Vantorix"));
+    const QString Ini = Run.Dir.filePath(QStringLiteral("settings/Vantorix.ini"));
+    if (C.Ini) {
+      QDir().mkpath(QFileInfo(Ini).path());
+      QFile F(Ini);
+      ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+      F.write(C.Ini);
+    }
+    Run.Process.start(Run.Program, {QStringLiteral("--settings"), Ini});
+    ASSERT_TRUE(Run.Process.waitForFinished(60000)) << C.Case;
+    EXPECT_EQ(Run.Process.exitCode(), 2) << C.Case;
+    const QString Err = QString::fromUtf8(Run.Process.readAllStandardError());
+    EXPECT_TRUE(Err.contains(QString::fromUtf8(C.Said))) << C.Case << ": " << Err.toStdString();
+    QStringList Made;
+    QDirIterator It(Run.Dir.path(), QDir::Files | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (It.hasNext())
+      if (const QString F = It.next(); F != Run.Program && F != Ini) Made << F;
+    EXPECT_TRUE(Made.isEmpty()) << C.Case << ": " << Made.join(u' ').toStdString();
+  }
 }
