@@ -30,6 +30,9 @@ struct TInstallSettings {
   /// named but missing); empty when they can. A program refuses to start
   /// with it rather than guess.
   QString Error;
+  /// The version the updater put in place, as it tells the program it
+  /// starts (--updated-to); empty on an ordinary start.
+  QString UpdatedTo;
   /// The program's folder, where the updater is written; empty: the
   /// running program's own.
   QString ProgramFolder;

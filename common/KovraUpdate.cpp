@@ -1,10 +1,22 @@
 #include "KovraUpdate.h"
 
+#include "BackEnd.h"
+#include "Connection.h"
+#include "DataSet.h"
 #include "Exceptions.h"
+#include "Field.h"
+#include "KovraADO.h"
+#include "KovraLog.h"
+#include "KovraVersionInfo.h"
+#include "ProgramFile.h"
 
+#include <QCryptographicHash>
+#include <QFile>
+#include <cstdio>
 #include <memory>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
+#include <unistd.h>
 
 namespace {
 
@@ -28,9 +40,25 @@ TKey PrivateKey(const QByteArray& Pem) {
   return Key;
 }
 
+// What is signed: a tag of this scheme, then name, key and digest, each
+// ended by a zero byte (none of them holds one), so that no two stamps give
+// the same text.
+QByteArray SignedText(const TProgramStamp& S) {
+  return QByteArrayLiteral("Vantorix program v2") + '\0' + S.Name.toUtf8() + '\0' +
+         S.Version.toUtf8() + '\0' + S.Digest;
+}
+
 } // namespace
 
-bool VerifyProgramSignature(const QByteArray& Program, const QByteArray& Signature,
+TProgramStamp TProgramStamp::Of(const QString& Version, const QByteArray& Program) {
+  return {NameOf(Version), Version, QCryptographicHash::hash(Program, QCryptographicHash::Sha256)};
+}
+
+QString TProgramStamp::NameOf(const QString& Version) {
+  return Version == u"update" ? QStringLiteral("update") : QStringLiteral("Vantorix");
+}
+
+bool VerifyProgramSignature(const TProgramStamp& Stamp, const QByteArray& Signature,
                             const QString& PublicKeyBase64, QString& Why,
                             const QString& SettingsFile) {
   const QByteArray Raw = QByteArray::fromBase64(PublicKeyBase64.toLatin1());
@@ -52,6 +80,7 @@ bool VerifyProgramSignature(const QByteArray& Program, const QByteArray& Signatu
               .arg(Signature.size());
     return false;
   }
+  const QByteArray Text = SignedText(Stamp);
   TKey Key(EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr,
                                        reinterpret_cast<const unsigned char*>(Raw.constData()),
                                        size_t(Raw.size())));
@@ -61,21 +90,24 @@ bool VerifyProgramSignature(const QByteArray& Program, const QByteArray& Signatu
       EVP_DigestVerifyInit(Context.get(), nullptr, nullptr, nullptr, Key.get()) == 1 &&
       EVP_DigestVerify(Context.get(), reinterpret_cast<const unsigned char*>(Signature.constData()),
                        size_t(Signature.size()),
-                       reinterpret_cast<const unsigned char*>(Program.constData()),
-                       size_t(Program.size())) == 1;
-  if (!Valid) Why = QStringLiteral("подпись программы не совпадает с ключом проверки");
+                       reinterpret_cast<const unsigned char*>(Text.constData()),
+                       size_t(Text.size())) == 1;
+  if (!Valid)
+    Why = QStringLiteral("подпись не совпадает с ключом проверки (программа, её версия или "
+                         "содержимое не те, что подписал администратор)");
   return Valid;
 }
 
-QByteArray SignProgram(const QByteArray& Program, const QByteArray& PrivateKeyPem) {
+QByteArray SignProgram(const TProgramStamp& Stamp, const QByteArray& PrivateKeyPem) {
   TKey Key = PrivateKey(PrivateKeyPem);
+  const QByteArray Text = SignedText(Stamp);
   std::unique_ptr<EVP_MD_CTX, TContextFree> Context(EVP_MD_CTX_new());
   size_t Size = 64;
   QByteArray Signature(64, '\0');
   if (!Context || EVP_DigestSignInit(Context.get(), nullptr, nullptr, nullptr, Key.get()) != 1 ||
       EVP_DigestSign(Context.get(), reinterpret_cast<unsigned char*>(Signature.data()), &Size,
-                     reinterpret_cast<const unsigned char*>(Program.constData()),
-                     size_t(Program.size())) != 1)
+                     reinterpret_cast<const unsigned char*>(Text.constData()),
+                     size_t(Text.size())) != 1)
     throw Exception(QStringLiteral("Программу не удалось подписать."));
   Signature.resize(qsizetype(Size));
   return Signature;
@@ -100,4 +132,84 @@ QString PublicKeyOf(const QByteArray& PrivateKeyPem) {
       1)
     throw Exception(QStringLiteral("Открытый ключ не получен."));
   return QString::fromLatin1(Raw.toBase64());
+}
+
+void FetchProgram(TConnection& Db, const QString& Version, const QString& PublicKeyBase64,
+                  const QString& SettingsFile, const QString& Path) {
+  // Written and checked under a name of its own: Path appears only for a
+  // program that passed, and a running file of that name is replaced, not
+  // overwritten.
+  const QString Part = Path + QStringLiteral(".part");
+  // A refusal is the administrator's business too: it goes to the log.
+  auto Refuse = [&](const QString& Why) {
+    QFile::remove(Part);
+    try {
+      WriteAppLog(Why);
+    } catch (const Exception&) {
+      // Without a log the user is still told.
+    }
+    throw Exception(Why);
+  };
+  TDataSet Row;
+  Row.SetConnection(&Db);
+  Row.SetCommandType(cmdStoredProc);
+  Row.SetReadOnly(true);
+  Row.SetCommandText(QStringLiteral("CheckVersionFile;1"));
+  OpenWithParams(&Row, {Version});
+  const bool Empty =
+      Row.IsEmpty() || Row.FieldByName(QStringLiteral("Size"))->Value().toLongLong() <= 0;
+  const qint64 Id = Empty ? 0 : Row.FieldByName(QStringLiteral("ID"))->Value().toLongLong();
+  const QByteArray Signature =
+      Empty ? QByteArray() : Row.FieldByName(QStringLiteral("Signature"))->Value().toByteArray();
+  Row.Close();
+  if (Empty)
+    throw Exception(
+        TProgramStamp::NameOf(Version) == u"update"
+            ? QStringLiteral("В базе данных нет программы обновления: обновление не выполнено.")
+            : QStringLiteral("Версия %1 хранится без файла программы: обновление не выполнено.")
+                  .arg(Version));
+
+  QFile File(Part);
+  if (!File.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    throw Exception(QStringLiteral("Не удаётся записать «%1»: %2.").arg(Part, File.errorString()));
+  QCryptographicHash Digest(QCryptographicHash::Sha256);
+  bool Written = true;
+  try {
+    Db.BackEnd().ReadBlob(Db, QStringLiteral("VXProgramm"), QStringLiteral("Programm"),
+                          QStringLiteral("ID"), Id, [&](const char* Data, qsizetype Size) {
+                            Digest.addData(QByteArrayView(Data, Size));
+                            Written = Written && File.write(Data, Size) == Size;
+                          });
+  } catch (...) {
+    File.close();
+    QFile::remove(Part);
+    throw;
+  }
+  // On the disk before anyone renames it into place.
+  Written = Written && File.flush() && ::fsync(File.handle()) == 0;
+  const QString WriteError = File.errorString();
+  File.close();
+  if (!Written) {
+    QFile::remove(Part);
+    throw Exception(QStringLiteral("Не удаётся записать «%1»: %2.").arg(Part, WriteError));
+  }
+
+  const TProgramStamp Stamp{TProgramStamp::NameOf(Version), Version, Digest.result()};
+  QString Why;
+  if (!VerifyProgramSignature(Stamp, Signature, PublicKeyBase64, Why, SettingsFile))
+    Refuse(QStringLiteral("Версия %1 не записана: %2.").arg(Version, Why));
+  if (Stamp.Name == u"Vantorix") {
+    // The key must be what the file itself says it is: a program stored
+    // under a key not its own would be fetched again at every start.
+    const QString Own = ProgramFile::FileVersion(Part);
+    if (Own.isEmpty() || FormatVersionKey(Own) != Version)
+      Refuse(QStringLiteral("Версия %1 отвергнута: программа, записанная под этим ключом, — %2. "
+                            "Запишите её заново программой load.")
+                 .arg(Version, Own.isEmpty() ? QStringLiteral("без версии")
+                                             : QStringLiteral("версии ") + FormatVersionKey(Own)));
+  }
+  if (::rename(QFile::encodeName(Part).constData(), QFile::encodeName(Path).constData()) != 0) {
+    QFile::remove(Part);
+    throw Exception(QStringLiteral("Не удаётся записать «%1».").arg(Path));
+  }
 }

@@ -3,19 +3,43 @@
 #include <QByteArray>
 #include <QString>
 
-/// Programs fetched from the database are run only when the administrator's
-/// key signed them: an Ed25519 signature over the file, checked against the
-/// public key of the installation's settings.
+class TConnection;
 
-/// True when Signature is a valid signature of Program by the key; else
-/// false with the reason in Why. SettingsFile is where a missing key belongs.
-bool VerifyProgramSignature(const QByteArray& Program, const QByteArray& Signature,
+/// Programs fetched from the database are run only when the administrator's
+/// key signed them. The Ed25519 signature covers what the program is, not
+/// only its bytes: the program's name ("Vantorix", or "update" for the
+/// updater), the key it is stored under and the SHA-256 of its bytes, so
+/// that a signed row can neither be relabelled as another version nor moved
+/// to another key.
+struct TProgramStamp {
+  QString Name;
+  QString Version;
+  QByteArray Digest; // SHA-256 of the program's bytes
+
+  /// The stamp of a program's bytes held whole (small ones, tests).
+  static TProgramStamp Of(const QString& Version, const QByteArray& Program);
+  /// "update" for the updater's row, "Vantorix" for a program version.
+  static QString NameOf(const QString& Version);
+};
+
+/// True when Signature is the key's signature of the stamp; else false with
+/// the reason in Why. SettingsFile is where a missing key belongs.
+bool VerifyProgramSignature(const TProgramStamp& Stamp, const QByteArray& Signature,
                             const QString& PublicKeyBase64, QString& Why,
                             const QString& SettingsFile = QStringLiteral("Vantorix.ini"));
-/// The signature of Program by a private key (PEM). Throws Exception when
+/// The signature of the stamp by a private key (PEM). Throws Exception when
 /// the key cannot be used.
-QByteArray SignProgram(const QByteArray& Program, const QByteArray& PrivateKeyPem);
+QByteArray SignProgram(const TProgramStamp& Stamp, const QByteArray& PrivateKeyPem);
 /// A new private signing key (PEM), for the administrator.
 QByteArray GeneratePrivateKey();
 /// The base64 public key of a private key (PEM), for the installation's settings.
 QString PublicKeyOf(const QByteArray& PrivateKeyPem);
+
+/// Writes the stored program of Version ("update" for the updater) into the
+/// file Path, read in pieces however large it is, and checks it before any
+/// caller may use it: the signature of name, key and bytes, and for a
+/// program version the version its file says it is, which must be its key.
+/// A refused or failed fetch removes the file and throws Exception with the
+/// reason; a refusal is also written to the application log.
+void FetchProgram(TConnection& Db, const QString& Version, const QString& PublicKeyBase64,
+                  const QString& SettingsFile, const QString& Path);

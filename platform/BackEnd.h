@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -178,6 +179,26 @@ public:
   /// one each. A failed query fails the whole call.
   virtual std::vector<std::unique_ptr<TRowSource>>
   OpenReaders(TConnection& Db, const std::vector<TBoundSql>& Queries) const;
+  /// What hands over a large value's pieces in order.
+  using TBlobSink = std::function<void(const char* Data, qsizetype Size)>;
+  /// What gives a large value's pieces: fills Buffer with up to Capacity
+  /// bytes and says how many; 0 at the end, -1 when it failed.
+  using TBlobSource = std::function<qsizetype(char* Buffer, qsizetype Capacity)>;
+  /// The binary column `Column` of the row of `Table` whose integer key
+  /// `Key` is KeyValue, read in pieces (BlobPiece bytes) handed to Sink in
+  /// order, so that no value is ever held whole whatever its size. The
+  /// pieces come from one state of the row. False when there is no such
+  /// row; a Null gives no pieces. Names are the program's own, never user text.
+  virtual bool ReadBlob(TConnection& Db, const QString& Table, const QString& Column,
+                        const QString& Key, qint64 KeyValue, const TBlobSink& Sink) const = 0;
+  /// Writes that column of that row, Size bytes, from the pieces Source
+  /// gives, without holding the value whole. Runs in the caller's
+  /// transaction: a failure there leaves the row as it was.
+  virtual void WriteBlob(TConnection& Db, const QString& Table, const QString& Column,
+                         const QString& Key, qint64 KeyValue, qint64 Size,
+                         const TBlobSource& Source) const = 0;
+  /// The size of the pieces of ReadBlob and WriteBlob.
+  static constexpr qsizetype BlobPiece = 1 << 20;
   /// The field type and size of result column `Column` of an executed query.
   virtual void DescribeColumn(const QSqlQuery& Query, int Column, TFieldType& Type,
                               int& Size) const = 0;

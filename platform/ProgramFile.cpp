@@ -11,11 +11,23 @@ template <typename T> std::optional<T> Read(const QByteArray& Data, qint64 Offse
   return qFromLittleEndian<T>(Data.constData() + Offset);
 }
 
-QByteArray Slurp(const QString& FileName) {
-  QFile F(FileName);
-  if (!F.open(QIODevice::ReadOnly)) return QByteArray();
-  return F.readAll();
-}
+// The file's bytes as a view of its mapping: a program of a hundred
+// megabytes costs only the few pages its headers and note lie on.
+class TMapped {
+public:
+  explicit TMapped(const QString& FileName) : FFile(FileName) {
+    if (!FFile.open(QIODevice::ReadOnly) || FFile.size() <= 0) return;
+    if (uchar* P = FFile.map(0, FFile.size()))
+      FData = QByteArray::fromRawData(reinterpret_cast<const char*>(P), qsizetype(FFile.size()));
+    else
+      FData = FFile.readAll(); // a file that cannot be mapped (a pipe) is read
+  }
+  const QByteArray& Data() const { return FData; }
+
+private:
+  QFile FFile; // unmapped when closed, after the view is gone
+  QByteArray FData;
+};
 
 // --- ELF ---------------------------------------------------------------------
 
@@ -197,13 +209,15 @@ QDateTime PeBuildStamp(const QByteArray& D) {
 } // namespace
 
 QString ProgramFile::FileVersion(const QString& FileName) {
-  const QByteArray D = Slurp(FileName);
+  const TMapped File(FileName);
+  const QByteArray& D = File.Data();
   if (const auto Note = ElfNote(D)) return NoteValue(*Note, "FileVersion");
   return PeFileVersion(D);
 }
 
 QDateTime ProgramFile::BuildStamp(const QString& FileName) {
-  const QByteArray D = Slurp(FileName);
+  const TMapped File(FileName);
+  const QByteArray& D = File.Data();
   if (const auto Note = ElfNote(D))
     return QDateTime::fromString(NoteValue(*Note, "BuildDate"), Qt::ISODate);
   return PeBuildStamp(D);

@@ -6,7 +6,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sodium.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -46,10 +51,14 @@ bool HasKey() {
 
 QByteArray LoadKeyFile(const QString& Path, bool Create) {
   Init();
-  QFile F(Path);
-  if (!F.exists()) {
+  const QByteArray Name = QFile::encodeName(Path);
+  // Opened before it is looked at, so that what is checked is what is read;
+  // without blocking, so that a pipe named as the key cannot stall the start.
+  const int Fd = ::open(Name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (Fd < 0 && errno == ENOENT) {
     if (!Create) throw Exception(QStringLiteral("Нет файла ключа паролей «%1».").arg(Path));
     QDir().mkpath(QFileInfo(Path).absolutePath());
+    QFile F(Path);
     QByteArray K(crypto_secretbox_KEYBYTES, '\0');
     crypto_secretbox_keygen(reinterpret_cast<unsigned char*>(K.data()));
     // Made for its owner alone before anything is written into it.
@@ -60,10 +69,31 @@ QByteArray LoadKeyFile(const QString& Path, bool Create) {
           QStringLiteral("Файл ключа паролей «%1» не создан: %2.").arg(Path, F.errorString()));
     return K;
   }
-  if (!F.open(QIODevice::ReadOnly))
+  if (Fd < 0)
+    throw Exception(QStringLiteral("Файл ключа паролей «%1» не прочитан: %2.")
+                        .arg(Path, QString::fromLocal8Bit(std::strerror(errno))));
+  struct TClose {
+    int Fd;
+    ~TClose() { ::close(Fd); }
+  } Closer{Fd};
+  struct stat St {};
+  if (::fstat(Fd, &St) != 0 || !S_ISREG(St.st_mode))
     throw Exception(
-        QStringLiteral("Файл ключа паролей «%1» не прочитан: %2.").arg(Path, F.errorString()));
-  const QByteArray K = QByteArray::fromBase64(F.readAll().trimmed());
+        QStringLiteral("«%1» — не обычный файл: ключ паролей из него не читается.").arg(Path));
+  // As ssh with a private key: a key others may read is no secret.
+  if (St.st_mode & (S_IRGRP | S_IROTH))
+    throw Exception(QStringLiteral("Файл ключа паролей «%1» доступен для чтения другим "
+                                   "пользователям (права %2): ключ не прочитан. Оставьте право "
+                                   "чтения только владельцу: chmod 600 «%1».")
+                        .arg(Path, QString::number(St.st_mode & 0777, 8)));
+  // The key in base64 and a line end: 44 to 46 bytes, nothing else.
+  if (St.st_size < 44 || St.st_size > 46)
+    throw Exception(QStringLiteral("Файл ключа паролей «%1» повреждён.").arg(Path));
+  char Text[64];
+  const ssize_t Read = ::read(Fd, Text, sizeof Text);
+  const QByteArray K =
+      QByteArray::fromBase64(QByteArray(Text, Read > 0 ? qsizetype(Read) : 0).trimmed());
+  sodium_memzero(Text, sizeof Text);
   if (K.size() != crypto_secretbox_KEYBYTES)
     throw Exception(QStringLiteral("Файл ключа паролей «%1» повреждён.").arg(Path));
   return K;

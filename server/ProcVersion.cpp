@@ -1,15 +1,9 @@
 // The stored program versions.
 #include "ProcHelpers.h"
 
-namespace {
+#include "VersionKey.h"
 
-// The numbers of a version key ("8.33.04200694"), for comparing keys by value.
-QList<qlonglong> KeyNumbers(const QString& Key) {
-  QList<qlonglong> R;
-  for (const QString& Part : Key.split(QLatin1Char('.')))
-    R.append(Part.trimmed().toLongLong());
-  return R;
-}
+namespace {
 
 // CheckVersionMax: one row with the newest stored program version, compared
 // number by number; the updater's row ("update") never counts. No row when
@@ -18,14 +12,9 @@ void CheckVersionMax(TProcContext& X) {
   QSqlQuery Q =
       X.Exec(QStringLiteral(R"(SELECT "Version" FROM "VXProgramm" WHERE "Version" <> 'update')"));
   QString Best;
-  QList<qlonglong> BestNumbers;
   while (Q.next()) {
     const QString Key = Q.value(0).toString();
-    const QList<qlonglong> Numbers = KeyNumbers(Key);
-    if (Best.isEmpty() || BestNumbers < Numbers) {
-      Best = Key;
-      BestNumbers = Numbers;
-    }
+    if (Best.isEmpty() || VersionKey::Compare(Best, Key) < 0) Best = Key;
   }
   TResultSet R;
   R.Columns = {Col("MaxVersion", ftString, 50)};
@@ -37,6 +26,14 @@ void CheckVersionMax(TProcContext& X) {
 
 void RegisterVersionProcedures() {
   Define("CheckVersionMax", {}, {Col("MaxVersion", ftString, 50)}, false, &CheckVersionMax);
+  // CheckVersionFile: the row of a version (or "update"), the size of its
+  // stored program and the signature, without the program itself, which is
+  // read in pieces (TBackEnd::ReadBlob) however large it is.
+  DefineQuery("CheckVersionFile", {In("@VR", ftString, 50)},
+              {{"ID", ftInteger, 0, R"("ID")"},
+               {"Size", ftLargeint, 0, R"(length("Programm"))"},
+               {"Signature", ftBlob}},
+              R"(FROM "VXProgramm" WHERE "Version" = ?)");
   // CheckVersionProg: the stored program of a version and its signature.
   DefineQuery("CheckVersionProg", {In("@VR", ftString, 50)},
               {{"Programm", ftBlob}, {"Signature", ftBlob}},

@@ -39,7 +39,12 @@ bool ParseStartOptions(const QStringList& Arguments, TStartOptions& Options, int
       QStringLiteral("source"));
   const QCommandLineOption Demo(QStringLiteral("demo"),
                                 QStringLiteral("Заполнить пустую базу демонстрационными данными."));
-  Parser.addOptions({Help, Settings, Engine, Source, Demo});
+  // The updater tells the program it starts which version it put in place.
+  QCommandLineOption UpdatedTo(QStringLiteral("updated-to"),
+                               QStringLiteral("Версия, которую поставила программа обновления."),
+                               QStringLiteral("version"));
+  UpdatedTo.setFlags(QCommandLineOption::HiddenFromHelp);
+  Parser.addOptions({Help, Settings, Engine, Source, Demo, UpdatedTo});
   if (!Parser.parse(Arguments)) {
     std::fprintf(stderr, "%s\n", Parser.errorText().toUtf8().constData());
     ExitCode = 2;
@@ -80,6 +85,7 @@ bool ParseStartOptions(const QStringList& Arguments, TStartOptions& Options, int
     }
   }
   Options.FillDemo = Parser.isSet(Demo);
+  Options.Settings.UpdatedTo = Parser.value(UpdatedTo).trimmed();
   return true;
 }
 

@@ -7,7 +7,7 @@
 #include "KovraLog.h"
 #include "KovraSystem.h"
 #include "Schema.h"
-#include "Secrets.h"
+#include "SecretKey.h"
 #include "ServerProcs.h"
 
 
@@ -16,17 +16,27 @@ TdmKovra* dmKovra = nullptr;
 namespace {
 
 // The key of the cards' passwords: the file the settings name; without one,
-// an embedded database keeps its own beside itself, made on first use. A key
-// that cannot be read leaves the passwords hidden, and the program goes on.
-void LoadSecretKey(const TInstallSettings& Settings) {
-  const QString Path = Settings.SecretKeyPath();
-  if (Path.isEmpty()) return;
-  try {
-    Secrets::SetKey(Secrets::LoadKeyFile(Path, Settings.Engine == engSQLite));
-  } catch (const Exception& E) {
-    ShowError(E.Message() + QStringLiteral("\n\nПароли карточек будут скрыты."));
-    WriteAppLog(E.Message());
+// an embedded database keeps its own beside itself, made on first use while
+// nothing is sealed yet. A key that is missing, foreign or unsafe leaves the
+// passwords hidden, and the program goes on; passwords found in the clear
+// are sealed.
+void LoadSecretKey(TConnection& Db, const TInstallSettings& Settings) {
+  const SecretKey::TOpened Key =
+      SecretKey::Open(Db, Settings.SecretKeyPath(), Settings.Engine == engSQLite);
+  auto Log = [](const QString& Text) {
+    try {
+      WriteAppLog(Text);
+    } catch (const Exception&) {
+      // Without a log the program goes on.
+    }
+  };
+  if (!Key.Problem.isEmpty()) {
+    Log(Key.Problem);
+    ShowError(Key.Problem);
   }
+  if (Key.SealedNow > 0)
+    Log(QStringLiteral("Пароли карточек, хранившиеся открытыми, запечатаны ключом паролей: %1.")
+            .arg(Key.SealedNow));
 }
 
 } // namespace
@@ -55,7 +65,7 @@ TdmKovra::TdmKovra(const TInstallSettings& Settings, bool FillDemo, QObject* AOw
   }
   try {
     Schema::Migrate(*FConnection);
-    LoadSecretKey(Settings);
+    LoadSecretKey(*FConnection, Settings);
     if (FillDemo && DemoData::IsEmpty(*FConnection)) DemoData::Fill(*FConnection);
   } catch (const Exception& E) {
     // A database the program cannot work with (a newer schema) ends it like

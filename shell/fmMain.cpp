@@ -14,6 +14,8 @@
 #include "KovraReports.h"
 #include "KovraUpdate.h"
 #include "KovraVersionInfo.h"
+#include "KovraLog.h"
+#include "VersionKey.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -23,6 +25,7 @@
 #include <QSaveFile>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTemporaryDir>
 
 #include "KovraTabs.h"
 #include <QVBoxLayout>
@@ -224,31 +227,30 @@ void TMainFM::CheckProgramVersion() {
         taVersionMax->IsEmpty() ? QString() : taVersionMax->FieldByName("MaxVersion")->AsString();
     taVersionMax->Close();
 
-    // With no program stored there is nothing to update to.
-    if (!MaxVersion.isEmpty() && MaxVersion != GetFileVersionKey(QStringLiteral("*"))) {
-      OpenWithParams(taVersionProg, {QStringLiteral("update")});
-      const QByteArray Program =
-          taVersionProg->IsEmpty() ? QByteArray()
-                                   : taVersionProg->FieldByName("Programm")->Value().toByteArray();
-      const QByteArray Signature =
-          taVersionProg->IsEmpty() ? QByteArray()
-                                   : taVersionProg->FieldByName("Signature")->Value().toByteArray();
-      taVersionProg->Close();
-      if (Program.isEmpty())
-        throw Exception(
-            QStringLiteral("Есть версия программы %1, но в базе данных нет программы обновления.")
-                .arg(MaxVersion));
-      QString Why;
-      if (!VerifyProgramSignature(Program, Signature, Settings.UpdatePublicKey, Why,
-                                  Settings.FileName))
-        throw Exception(
-            QStringLiteral("Есть версия программы %1, но программа обновления не запущена: %2.")
-                .arg(MaxVersion, Why));
-      QSaveFile File(Updater);
-      if (!File.open(QIODevice::WriteOnly) || File.write(Program) != Program.size() ||
-          !File.commit())
-        throw Exception(QStringLiteral("Не удаётся записать программу обновления «%1»: %2.")
-                            .arg(Updater, File.errorString()));
+    const QString Own = GetFileVersionKey(QStringLiteral("*"));
+    if (!Settings.UpdatedTo.isEmpty() && Settings.UpdatedTo != Own) {
+      // The updater put another program in place than it meant to: going
+      // round again would replace the program without end.
+      const QString Why = QStringLiteral("Программа обновлена до версии %1, но запущена версия %2: "
+                                         "обновление не повторяется. Сообщите администратору.")
+                              .arg(Settings.UpdatedTo, Own);
+      try {
+        WriteAppLog(Why);
+      } catch (const Exception&) {
+      }
+      ShowError(Why);
+    } else if (Settings.UpdatedTo.isEmpty() && !MaxVersion.isEmpty() &&
+               VersionKey::Compare(MaxVersion, Own) > 0) {
+      // Only forward, and only to a stored version that is what it says
+      // it is, checked before the updater is started for it.
+      TConnection& Db = *taVersionMax->Connection();
+      {
+        QTemporaryDir Check;
+        FetchProgram(Db, MaxVersion, Settings.UpdatePublicKey, Settings.FileName,
+                     Check.filePath(QStringLiteral("Vantorix")));
+      }
+      FetchProgram(Db, QStringLiteral("update"), Settings.UpdatePublicKey, Settings.FileName,
+                   Updater);
       QFile::setPermissions(Updater, QFile::permissions(Updater) | QFile::ExeOwner |
                                          QFile::ExeGroup | QFile::ExeOther);
       StartProgram(Updater);

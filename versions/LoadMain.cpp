@@ -1,5 +1,6 @@
 #include "LoadMain.h"
 
+#include "Connection.h"
 #include "DataSet.h"
 #include "Exceptions.h"
 #include "Field.h"
@@ -8,8 +9,11 @@
 #include "KovraTools.h"
 #include "KovraUpdate.h"
 #include "KovraVersionInfo.h"
+#include "Transaction.h"
+#include "VersionKey.h"
 
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
@@ -72,7 +76,10 @@ TLoadFM::TLoadFM(TConnection* Connection, QWidget* Parent)
   setFont(QFont(QStringLiteral("Tahoma"), 9));
   taProg->setObjectName(QStringLiteral("taProg"));
   taProg->SetConnection(Connection);
-  taProg->SetCommandText(QStringLiteral(R"(select *  from "VXProgramm" where "Version" = :Ver)"));
+  // Every column but the program itself, which goes in pieces
+  // (TBackEnd::WriteBlob): a stored program is never held whole.
+  taProg->SetCommandText(QStringLiteral(
+      R"(select "ID", "Version", "Change", "Signature" from "VXProgramm" where "Version" = :Ver)"));
   taProg->Parameters().ParamByName(QStringLiteral("Ver")).SetDataType(ftString);
   taProg->SetUpdateTable(QStringLiteral("VXProgramm"), QStringLiteral("ID"));
   const struct {
@@ -235,8 +242,16 @@ void TLoadFM::NewKey() {
   ShowPublicKey();
 }
 
-void TLoadFM::Store(const QString& Version, const QByteArray& Program, const QVariant& Notes) {
-  const QByteArray Signature = SignProgram(Program, PrivateKey());
+void TLoadFM::Store(const QString& Version, const QString& ProgramPath, const QVariant& Notes) {
+  const QByteArray Key = PrivateKey();
+  QFile Program(ProgramPath);
+  if (!Program.open(QIODevice::ReadOnly))
+    throw Exception(
+        QStringLiteral("Файл «%1» не прочитан: %2.").arg(ProgramPath, Program.errorString()));
+  if (Program.size() == 0) throw Exception(QStringLiteral("Файл «%1» пуст.").arg(ProgramPath));
+  TConnection& Db = *taProg->Connection();
+  // The row, its program and its signature together, or nothing.
+  TTransaction Transaction(Db);
   OpenWithParams(taProg, {Version});
   if (!taProg->IsEmpty()) {
     taProg->Edit();
@@ -244,10 +259,23 @@ void TLoadFM::Store(const QString& Version, const QByteArray& Program, const QVa
     taProg->Insert();
     taProg->FieldByName(QStringLiteral("Version"))->SetAsString(Version);
   }
-  taProg->FieldByName(QStringLiteral("Programm"))->SetValue(Program);
-  taProg->FieldByName(QStringLiteral("Signature"))->SetValue(Signature);
   if (Notes.isValid()) taProg->FieldByName(QStringLiteral("Change"))->SetValue(Notes);
   taProg->Post();
+  // Signed is what was stored: the bytes as they went into the database.
+  QCryptographicHash Digest(QCryptographicHash::Sha256);
+  Db.BackEnd().WriteBlob(Db, QStringLiteral("VXProgramm"), QStringLiteral("Programm"),
+                         QStringLiteral("ID"),
+                         taProg->FieldByName(QStringLiteral("ID"))->Value().toLongLong(),
+                         Program.size(), [&](char* Buffer, qsizetype Capacity) -> qsizetype {
+                           const qint64 Read = Program.read(Buffer, Capacity);
+                           if (Read > 0) Digest.addData(QByteArrayView(Buffer, Read));
+                           return Read;
+                         });
+  taProg->Edit();
+  taProg->FieldByName(QStringLiteral("Signature"))
+      ->SetValue(SignProgram({TProgramStamp::NameOf(Version), Version, Digest.result()}, Key));
+  taProg->Post();
+  Transaction.Commit();
 }
 
 namespace {
@@ -266,7 +294,7 @@ bool TLoadFM::SaveUpdate() {
   if (!QFileInfo(Path).isFile()) return false;
   TBusy Busy;
   AddComboHistory(cbUpdate);
-  Store(QStringLiteral("update"), ReadAll(Path), QVariant());
+  Store(QStringLiteral("update"), Path, QVariant());
   return true;
 }
 
@@ -276,6 +304,11 @@ bool TLoadFM::SaveProgramm() {
   TBusy Busy;
   AddComboHistory(cbProgramm);
   AddComboHistory(cbChange);
-  Store(GetFileVersionKey(Program), ReadAll(Program), DecodeNotes(ReadAll(Notes)));
+  // Stored under the version the file says it is, which the programs check
+  // again: a file without one would be no version at all.
+  const QString Version = GetFileVersionKey(Program);
+  if (!VersionKey::IsVersion(Version))
+    throw Exception(QStringLiteral("В файле «%1» нет версии программы: он не записан.").arg(Program));
+  Store(Version, Program, DecodeNotes(ReadAll(Notes)));
   return true;
 }

@@ -51,7 +51,7 @@ protected:
 
 private:
   void Pick(QComboBox* Box);
-  void Store(const QString& Version, const QByteArray& Program, const QVariant& Notes);
+  void Store(const QString& Version, const QString& ProgramPath, const QVariant& Notes);
   QByteArray PrivateKey();
   void ShowPublicKey();
 

@@ -8,6 +8,8 @@
 #include "KovraDialog.h"
 #include "KovraUpdate.h"
 #include "KovraVersionInfo.h"
+#include "ProgramFile.h"
+#include "VersionKey.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -20,6 +22,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -53,8 +56,14 @@ TUpdateFM::TUpdateFM(TConnection* Connection, const QString& Folder, const QStri
   setWindowTitle(QStringLiteral("Вычислительная техника"));
   setFont(QFont(QStringLiteral("Tahoma"), 9));
   setFixedSize(428, 104);
-  StartProgram = [](const QString& Program) { return QProcess::startDetached(Program, {}); };
-  RenameFile = [](const QString& From, const QString& To) { return QFile::rename(From, To); };
+  StartProgram = [](const QString& Program, const QStringList& Arguments) {
+    return QProcess::startDetached(Program, Arguments);
+  };
+  // rename(2) replaces the target in one step; QFile::rename would refuse an
+  // existing one.
+  RenameFile = [](const QString& From, const QString& To) {
+    return ::rename(QFile::encodeName(From).constData(), QFile::encodeName(To).constData()) == 0;
+  };
   auto* Title = new QLabel(QStringLiteral("Обновление программы"), this);
   QFont Bold = font();
   Bold.setBold(true);
@@ -114,7 +123,9 @@ void TUpdateFM::Step(const QString& Text) {
 }
 
 void TUpdateFM::Recover() {
-  QFile::remove(NewPath()); // never finished: the old program was still in place
+  // Never put in place: the program there is whole.
+  QFile::remove(NewPath() + QStringLiteral(".part"));
+  QFile::remove(NewPath());
   if (!QFileInfo::exists(ProgramPath()) && QFileInfo::exists(BackupPath()))
     RenameFile(BackupPath(), ProgramPath());
   SyncFolder(FFolder);
@@ -138,73 +149,77 @@ void TUpdateFM::Update() {
   pbDone->setValue(1);
   Recover();
 
-  // The newest version, checked before anything in the folder changes.
+  // The newest version, fetched under a temporary name and checked before
+  // anything the folder holds changes.
   Step(QStringLiteral("Новая версия программы"));
-  TDataSet Max, Prog;
-  for (TDataSet* D : {&Max, &Prog}) {
-    D->SetConnection(FConnection);
-    D->SetCommandType(cmdStoredProc);
-    D->SetReadOnly(true);
-  }
+  TDataSet Max;
+  Max.SetConnection(FConnection);
+  Max.SetCommandType(cmdStoredProc);
+  Max.SetReadOnly(true);
   Max.SetCommandText(QStringLiteral("CheckVersionMax;1"));
-  Prog.SetCommandText(QStringLiteral("CheckVersionProg;1"));
   OpenWithParams(&Max);
   if (Max.IsEmpty()) throw Exception(QStringLiteral("В базе данных нет ни одной версии программы."));
   const QString Version = Max.FieldByName(QStringLiteral("MaxVersion"))->AsString();
-  OpenWithParams(&Prog, {Version});
-  const QByteArray Program =
-      Prog.IsEmpty() ? QByteArray() : Prog.FieldByName(QStringLiteral("Programm"))->Value().toByteArray();
-  if (Program.isEmpty())
-    throw Exception(
-        QStringLiteral("Версия %1 хранится без файла программы: обновление не выполнено.").arg(Version));
-  QString Why;
-  if (!VerifyProgramSignature(Program,
-                              Prog.FieldByName(QStringLiteral("Signature"))->Value().toByteArray(),
-                              FPublicKey, Why))
-    throw Exception(QStringLiteral("Версия %1 не записана: %2").arg(Version, Why));
+  Max.Close();
+  // Only forward: an older or the same version is never put in place.
+  const QString InPlace = QFileInfo::exists(ProgramPath())
+                              ? ProgramFile::FileVersion(ProgramPath())
+                              : QString();
+  if (!InPlace.isEmpty() && VersionKey::Compare(Version, FormatVersionKey(InPlace)) <= 0)
+    throw Exception(QStringLiteral("Установлена версия %1, а новейшая в базе данных — %2: "
+                                   "программа не заменена.")
+                        .arg(FormatVersionKey(InPlace), Version));
+  FetchProgram(*FConnection, Version, FPublicKey, SettingsFile, NewPath());
+  if (!QFile::setPermissions(NewPath(), QFile::permissions(NewPath()) | QFileDevice::ExeOwner |
+                                            QFileDevice::ExeUser | QFileDevice::ExeGroup |
+                                            QFileDevice::ExeOther)) {
+    QFile::remove(NewPath());
+    throw Exception(QStringLiteral("Новая версия «%1» не сделана исполняемой.").arg(NewPath()));
+  }
   pbDone->setValue(2);
 
-  // Written whole under another name first.
+  // The old program stays where it is; the backup is a second name of it.
   Step(QStringLiteral("Резервная копия программы"));
-  {
-    QFile New(NewPath());
-    if (!New.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        New.write(Program) != Program.size() || !New.flush() ||
-        !New.setPermissions(New.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser |
-                            QFileDevice::ExeGroup | QFileDevice::ExeOther)) {
-      const QString Error = New.errorString();
-      New.close();
-      QFile::remove(NewPath());
-      throw Exception(QStringLiteral("Новая версия не записана в «%1»: %2.").arg(NewPath(), Error));
-    }
-  }
-  if (!SyncFile(NewPath())) {
-    QFile::remove(NewPath());
-    throw Exception(QStringLiteral("Новая версия не записана на диск: «%1».").arg(NewPath()));
-  }
   QFile::remove(BackupPath()); // the last update's
-  // The old program may still be ending and holding its file.
+  if (QFileInfo::exists(ProgramPath()) && !KeepBackup()) {
+    QFile::remove(NewPath());
+    throw Exception(QStringLiteral("Резервная копия «%1» не сделана: обновление не выполнено.")
+                        .arg(BackupPath()));
+  }
+  pbDone->setValue(3);
+
+  // One rename: the name points at the old program or at the new one,
+  // never at nothing.
+  Step(QStringLiteral("Запись новая версии программы и её запуск"));
   QDeadlineTimer Deadline(RenameTimeoutMs);
-  while (QFileInfo::exists(ProgramPath()) && !RenameFile(ProgramPath(), BackupPath())) {
+  while (!RenameFile(NewPath(), ProgramPath())) {
     if (Deadline.hasExpired()) {
       QFile::remove(NewPath());
-      throw Exception(QStringLiteral("Старая программа «%1» не освободила свой файл за %2 с: "
-                                     "закройте её и запустите обновление снова.")
+      throw Exception(QStringLiteral("Новая версия не встала на место «%1» за %2 с: прежняя "
+                                     "программа оставлена. Закройте её и запустите обновление "
+                                     "снова.")
                           .arg(ProgramPath())
                           .arg(RenameTimeoutMs / 1000));
     }
     QThread::msleep(100);
   }
-  pbDone->setValue(3);
-
-  Step(QStringLiteral("Запись новая версии программы и её запуск"));
-  if (!RenameFile(NewPath(), ProgramPath())) {
-    Recover();
-    throw Exception(QStringLiteral("Новая версия не встала на место «%1»: прежняя программа "
-                                   "возвращена.")
-                        .arg(ProgramPath()));
-  }
   SyncFolder(FFolder);
-  StartProgram(ProgramPath());
+  // The new program learns which version it was put in place as: it refuses
+  // to update again when it is not that one.
+  StartProgram(ProgramPath(), {QStringLiteral("--updated-to"), Version});
   pbDone->setValue(4);
+}
+
+// The backup by a second name of the same file (no copy, no moment without
+// the program); where the file system has no such names, a copy made
+// whole under a temporary name first.
+bool TUpdateFM::KeepBackup() {
+  const QByteArray From = QFile::encodeName(ProgramPath()), To = QFile::encodeName(BackupPath());
+  if (::link(From.constData(), To.constData()) == 0) return true;
+  const QString Copy = BackupPath() + QStringLiteral(".tmp");
+  QFile::remove(Copy);
+  if (QFile::copy(ProgramPath(), Copy) && SyncFile(Copy) && RenameFile(Copy, BackupPath()))
+    return true;
+  QFile::remove(Copy);
+  return false;
 }

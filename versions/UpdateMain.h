@@ -8,12 +8,14 @@ class QProgressBar;
 class TConnection;
 
 /// The updater: replaces the program file beside it by the newest stored
-/// version, checked against the installation's signing key, and starts it.
-/// Nothing leaves the folder without a program: the new file is written
-/// under a temporary name, flushed and made executable before the old one is
-/// moved to ".bak" and the new one into its place; a failure puts the old
-/// one back, and a run that was interrupted is finished or undone by the
-/// next one.
+/// version when that is newer than the one in place, checked against the
+/// installation's signing key and against its own version note, and starts
+/// it telling it which version it was updated to. The folder holds a
+/// runnable program at every instant, whenever the updater is killed: the
+/// new file is written under a temporary name and flushed, the old one is
+/// kept as ".bak" by a second name (a hard link, or a copy), and the new one
+/// replaces the program in one rename. The next run removes what an
+/// interrupted one left.
 class TUpdateFM : public QWidget {
   Q_OBJECT
 public:
@@ -26,17 +28,19 @@ public:
   /// The update's steps; false, with the window left at the step reached and
   /// the error shown, when one failed.
   bool Run();
-  /// Puts the folder back in order after an interrupted run: a half-written
-  /// new file is removed; a program moved aside without a new one in its
-  /// place is put back.
+  /// Puts the folder back in order after an interrupted run: a new file
+  /// left behind is removed; a program that an earlier build's run moved
+  /// aside without a new one in its place is put back.
   void Recover();
 
-  /// How the new program is started (tests answer for it).
-  std::function<bool(const QString&)> StartProgram;
-  /// How long step 2 waits for the old program to let go of its file.
+  /// How the new program is started, with its arguments (tests answer for it).
+  std::function<bool(const QString&, const QStringList&)> StartProgram;
+  /// How long the last step tries to put the new program in place.
   int RenameTimeoutMs = 30000;
-  /// Renames a file (tests make it refuse, as a held file does).
+  /// Renames a file over another (tests make it refuse, as a held file does).
   std::function<bool(const QString&, const QString&)> RenameFile;
+  /// The settings file, as messages name it.
+  QString SettingsFile = QStringLiteral("Vantorix.ini");
 
   QLabel* laMessege;
   QProgressBar* pbDone;
@@ -55,6 +59,7 @@ protected:
 private:
   void Step(const QString& Text);
   void Update();
+  bool KeepBackup();
 
   TConnection* FConnection;
   QString FFolder, FPublicKey;

@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
   if (!Settings.DatabaseName.isEmpty()) Connection.SetDatabaseName(Settings.DatabaseName);
   Connection.SetConnectionTimeout(5);
   TUpdateFM Window(&Connection, QCoreApplication::applicationDirPath(), Settings.UpdatePublicKey);
+  Window.SettingsFile = Settings.FileName;
   Window.show();
   return App.exec();
 }

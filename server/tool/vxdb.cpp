@@ -3,10 +3,12 @@
 #include "DemoData.h"
 #include "Exceptions.h"
 #include "Schema.h"
+#include "SecretKey.h"
 #include "ServerProcs.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <cstdio>
 
 int main(int argc, char** argv) {
@@ -32,7 +34,13 @@ int main(int argc, char** argv) {
       QStringLiteral("Заполнить пустую базу для замеров: подразделения,рабочие места,"
                      "устройства,компоненты (например 1000,10,10,0)."),
       QStringLiteral("N,W,D,C"));
-  Parser.addOptions({Engine, Source, Database, Demo, Scale});
+  const QCommandLineOption KeyFile(
+      QStringLiteral("key-file"),
+      QStringLiteral("Ключ паролей карточек ([Secrets] KeyFile установки); недостающий "
+                     "создаётся, пока в базе нет запечатанных паролей. Для SQLite по умолчанию "
+                     "ключ рядом с базой (файл.key), как у программы."),
+      QStringLiteral("file"));
+  Parser.addOptions({Engine, Source, Database, Demo, Scale, KeyFile});
   // Wrong options end with 2 (the README's promise), not QCommandLineParser's 1.
   if (!Parser.parse(App.arguments())) {
     std::fprintf(stderr, "%s\n", Parser.errorText().toUtf8().constData());
@@ -73,6 +81,16 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  // Passwords are never stored in the clear: the demo's are sealed with the
+  // installation's key, which a server's register must be told of.
+  QString KeyPath = Parser.value(KeyFile).trimmed();
+  if (KeyPath.isEmpty() && EngineKind == engSQLite) KeyPath = Parser.value(Source) + QStringLiteral(".key");
+  if (KeyPath.isEmpty() && Parser.isSet(Demo)) {
+    std::fputs("Укажите --key-file: пароли демонстрационных карточек запечатываются ключом "
+               "паролей установки.\n",
+               stderr);
+    return 2;
+  }
   try {
     TConnection Db;
     Db.SetEngine(EngineKind);
@@ -84,6 +102,16 @@ int main(int argc, char** argv) {
     Db.Open();
     Schema::Migrate(Db);
     RegisterServerProcedures();
+    if (!KeyPath.isEmpty()) {
+      const SecretKey::TOpened Key =
+          SecretKey::Open(Db, QFileInfo(KeyPath).absoluteFilePath(), true);
+      if (!Key.Problem.isEmpty()) {
+        std::fprintf(stderr, "%s\n", Key.Problem.toUtf8().constData());
+        return 1;
+      }
+      if (Key.SealedNow > 0)
+        std::fprintf(stderr, "Запечатаны пароли, хранившиеся открытыми: %d.\n", Key.SealedNow);
+    }
     if (Parser.isSet(Demo)) DemoData::Fill(Db);
     if (Parser.isSet(Scale)) DemoData::FillScale(Db, Scaled);
   } catch (const Exception& E) {

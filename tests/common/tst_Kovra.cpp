@@ -9,6 +9,7 @@
 #include "KovraUpdate.h"
 #include "KovraVersionInfo.h"
 #include "ProgramFile.h"
+#include "VersionKey.h"
 #include "QtPrinters.h"
 
 #include "Exceptions.h"
@@ -345,26 +346,58 @@ TEST(KovraRegistry, WithoutTheRightToWriteNothingHappens) {
   QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, Dir.path());
 }
 
-TEST(KovraUpdate, OnlyTheAdministratorsSignaturePasses) {
+TEST(KovraUpdate, OnlyTheAdministratorsSignatureOfThisProgramPasses) {
   const QByteArray Private = GeneratePrivateKey();
   const QString Public = PublicKeyOf(Private);
   const QByteArray Program = "\x7f"
-                             "ELF the updater";
-  const QByteArray Signature = SignProgram(Program, Private);
+                             "ELF the program";
+  const QString Key = QStringLiteral("2.0.00000001");
+  const TProgramStamp Stamp = TProgramStamp::Of(Key, Program);
+  EXPECT_EQ(Stamp.Name, QStringLiteral("Vantorix"));
+  EXPECT_EQ(TProgramStamp::Of(QStringLiteral("update"), Program).Name, QStringLiteral("update"));
+  const QByteArray Signature = SignProgram(Stamp, Private);
   QString Why;
-  EXPECT_TRUE(VerifyProgramSignature(Program, Signature, Public, Why)) << Why.toStdString();
-  EXPECT_FALSE(VerifyProgramSignature(Program + "x", Signature, Public, Why));
-  EXPECT_FALSE(VerifyProgramSignature(Program, Signature, PublicKeyOf(GeneratePrivateKey()), Why));
-  EXPECT_FALSE(VerifyProgramSignature(Program, QByteArray(), Public, Why));
+  EXPECT_TRUE(VerifyProgramSignature(Stamp, Signature, Public, Why)) << Why.toStdString();
+  const struct {
+    const char* Case;
+    TProgramStamp Other;
+  } Others[] = {
+      {"other bytes", TProgramStamp::Of(Key, Program + "x")},
+      {"another key", TProgramStamp::Of(QStringLiteral("3.0.00000001"), Program)},
+      {"the updater's row", TProgramStamp::Of(QStringLiteral("update"), Program)},
+      {"another name", {QStringLiteral("load"), Key, Stamp.Digest}},
+  };
+  for (const auto& O : Others)
+    EXPECT_FALSE(VerifyProgramSignature(O.Other, Signature, Public, Why)) << O.Case;
+  EXPECT_FALSE(VerifyProgramSignature(Stamp, Signature, PublicKeyOf(GeneratePrivateKey()), Why));
+  EXPECT_FALSE(VerifyProgramSignature(Stamp, QByteArray(), Public, Why));
   EXPECT_TRUE(Why.contains(QStringLiteral("не подписана")));
-  EXPECT_FALSE(VerifyProgramSignature(Program, Signature.left(63), Public, Why));
+  EXPECT_FALSE(VerifyProgramSignature(Stamp, Signature.left(63), Public, Why));
   EXPECT_TRUE(Why.contains(QStringLiteral("повреждена"))) << "cut short is damaged, not unsigned";
-  EXPECT_FALSE(VerifyProgramSignature(Program, Signature, QString(), Why));
+  EXPECT_FALSE(VerifyProgramSignature(Stamp, Signature, QString(), Why));
   EXPECT_TRUE(Why.contains(QStringLiteral("PublicKey")));
-  EXPECT_FALSE(VerifyProgramSignature(Program, Signature, QString(), Why,
+  EXPECT_FALSE(VerifyProgramSignature(Stamp, Signature, QString(), Why,
                                       QStringLiteral("/etc/vantorix/site.ini")));
   EXPECT_TRUE(Why.contains(QStringLiteral("/etc/vantorix/site.ini"))) << Why.toStdString();
-  EXPECT_THROW(SignProgram(Program, "not a key"), Exception);
+  EXPECT_THROW(SignProgram(Stamp, "not a key"), Exception);
+}
+
+TEST(VersionKey, ComparedNumberByNumber) {
+  const struct {
+    const char *A, *B;
+    int Order;
+  } Cases[] = {{"8.33.04200694", "8.33.04200694", 0}, {"8.33.04200694", "8.33.04200695", -1},
+               {"10.0.00000000", "9.99.99999999", 1},  {"8.33", "8.33.00000000", 0},
+               {"1.2.00000003", "1.10.00000000", -1}};
+  for (const auto& C : Cases) {
+    EXPECT_EQ(VersionKey::Compare(QLatin1String(C.A), QLatin1String(C.B)), C.Order)
+        << C.A << " " << C.B;
+    EXPECT_EQ(VersionKey::Compare(QLatin1String(C.B), QLatin1String(C.A)), -C.Order);
+  }
+  for (const char* Key : {"1.0.00000001", "8.33.04200694"})
+    EXPECT_TRUE(VersionKey::IsVersion(QLatin1String(Key))) << Key;
+  for (const char* Key : {"update", "", "0.0.00000000", "1.x.2", "1..2"})
+    EXPECT_FALSE(VersionKey::IsVersion(QLatin1String(Key))) << Key;
 }
 
 TEST(KovraReports, WithoutABrowserOpenerTheUserIsTold) {

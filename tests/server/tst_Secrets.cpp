@@ -4,10 +4,13 @@
 #include "DataSet.h"
 #include "Exceptions.h"
 #include "RegisterTest.h"
+#include "SecretKey.h"
 #include "Secrets.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <sys/stat.h>
+#include <tuple>
 
 namespace {
 
@@ -133,6 +136,113 @@ TEST_P(CardSecrets, WithoutTheKeyHiddenUnchangeableAndKept) {
   }
   Secrets::SetKey(Key);
   EXPECT_EQ(Card(ID)->FieldByName(QStringLiteral("Pass"))->AsString(), QStringLiteral("2345"));
+}
+
+// Passwords an older build or a tool stored in the clear are sealed at the
+// first start that has the key, in one go; a second start finds none.
+TEST_P(CardSecrets, ClearPasswordsAreSealedAtTheFirstStartWithTheKey) {
+  const int A = Add("User", "ID", {"Login", "Pass", "MailPass"},
+                    {QStringLiteral("a"), QStringLiteral("1234"), QStringLiteral("почта")});
+  const int B = Add("User", "ID", {"Login", "SkypePass"}, {QStringLiteral("b"), QStringLiteral("sk")});
+  QTemporaryDir D;
+  const SecretKey::TOpened First = SecretKey::Open(*Db, D.filePath(QStringLiteral("k")), true);
+  EXPECT_TRUE(First.Loaded) << First.Problem.toStdString();
+  EXPECT_TRUE(First.Problem.isEmpty());
+  EXPECT_EQ(First.SealedNow, 3);
+  for (const auto& [Id, Column, Plain] :
+       {std::tuple{A, "Pass", "1234"}, std::tuple{A, "MailPass", "почта"},
+        std::tuple{B, "SkypePass", "sk"}}) {
+    EXPECT_TRUE(Secrets::IsSealed(Stored(Id, Column))) << Column;
+    EXPECT_EQ(Secrets::Open(Stored(Id, Column)), QString::fromUtf8(Plain)) << Column;
+  }
+  EXPECT_TRUE(Stored(B, "Pass").isEmpty()) << "a Null stays a Null";
+  EXPECT_EQ(SecretKey::Open(*Db, D.filePath(QStringLiteral("k")), true).SealedNow, 0);
+}
+
+// A key is made only while nothing is sealed: a missing one is said to be
+// missing, a foreign one refused, and in both cases the passwords stay
+// hidden and cannot be changed.
+TEST_P(CardSecrets, AMissingOrForeignKeyIsNeverTakenForTheRegistersOwn) {
+  QTemporaryDir D;
+  const QString Path = D.filePath(QStringLiteral("Vantorix.db.key"));
+  ASSERT_TRUE(SecretKey::Open(*Db, Path, true).Loaded);
+  auto New = Card(-1);
+  New->Insert();
+  New->FieldByName(QStringLiteral("Login"))->SetAsString(QStringLiteral("petrov"));
+  New->FieldByName(QStringLiteral("Pass"))->SetAsString(QStringLiteral("2345"));
+  New->Post();
+  const int ID = New->FieldByName(QStringLiteral("ID"))->AsInteger();
+  const QString Sealed = Stored(ID);
+
+  ASSERT_TRUE(QFile::remove(Path));
+  SecretKey::TOpened Missing = SecretKey::Open(*Db, Path, true);
+  EXPECT_FALSE(Missing.Loaded);
+  EXPECT_FALSE(QFile::exists(Path)) << "no new key over sealed passwords";
+  EXPECT_TRUE(Missing.Problem.contains(QStringLiteral("не создан"))) << Missing.Problem.toStdString();
+  EXPECT_FALSE(Secrets::HasKey());
+  EXPECT_EQ(Card(ID)->FieldByName(QStringLiteral("Pass"))->AsString(), Secrets::Hidden());
+
+  // Another register's key, even where this one's is expected.
+  const QString Foreign = D.filePath(QStringLiteral("foreign.key"));
+  Secrets::LoadKeyFile(Foreign, true);
+  for (const QString& P : {Foreign, Path}) {
+    if (P == Path) {
+      ASSERT_TRUE(QFile::copy(Foreign, Path));
+    }
+    const SecretKey::TOpened Other = SecretKey::Open(*Db, P, true);
+    EXPECT_FALSE(Other.Loaded);
+    EXPECT_TRUE(Other.Problem.contains(QStringLiteral("не от этой базы")))
+        << Other.Problem.toStdString();
+    EXPECT_FALSE(Secrets::HasKey());
+    auto C = Card(ID);
+    EXPECT_EQ(C->FieldByName(QStringLiteral("Pass"))->AsString(), Secrets::Hidden());
+    C->Edit();
+    EXPECT_THROW(C->FieldByName(QStringLiteral("Pass"))->SetAsString(QStringLiteral("9")),
+                 Exception);
+    C->Cancel();
+  }
+  EXPECT_EQ(Stored(ID), Sealed) << "nothing lost";
+}
+
+// A key file is read only when it is a file of the key's size that nobody
+// but its owner may read.
+TEST(SecretKey, OnlyAPrivateFileOfTheKeysSizeIsRead) {
+  QTemporaryDir D;
+  const QString Good = D.filePath(QStringLiteral("good.key"));
+  Secrets::LoadKeyFile(Good, true);
+  const QString Shared = D.filePath(QStringLiteral("shared.key"));
+  QFile::copy(Good, Shared);
+  QFile::setPermissions(Shared, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                    QFileDevice::ReadGroup);
+  const QString Big = D.filePath(QStringLiteral("big.key"));
+  {
+    QFile F(Big);
+    F.open(QIODevice::WriteOnly);
+    F.write(QByteArray(1 << 20, 'A'));
+    F.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  }
+  const QString Fifo = D.filePath(QStringLiteral("fifo.key"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(Fifo).constData(), 0600), 0);
+  const struct {
+    QString Path;
+    const char* Says;
+  } Cases[] = {
+      {Shared, "chmod 600"},
+      {QStringLiteral("/dev/zero"), "не обычный файл"},
+      {Fifo, "не обычный файл"},
+      {D.path(), "не обычный файл"},
+      {Big, "повреждён"},
+  };
+  for (const auto& C : Cases) {
+    try {
+      Secrets::LoadKeyFile(C.Path, true);
+      ADD_FAILURE() << C.Path.toStdString() << " was read";
+    } catch (const Exception& E) {
+      EXPECT_TRUE(E.Message().contains(QString::fromUtf8(C.Says)))
+          << C.Path.toStdString() << ": " << E.Message().toStdString();
+    }
+  }
+  EXPECT_EQ(Secrets::LoadKeyFile(Good, false).size(), 32);
 }
 
 TEST(SecretKey, MadeForItsOwnerAloneAndReadBack) {

@@ -40,6 +40,20 @@ TToolRun RunTool(const QStringList& Arguments, const QString& Folder = QString()
           QString::fromUtf8(P.readAllStandardError())};
 }
 
+// Every password of the cards is sealed, and there are some.
+void ExpectNoClearPassword(TConnection& C) {
+  for (const char* Column : {"Pass", "MailPass", "SkypePass"}) {
+    QSqlQuery Q = C.Execute(QStringLiteral(R"(SELECT COUNT(*), SUM(CASE WHEN "%1" LIKE 'vx1:%%'
+        THEN 1 ELSE 0 END) FROM "User" WHERE "%1" IS NOT NULL AND "%1" <> '')")
+                                .arg(QLatin1String(Column)));
+    ASSERT_TRUE(Q.next());
+    EXPECT_EQ(Q.value(0).toInt(), Q.value(1).toInt()) << Column << " in the clear";
+    if (qstrcmp(Column, "Pass") == 0) {
+      EXPECT_GT(Q.value(0).toInt(), 0);
+    }
+  }
+}
+
 } // namespace
 
 TEST(Tool, UnknownEnginesAndScalesAreRefusedBeforeAnythingIsMade) {
@@ -82,19 +96,44 @@ TEST(Tool, MakesAPostgresDatabaseThatFoldsCyrillic) {
     GTEST_SKIP() << "no PostgreSQL server configured (VX_PGHOST)";
   }
   const QString Name = QStringLiteral("vx_tool_%1").arg(QCoreApplication::applicationPid());
-  const TToolRun R = RunTool({QStringLiteral("--engine"), QStringLiteral("postgres"),
-                              QStringLiteral("--data-source"), TTestDatabase::PostgresDataSource(),
-                              QStringLiteral("--database"), Name, QStringLiteral("--demo")});
+  const QStringList Args{QStringLiteral("--engine"),      QStringLiteral("postgres"),
+                         QStringLiteral("--data-source"), TTestDatabase::PostgresDataSource(),
+                         QStringLiteral("--database"),    Name,
+                         QStringLiteral("--demo")};
+  // The demo's passwords are sealed with the installation's key, which a
+  // server's register must be given.
+  const TToolRun Keyless = RunTool(Args);
+  EXPECT_EQ(Keyless.ExitCode, 2);
+  EXPECT_TRUE(Keyless.Errors.contains(QStringLiteral("--key-file"))) << Keyless.Errors.toStdString();
+  QTemporaryDir Keys;
+  const TToolRun R =
+      RunTool(Args + QStringList{QStringLiteral("--key-file"), Keys.filePath(QStringLiteral("vx.key"))});
   EXPECT_EQ(R.ExitCode, 0) << R.Errors.toStdString();
   auto C = TTestDatabase::PostgresConnection(Name);
   ASSERT_NO_THROW(C->Open());
   QSqlQuery Q = C->Execute(QStringLiteral(R"(SELECT COUNT(*) FROM "Department")"));
   ASSERT_TRUE(Q.next());
   EXPECT_GT(Q.value(0).toInt(), 0) << "the demo organisation";
+  ExpectNoClearPassword(*C);
   C->Close();
   auto Server = TTestDatabase::PostgresConnection(QStringLiteral("postgres"));
   Server->Open();
   Server->Execute(QStringLiteral(R"(DROP DATABASE "%1" WITH (FORCE))").arg(Name));
+}
+
+TEST(Tool, TheDemoSealsItsPasswordsWithTheRegistersKey) {
+  QTemporaryDir Dir;
+  const QString File = Dir.filePath(QStringLiteral("demo.db"));
+  const TToolRun R = RunTool({QStringLiteral("--data-source"), File, QStringLiteral("--demo")});
+  ASSERT_EQ(R.ExitCode, 0) << R.Errors.toStdString();
+  const QString Key = File + QStringLiteral(".key");
+  ASSERT_TRUE(QFile::exists(Key)) << "the embedded database's own key, as the program makes it";
+  EXPECT_EQ(QFile::permissions(Key) & 0x0077, 0);
+  TConnection C;
+  C.SetEngine(engSQLite);
+  C.SetDataSource(File);
+  C.Open();
+  ExpectNoClearPassword(C);
 }
 
 TEST(Tool, NeedsNoWidgets) {

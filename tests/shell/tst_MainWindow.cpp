@@ -18,6 +18,8 @@
 #include "fmMain.h"
 #include "fmModelList.h"
 #include "fmNetComputer.h"
+#include "KovraLog.h"
+#include "TestProgram.h"
 #include "fmNetUser.h"
 
 #include <QCoreApplication>
@@ -52,6 +54,12 @@ protected:
         QStringLiteral(R"(INSERT INTO "VXProgramm" ("Version", "Programm", "Change",
             "Signature") VALUES (?, ?, ?, ?))"),
         {Version, Program, Change, Signature.isEmpty() ? QVariant() : QVariant(Signature)});
+  }
+  /// A program of its version note's key, signed for it, with its notes.
+  void StoreSigned(const QString& VersionText, const QString& Change) {
+    const QByteArray Program = TestProgram(VersionText);
+    const QString Version = FormatVersionKey(VersionText);
+    Store(Version, Program, Change, SignProgram(TProgramStamp::Of(Version, Program), PrivateKey));
   }
   std::unique_ptr<TMainFM> Make() {
     Module = std::make_unique<TTestModule>(Database->Connection(), Settings);
@@ -128,13 +136,14 @@ TEST_F(MainWindow, ANewerVersionStartsTheSignedUpdaterAndAsksToEnd) {
   QTemporaryDir Dir;
   const QString Marker = Dir.filePath(QStringLiteral("started"));
   const QByteArray Script = "#!/bin/sh\necho started > '" + Marker.toUtf8() + "'\n";
-  Store(QStringLiteral("99.0.00000001"), "new program", QStringLiteral("Новая версия"));
-  Store(QStringLiteral("update"), Script, QVariant(), SignProgram(Script, PrivateKey));
+  StoreSigned(QStringLiteral("99.0.0.1"), QStringLiteral("Новая версия"));
+  Store(QStringLiteral("update"), Script, QVariant(),
+        SignProgram(TProgramStamp::Of(QStringLiteral("update"), Script), PrivateKey));
   auto Main = Make();
   int Quits = 0;
   Main->RequestQuit = [&] { ++Quits; };
   Main->CheckProgramVersion();
-  EXPECT_TRUE(Messages.isEmpty());
+  EXPECT_TRUE(Messages.isEmpty()) << Messages.value(0).Text.toStdString();
   ASSERT_TRUE(QFile::exists(Updater()));
   EXPECT_TRUE(QFile::permissions(Updater()) & QFile::ExeOwner);
   EXPECT_EQ(Quits, 1);
@@ -145,11 +154,12 @@ TEST_F(MainWindow, ANewerVersionStartsTheSignedUpdaterAndAsksToEnd) {
 
 TEST_F(MainWindow, AnUpdaterWithoutTheRightSignatureIsNotRun) {
   const QByteArray Script = "#!/bin/sh\nexit 0\n";
-  Store(QStringLiteral("99.0.00000001"), "new program", QStringLiteral("Новая версия"));
-  Store(QStringLiteral("update"), Script, QVariant(), SignProgram(Script, GeneratePrivateKey()));
+  StoreSigned(QStringLiteral("99.0.0.1"), QStringLiteral("Новая версия"));
+  Store(QStringLiteral("update"), Script, QVariant(),
+        SignProgram(TProgramStamp::Of(QStringLiteral("update"), Script), GeneratePrivateKey()));
   auto Main = Make();
   ASSERT_EQ(Messages.size(), 1);
-  EXPECT_TRUE(Messages[0].Text.contains(QStringLiteral("не запущена")))
+  EXPECT_TRUE(Messages[0].Text.contains(QStringLiteral("подпись")))
       << Messages[0].Text.toStdString();
   EXPECT_FALSE(QFile::exists(Updater()));
   EXPECT_TRUE(Main->ChangeNotes().isEmpty()) << "the check ends at the failing step";
@@ -160,6 +170,64 @@ TEST_F(MainWindow, AnUpdaterWithoutTheRightSignatureIsNotRun) {
   Main->CheckProgramVersion();
   ASSERT_EQ(Messages.size(), 1);
   EXPECT_TRUE(Messages[0].Text.contains(QStringLiteral("нет программы обновления")));
+}
+
+// Stored versions that must start no updater: older ones, our own build
+// stored under a higher key (it would replace the program at every start),
+// and any after an update that put another version in place than meant.
+TEST_F(MainWindow, NoUpdateBackwardsNorInALoop) {
+  const QString OwnText = GetFileVersionText(false);
+  const QString Own = GetFileVersionKey(QStringLiteral("*"));
+  SetLogFileName(Folder.filePath(QStringLiteral("Vantorix.log")));
+  const QByteArray Script = "#!/bin/sh\nexit 0\n";
+  Store(QStringLiteral("update"), Script, QVariant(),
+        SignProgram(TProgramStamp::Of(QStringLiteral("update"), Script), PrivateKey));
+  const QString Higher = QStringLiteral("99.0.00000001");
+  const struct {
+    const char* Case;
+    std::function<void()> Stored;
+    QString UpdatedTo;
+    const char* Says; // nullptr: silence
+  } Cases[] = {
+      {"an older version", [&] { StoreSigned(QStringLiteral("0.1.0.1"), QStringLiteral("Старая")); },
+       QString(), nullptr},
+      {"our own build under a higher key",
+       [&] {
+         const QByteArray Program = TestProgram(OwnText);
+         Store(Higher, Program, QStringLiteral("Та же"),
+               SignProgram(TProgramStamp::Of(Higher, Program), PrivateKey));
+       },
+       QString(), "отвергнута"},
+      {"updated to another version than the one running",
+       [&] { StoreSigned(QStringLiteral("99.0.0.1"), QStringLiteral("Новая")); }, Higher,
+       "обновлена до версии 99.0.00000001"},
+  };
+  for (const auto& C : Cases) {
+    Database->Connection()->Execute(
+        QStringLiteral(R"(DELETE FROM "VXProgramm" WHERE "Version" <> 'update')"));
+    C.Stored();
+    Settings.UpdatedTo = C.UpdatedTo;
+    Messages.clear();
+    int Started = 0, Quits = 0;
+    auto Main = Make();
+    Main->StartProgram = [&](const QString&) { return ++Started > 0; };
+    Main->RequestQuit = [&] { ++Quits; };
+    Main->CheckProgramVersion();
+    EXPECT_FALSE(QFile::exists(Updater())) << C.Case;
+    EXPECT_EQ(Started + Quits, 0) << C.Case;
+    if (!C.Says) {
+      EXPECT_TRUE(Messages.isEmpty()) << C.Case;
+      continue;
+    }
+    ASSERT_FALSE(Messages.isEmpty()) << C.Case;
+    EXPECT_TRUE(Messages[0].Text.contains(QString::fromUtf8(C.Says)))
+        << C.Case << ": " << Messages[0].Text.toStdString();
+    QFile Log(LogFileName());
+    ASSERT_TRUE(Log.open(QIODevice::ReadOnly)) << C.Case;
+    EXPECT_TRUE(QString::fromUtf8(Log.readAll()).contains(QString::fromUtf8(C.Says))) << C.Case;
+  }
+  EXPECT_NE(Own, Higher);
+  SetLogFileName(QString());
 }
 
 TEST_F(MainWindow, NoStoredVersionMeansNothingToUpdate) {

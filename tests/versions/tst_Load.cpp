@@ -4,6 +4,8 @@
 #include "KovraUpdate.h"
 #include "LoadMain.h"
 #include "RegisterTest.h"
+#include "TestProgram.h"
+#include "Exceptions.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -70,26 +72,38 @@ TEST_P(Load, StoresSignedRowsAndReplacesAVersionInPlace) {
   EXPECT_FALSE(F.SaveProgramm());
   EXPECT_EQ(F.cbProgramm->count(), 0);
 
-  // A program without a version note is stored under 0.0.00000000.
-  F.cbProgramm->setEditText(Write(QStringLiteral("Vantorix"), "program one"));
+  // A program without a version note is no version: refused, nothing stored.
+  F.cbProgramm->setEditText(Write(QStringLiteral("Vantorix"), TestProgram(QString())));
+  EXPECT_THROW(F.SaveProgramm(), Exception);
+  EXPECT_EQ(Value(QStringLiteral(R"(SELECT COUNT(*) FROM "VXProgramm")")).toInt(), 0);
+
+  // Stored under the key its note gives, signed with name, key and bytes.
+  const QString Key = QStringLiteral("2.0.00000001");
+  F.cbProgramm->setEditText(Write(QStringLiteral("Vantorix"), TestProgram("2.0.0.1", "one")));
   ASSERT_TRUE(F.SaveProgramm());
-  const QVariant Id = Value(
-      QStringLiteral(R"(SELECT "ID" FROM "VXProgramm" WHERE "Version" = '0.0.00000000')"));
+  const QVariant Id =
+      Value(QStringLiteral(R"(SELECT "ID" FROM "VXProgramm" WHERE "Version" = ?)"), {Key});
   ASSERT_TRUE(Id.isValid());
   EXPECT_EQ(Value(QStringLiteral(R"(SELECT "Change" FROM "VXProgramm" WHERE "ID" = ?)"), {Id}),
             QStringLiteral("Новое"));
-  F.cbProgramm->setEditText(Write(QStringLiteral("Vantorix"), "program two"));
+  const QByteArray Two = TestProgram("2.0.0.1", "two");
+  F.cbProgramm->setEditText(Write(QStringLiteral("Vantorix"), Two));
   ASSERT_TRUE(F.SaveProgramm());
   EXPECT_EQ(Value(QStringLiteral(R"(SELECT COUNT(*) FROM "VXProgramm")")).toInt(), 1);
   EXPECT_EQ(Value(QStringLiteral(R"(SELECT "ID" FROM "VXProgramm")")), Id) << "the row kept";
   const QByteArray Program =
       Value(QStringLiteral(R"(SELECT "Programm" FROM "VXProgramm")")).toByteArray();
-  EXPECT_EQ(Program, QByteArray("program two"));
+  EXPECT_EQ(Program, Two);
+  const QByteArray Signature =
+      Value(QStringLiteral(R"(SELECT "Signature" FROM "VXProgramm")")).toByteArray();
   QString Why;
-  EXPECT_TRUE(VerifyProgramSignature(
-      Program, Value(QStringLiteral(R"(SELECT "Signature" FROM "VXProgramm")")).toByteArray(),
-      Public, Why))
+  EXPECT_TRUE(VerifyProgramSignature(TProgramStamp::Of(Key, Program), Signature, Public, Why))
       << Why.toStdString();
+  // The signature is of this program under this key, and no other.
+  EXPECT_FALSE(VerifyProgramSignature(TProgramStamp::Of(QStringLiteral("3.0.00000001"), Program),
+                                      Signature, Public, Why));
+  EXPECT_FALSE(VerifyProgramSignature(TProgramStamp::Of(QStringLiteral("update"), Program),
+                                      Signature, Public, Why));
 
   F.cbUpdate->setEditText(Write(QStringLiteral("update"), "updater"));
   ASSERT_TRUE(F.SaveUpdate());

@@ -41,9 +41,10 @@ TEST_P(SelfUpdate, AStoredVersionReplacesTheRunningProgram) {
   const QByteArray Key = GeneratePrivateKey();
   const QByteArray Updater = ReadFile(QStringLiteral(VX_UPDATE_FILE));
   Add("VXProgramm", "ID", {"Version", "Programm", "Signature"},
-      {QStringLiteral("update"), Updater, SignProgram(Updater, Key)});
+      {QStringLiteral("update"), Updater,
+       SignProgram(TProgramStamp::Of(QStringLiteral("update"), Updater), Key)});
   Add("VXProgramm", "ID", {"Version", "Programm", "Signature", "Change"},
-      {KeyB, B, SignProgram(B, Key), Notes});
+      {KeyB, B, SignProgram(TProgramStamp::Of(KeyB, B), Key), Notes});
 
   {
     QFile F(Program);

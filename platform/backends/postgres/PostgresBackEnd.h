@@ -36,6 +36,10 @@ public:
                                          TReadMode Mode = rmWhole) const override;
   std::vector<std::unique_ptr<TRowSource>>
   OpenReaders(TConnection& Db, const std::vector<TBoundSql>& Queries) const override;
+  bool ReadBlob(TConnection& Db, const QString& Table, const QString& Column, const QString& Key,
+                qint64 KeyValue, const TBlobSink& Sink) const override;
+  void WriteBlob(TConnection& Db, const QString& Table, const QString& Column, const QString& Key,
+                 qint64 KeyValue, qint64 Size, const TBlobSource& Source) const override;
   void DescribeColumn(const QSqlQuery& Query, int Column, TFieldType& Type,
                       int& Size) const override;
   bool IsConflict(const QSqlError& Error) const override;

@@ -26,6 +26,10 @@ public:
   std::unique_ptr<TRowSource> OpenReader(TConnection& Db, const QString& Sql,
                                          const QVariantList& Binds,
                                          TReadMode Mode = rmWhole) const override;
+  bool ReadBlob(TConnection& Db, const QString& Table, const QString& Column, const QString& Key,
+                qint64 KeyValue, const TBlobSink& Sink) const override;
+  void WriteBlob(TConnection& Db, const QString& Table, const QString& Column, const QString& Key,
+                 qint64 KeyValue, qint64 Size, const TBlobSource& Source) const override;
   void DescribeColumn(const QSqlQuery& Query, int Column, TFieldType& Type,
                       int& Size) const override;
   bool IsConflict(const QSqlError& Error) const override;
