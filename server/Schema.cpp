@@ -36,7 +36,8 @@ int Schema::Version(TConnection& Db) {
   return Q.next() ? Q.value(0).toInt() : 0;
 }
 
-void Schema::Migrate(TConnection& Db) {
+void Schema::Migrate(TConnection& Db, int UpTo) {
+  const int Last = UpTo < 0 ? LatestVersion() : std::min(UpTo, LatestVersion());
   const int Current = Version(Db);
   if (Current > LatestVersion())
     throw EDatabaseError(
@@ -46,7 +47,7 @@ void Schema::Migrate(TConnection& Db) {
             .arg(Current)
             .arg(LatestVersion()));
   Db.ApplyStorageOptions();
-  for (int V = Current + 1; V <= LatestVersion(); ++V) {
+  for (int V = Current + 1; V <= Last; ++V) {
     TTransaction T(Db);
     if (V == 1)
       Db.Execute(QStringLiteral(R"(CREATE TABLE "SchemaVersion" ("Version" INTEGER NOT NULL))"));

@@ -13,10 +13,10 @@ namespace Schema {
 int LatestVersion();
 /// The version a database holds: 0 for an empty one.
 int Version(TConnection& Db);
-/// Brings the database to the latest version, one migration per
-/// transaction. A database newer than the program is refused with a
-/// message and left as it is.
-void Migrate(TConnection& Db);
+/// Brings the database to the latest version (or to UpTo, for the tests of
+/// a migration), one migration per transaction. A database newer than the
+/// program is refused with a message and left as it is.
+void Migrate(TConnection& Db, int UpTo = -1);
 
 } // namespace Schema
 

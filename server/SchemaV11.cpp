@@ -1,9 +1,11 @@
 // Schema version 11: the check value of the key of passwords (a known text
 // sealed with the key the register's passwords are sealed with), by which a
-// program tells a foreign or a missing key from the register's own; and, on
-// PostgreSQL, stored programs kept uncompressed, so that they are read in
-// slices without the server unpacking the whole file for each (a stored
-// program is read in pieces, never held whole).
+// program tells a foreign or a missing key from the register's own; and
+// stored programs kept so that they are written and read in pieces, never
+// held whole: on PostgreSQL uncompressed, so that a slice is read without
+// the server unpacking the whole file; on SQLite as the row's last column,
+// the only place where SQLite makes room for a large value without
+// building it in memory.
 #include "Schema.h"
 
 #include "Connection.h"
@@ -12,10 +14,26 @@ QStringList SchemaV11(TConnection& Db) {
   const TBackEnd& D = Db.BackEnd();
   QStringList R{D.TableText(QStringLiteral(R"(CREATE TABLE "SecretCheck" ("Sealed" %1 NOT NULL))")
                                 .arg(D.TypeName(ftString, 200)))};
-  if (Db.Engine() == engPostgreSQL)
+  if (Db.Engine() == engPostgreSQL) {
     R << QStringLiteral(R"(ALTER TABLE "VXProgramm" ALTER COLUMN "Programm" SET STORAGE EXTERNAL)")
       // Stored anew, so that programs already there are kept so too.
       << QStringLiteral(R"(UPDATE "VXProgramm" SET "Programm" = "Programm" || ''::bytea
                            WHERE "Programm" IS NOT NULL)");
+  } else {
+    // SQLite's way to move a column: the table made anew and filled.
+    R << D.TableText(QStringLiteral(R"(CREATE TABLE "VXProgramm_11" (
+           "ID" %1,
+           "Version" VARCHAR(50) NOT NULL UNIQUE,
+           "Change" TEXT,
+           "Signature" %2,
+           "Programm" %2))")
+                         .arg(D.IdentityKey(ftSmallint), D.TypeName(ftBlob)))
+      << QStringLiteral(R"(INSERT INTO "VXProgramm_11" ("ID", "Version", "Change", "Signature",
+                             "Programm")
+                           SELECT "ID", "Version", "Change", "Signature", "Programm"
+                           FROM "VXProgramm")")
+      << QStringLiteral(R"(DROP TABLE "VXProgramm")")
+      << QStringLiteral(R"(ALTER TABLE "VXProgramm_11" RENAME TO "VXProgramm")");
+  }
   return R;
 }

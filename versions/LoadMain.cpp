@@ -242,39 +242,66 @@ void TLoadFM::NewKey() {
   ShowPublicKey();
 }
 
+namespace {
+
+// The SHA-256 of what the file holds from where it stands, read in pieces.
+QByteArray FileDigest(QFile& File) {
+  QCryptographicHash Digest(QCryptographicHash::Sha256);
+  if (!Digest.addData(&File))
+    throw Exception(
+        QStringLiteral("Файл «%1» не прочитан: %2.").arg(File.fileName(), File.errorString()));
+  return Digest.result();
+}
+
+} // namespace
+
 void TLoadFM::Store(const QString& Version, const QString& ProgramPath, const QVariant& Notes) {
   const QByteArray Key = PrivateKey();
   QFile Program(ProgramPath);
   if (!Program.open(QIODevice::ReadOnly))
     throw Exception(
         QStringLiteral("Файл «%1» не прочитан: %2.").arg(ProgramPath, Program.errorString()));
-  if (Program.size() == 0) throw Exception(QStringLiteral("Файл «%1» пуст.").arg(ProgramPath));
+  const qint64 Size = Program.size();
+  if (Size == 0) throw Exception(QStringLiteral("Файл «%1» пуст.").arg(ProgramPath));
+  const QByteArray Digest = FileDigest(Program);
+  const QByteArray Signature = SignProgram({TProgramStamp::NameOf(Version), Version, Digest}, Key);
+  Program.seek(0);
+
   TConnection& Db = *taProg->Connection();
+  const TBackEnd& Engine = Db.BackEnd();
+  const QString Table = QStringLiteral("VXProgramm"), Column = QStringLiteral("Programm"),
+                KeyColumn = QStringLiteral("ID");
   // The row, its program and its signature together, or nothing.
   TTransaction Transaction(Db);
   OpenWithParams(taProg, {Version});
   if (!taProg->IsEmpty()) {
+    // The old program dropped first, unread: an engine that rewrites a
+    // whole row for a change of one column (SQLite) would otherwise read
+    // the whole program for the change of its notes.
+    Engine.WriteBlob(Db, Table, Column, KeyColumn,
+                     taProg->FieldByName(KeyColumn)->Value().toLongLong(), 0,
+                     [](char*, qsizetype) -> qsizetype { return 0; });
     taProg->Edit();
   } else {
     taProg->Insert();
     taProg->FieldByName(QStringLiteral("Version"))->SetAsString(Version);
   }
   if (Notes.isValid()) taProg->FieldByName(QStringLiteral("Change"))->SetValue(Notes);
+  taProg->FieldByName(QStringLiteral("Signature"))->SetValue(Signature);
   taProg->Post();
-  // Signed is what was stored: the bytes as they went into the database.
-  QCryptographicHash Digest(QCryptographicHash::Sha256);
-  Db.BackEnd().WriteBlob(Db, QStringLiteral("VXProgramm"), QStringLiteral("Programm"),
-                         QStringLiteral("ID"),
-                         taProg->FieldByName(QStringLiteral("ID"))->Value().toLongLong(),
-                         Program.size(), [&](char* Buffer, qsizetype Capacity) -> qsizetype {
-                           const qint64 Read = Program.read(Buffer, Capacity);
-                           if (Read > 0) Digest.addData(QByteArrayView(Buffer, Read));
-                           return Read;
-                         });
-  taProg->Edit();
-  taProg->FieldByName(QStringLiteral("Signature"))
-      ->SetValue(SignProgram({TProgramStamp::NameOf(Version), Version, Digest.result()}, Key));
-  taProg->Post();
+  // The program last, in pieces; signed is what was read before, and the
+  // same bytes must go in.
+  QCryptographicHash Stored(QCryptographicHash::Sha256);
+  Engine.WriteBlob(Db, Table, Column, KeyColumn, taProg->FieldByName(KeyColumn)->Value().toLongLong(),
+                   Size, [&](char* Buffer, qsizetype Capacity) -> qsizetype {
+                     const qint64 Read = Program.read(Buffer, Capacity);
+                     if (Read > 0) Stored.addData(QByteArrayView(Buffer, Read));
+                     return Read;
+                   });
+  if (Stored.result() != Digest)
+    throw Exception(QStringLiteral("Файл «%1» изменился, пока его записывали: версия не записана. "
+                                   "Повторите запись.")
+                        .arg(ProgramPath));
   Transaction.Commit();
 }
 

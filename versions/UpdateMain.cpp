@@ -165,10 +165,14 @@ void TUpdateFM::Update() {
   const QString InPlace = QFileInfo::exists(ProgramPath())
                               ? ProgramFile::FileVersion(ProgramPath())
                               : QString();
-  if (!InPlace.isEmpty() && VersionKey::Compare(Version, FormatVersionKey(InPlace)) <= 0)
-    throw Exception(QStringLiteral("Установлена версия %1, а новейшая в базе данных — %2: "
-                                   "программа не заменена.")
-                        .arg(FormatVersionKey(InPlace), Version));
+  if (!InPlace.isEmpty() && VersionKey::Compare(Version, FormatVersionKey(InPlace)) <= 0) {
+    // Nothing newer (an earlier run finished the swap, or the updater was
+    // started by hand): the program in place is started as it is.
+    Step(QStringLiteral("Установлена последняя версия программы"));
+    StartProgram(ProgramPath(), {});
+    pbDone->setValue(4);
+    return;
+  }
   FetchProgram(*FConnection, Version, FPublicKey, SettingsFile, NewPath());
   if (!QFile::setPermissions(NewPath(), QFile::permissions(NewPath()) | QFileDevice::ExeOwner |
                                             QFileDevice::ExeUser | QFileDevice::ExeGroup |

@@ -19,7 +19,7 @@ VX_RUN_PACKAGES=(
 # What the test command needs beside the build packages.
 VX_TEST_PACKAGES=(
   libgtest-dev libbenchmark-dev postgresql util-linux iproute2
-  slapd ldap-utils chromium poppler-utils openssl
+  slapd ldap-utils chromium poppler-utils openssl strace
 )
 
 vx_log() { printf '==> %s\n' "$*" >&2; }

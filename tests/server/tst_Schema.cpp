@@ -244,3 +244,47 @@ TEST(SchemaServer, AMissingRightToAddTheSearchExtensionIsExplained) {
   Server->Execute(QStringLiteral(R"(DROP DATABASE "%1" WITH (FORCE))").arg(Name));
   Server->Execute(QStringLiteral(R"(DROP ROLE "%1")").arg(Name));
 }
+
+// Version 11 on a register of version 10 that holds a program: the row
+// whole, and the program kept where it is written and read in pieces.
+TEST_P(Schema_, StoredProgramsSurviveVersion11) {
+  TTestDatabase Old(GetParam());
+  TConnection& C = *Old.Connection();
+  Schema::Migrate(C, 10);
+  ASSERT_EQ(Schema::Version(C), 10);
+  const QByteArray Program = QByteArray(3 << 20, 'p') + QByteArray("\0\x01end", 5);
+  C.Execute(QStringLiteral(R"(INSERT INTO "VXProgramm" ("Version", "Programm", "Change",
+      "Signature") VALUES ('1.0.00000001', ?, 'заметки', ?))"),
+            {Program, QByteArray("signature")});
+  Schema::Migrate(C);
+  EXPECT_EQ(Schema::Version(C), Schema::LatestVersion());
+  QSqlQuery Q = C.Execute(QStringLiteral(
+      R"(SELECT "ID", "Version", "Programm", "Change", "Signature" FROM "VXProgramm")"));
+  ASSERT_TRUE(Q.next());
+  EXPECT_EQ(Q.value(1).toString(), QStringLiteral("1.0.00000001"));
+  EXPECT_EQ(Q.value(2).toByteArray(), Program);
+  EXPECT_EQ(Q.value(3).toString(), QStringLiteral("заметки"));
+  EXPECT_EQ(Q.value(4).toByteArray(), QByteArray("signature"));
+  QByteArray Read;
+  EXPECT_TRUE(C.BackEnd().ReadBlob(C, QStringLiteral("VXProgramm"), QStringLiteral("Programm"),
+                                   QStringLiteral("ID"), Q.value(0).toLongLong(),
+                                   [&](const char* D, qsizetype N) { Read.append(D, N); }));
+  EXPECT_EQ(Read, Program);
+  if (GetParam() == engPostgreSQL) {
+    QSqlQuery S = C.Execute(QStringLiteral(R"(SELECT attstorage, pg_column_size(v."Programm")
+        FROM pg_attribute, "VXProgramm" v WHERE attrelid = '"VXProgramm"'::regclass
+        AND attname = 'Programm')"));
+    ASSERT_TRUE(S.next());
+    EXPECT_EQ(S.value(0).toString(), QStringLiteral("e")) << "kept uncompressed";
+    EXPECT_GE(S.value(1).toLongLong(), Program.size()) << "stored anew so";
+  } else {
+    const QList<TColumnInfo> Columns = C.BackEnd().Columns(C, QStringLiteral("VXProgramm"));
+    ASSERT_FALSE(Columns.isEmpty());
+    EXPECT_EQ(Columns.last().Name, QStringLiteral("Programm")) << "the row's last column";
+  }
+  // A new row still gets a key of its own.
+  C.Execute(QStringLiteral(R"(INSERT INTO "VXProgramm" ("Version") VALUES ('update'))"));
+  QSqlQuery Keys = C.Execute(QStringLiteral(R"(SELECT COUNT(DISTINCT "ID") FROM "VXProgramm")"));
+  ASSERT_TRUE(Keys.next());
+  EXPECT_EQ(Keys.value(0).toInt(), 2);
+}

@@ -29,8 +29,6 @@ QByteArray TestProgram(const QString& FileVersion, const QByteArray& Body) {
   D[4] = 2; // 64-bit
   D[5] = 1; // little-endian
   D[6] = 1;
-  D.append(Body);
-  Align(D, 8);
   const qsizetype Names = D.size();
   const QByteArray NameTable("\0.shstrtab\0.note.vantorix\0", 26);
   D.append(NameTable);
@@ -63,6 +61,7 @@ QByteArray TestProgram(const QString& FileVersion, const QByteArray& Body) {
   Put16(D, 0x3A, 64);
   Put16(D, 0x3C, 3);
   Put16(D, 0x3E, 1);
-  return D;
+  // The body last, so that a test may append a large one piece by piece.
+  return D + Body;
 }
 

@@ -98,20 +98,20 @@ TEST_P(Update, ReplacesTheProgramKeepingTheOldAsBackup) {
 }
 
 // Only forward: a stored version older than the one in place, or the same,
-// is never put there (the program it replaced would fetch it again).
+// is never put there; the program in place is started as it is.
 TEST_P(Update, NeverBackwardsNorTheSameAgain) {
   Store(QStringLiteral("1.0.0.1"));
   for (const char* InPlace : {"1.0.0.1", "1.5.0.0"}) {
     const QByteArray Program = TestProgram(QString::fromLatin1(InPlace), "in place");
     Put("Vantorix", Program);
-    Messages.clear();
-    EXPECT_FALSE(Updater()->Run()) << InPlace;
+    Started.clear();
+    EXPECT_TRUE(Updater()->Run()) << InPlace;
     EXPECT_EQ(Read("Vantorix"), Program) << InPlace;
     EXPECT_FALSE(QFileInfo::exists(Path("Vantorix.bak"))) << InPlace;
-    ASSERT_EQ(Messages.size(), 1);
-    EXPECT_TRUE(Messages[0].contains(QStringLiteral("не заменена"))) << Messages[0].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(Path("Vantorix.new"))) << InPlace;
+    EXPECT_EQ(Started, QList<QStringList>{QStringList{Path("Vantorix")}}) << InPlace;
   }
-  EXPECT_TRUE(Started.isEmpty());
+  EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'|').toStdString();
 }
 
 // Refused before anything in the folder changes: a stored row that is not
@@ -210,8 +210,7 @@ TEST_P(Update, AnInterruptedRunIsUndoneAndFinishedByTheNext) {
     EXPECT_TRUE(QFileInfo::exists(Path("Vantorix"))) << S.Killed << ": a program in place";
     EXPECT_FALSE(QFileInfo::exists(Path("Vantorix.new"))) << S.Killed;
     EXPECT_FALSE(QFileInfo::exists(Path("Vantorix.new.part"))) << S.Killed;
-    const bool Current = Read("Vantorix") == New;
-    EXPECT_EQ(U->Run(), !Current) << S.Killed << ": the version in place is not put there again";
+    ASSERT_TRUE(U->Run()) << S.Killed;
     EXPECT_EQ(Read("Vantorix"), New) << S.Killed;
   }
 }
