@@ -118,9 +118,10 @@ public:
                                    const QString& Database, int TimeoutSeconds) const = 0;
   /// Checks made before the engine touches the data source (EDatabaseRefused).
   virtual void CheckBeforeOpen(const QString& DataSource) const;
-  /// After a failed opening: whether the server is up and accepting
-  /// connections, so that it was the login it refused.
-  virtual bool ServerAccepts(const QString&, int /*TimeoutSeconds*/) const { return false; }
+  /// After a failed opening, from the failure's own message: whether the
+  /// server was reached and refused the login (no second attempt is made
+  /// to find out, which would cost another login and leave its own trace).
+  virtual bool LoginRefused(const QString& /*Message*/) const { return false; }
   /// Set-up and checks of a connection just opened; a refusal throws
   /// EDatabaseRefused, and the connection is closed by the caller.
   virtual void AfterOpen(TConnection& Db) const = 0;
@@ -214,6 +215,8 @@ public:
   virtual bool IsConflict(const QSqlError& Error) const = 0;
   /// Whether the login lacks a right the statement needs.
   virtual bool IsDenied(const QSqlError&) const { return false; }
+  /// Whether the statement ran out of its time (a statement time-out).
+  virtual bool IsTimedOut(const QSqlError&) const { return false; }
   /// The message for the user: conflicts and constraint failures in Russian, followed by
   /// the engine's own text; other errors as the engine put them.
   QString ErrorMessage(const QSqlError& Error) const;

@@ -83,9 +83,7 @@ void TConnection::Open() {
     QSqlDatabase::removeDatabase(FName);
     QString Text = E.databaseText().trimmed();
     if (Text.isEmpty()) Text = E.text().trimmed();
-    // Told apart only for a given login: asking costs a second attempt.
-    if (!FLoginUser.isEmpty() && FBackEnd->ServerAccepts(FDataSource, FTimeout))
-      throw EDatabaseLogin(Text);
+    if (!FLoginUser.isEmpty() && FBackEnd->LoginRefused(Text)) throw EDatabaseLogin(Text);
     throw EDatabaseError(Text);
   }
   try {
@@ -125,6 +123,7 @@ void TConnection::CheckConnected() const {
 void TConnection::RaiseError(const QSqlError& Error) const {
   if (FBackEnd->IsConflict(Error)) throw EDatabaseConflict(FBackEnd->ErrorMessage(Error));
   if (FBackEnd->IsDenied(Error)) throw EDatabaseDenied(FBackEnd->ErrorMessage(Error));
+  if (FBackEnd->IsTimedOut(Error)) throw EDatabaseBusy(FBackEnd->ErrorMessage(Error));
   throw EDatabaseError(FBackEnd->ErrorMessage(Error));
 }
 

@@ -39,6 +39,13 @@ public:
   using EDatabaseError::EDatabaseError;
 };
 
+/// The statement ran out of the time it was given (a locked table, a
+/// statement time-out): the database is busy, the work may be tried later.
+class EDatabaseBusy : public EDatabaseError {
+public:
+  using EDatabaseError::EDatabaseError;
+};
+
 /// The database refused the statement for want of a right of the login.
 class EDatabaseDenied : public EDatabaseError {
 public:

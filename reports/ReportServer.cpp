@@ -7,17 +7,13 @@
 #include "Secrets.h"
 
 #include <QDateTime>
-#include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
-#include <QHttpServerRequest>
-#include <QHttpServerResponder>
-#include <QHttpServerResponse>
-#include <QMetaEnum>
 #include <QSettings>
-#include <QSslConfiguration>
+#include <QSslCipher>
 #include <QSslKey>
+#include <QUrl>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -34,17 +30,6 @@ QByteArray ReadFile(const QString& Path, const char* What) {
   return F.readAll();
 }
 
-TReportServer::TAnswer Refusal(int Status, const QString& Title, const QString& Why) {
-  return {Status, Report::Missing(Title, Why), QString(), QString()};
-}
-
-// What the page's address asks for: the report text after the folder, or
-// empty when the address is not one of the folder's.
-QString ReportText(const QHttpServerRequest& Request) {
-  const QString Query = QUrl::fromPercentEncoding(Request.url().query(QUrl::FullyEncoded).toUtf8());
-  return Query.startsWith(Folder) ? Query.mid(Folder.size()) : QString();
-}
-
 // Text from outside on one log line: control characters (a line break in a
 // login name would forge a line) as spaces.
 QString OneLine(QString Text) {
@@ -53,7 +38,50 @@ QString OneLine(QString Text) {
   return Text;
 }
 
+// A whole number setting within its range; Error names it otherwise.
+int Number(const QSettings& S, const char* Key, int Default, int Min, int Max, QString& Error,
+           const QString& FileName) {
+  const QString Text = S.value(QLatin1String(Key)).toString().trimmed();
+  if (Text.isEmpty()) return Default;
+  bool Ok = false;
+  const int V = Text.toInt(&Ok);
+  if (Ok && V >= Min && V <= Max) return V;
+  if (Error.isEmpty())
+    Error = QStringLiteral("Неверное значение «%1» в [ReportServer] %2 файла %3: нужно число от %4 "
+                           "до %5.")
+                .arg(Text, QLatin1String(Key), FileName)
+                .arg(Min)
+                .arg(Max);
+  return Default;
+}
+
+// Files this process may open; raised to what the system allows (at most
+// 65,536), so that connections are capped by the server, not refused by
+// the system mid-accept.
+rlim_t FileLimit() {
+  rlimit L{};
+  if (getrlimit(RLIMIT_NOFILE, &L) != 0) return 1024;
+  const rlim_t Wanted = std::min<rlim_t>(L.rlim_max, 65536);
+  if (L.rlim_cur < Wanted) {
+    L.rlim_cur = Wanted;
+    setrlimit(RLIMIT_NOFILE, &L);
+    getrlimit(RLIMIT_NOFILE, &L);
+  }
+  return L.rlim_cur;
+}
+
 } // namespace
+
+class TReportServer::TListener : public QTcpServer {
+public:
+  explicit TListener(std::function<void(qintptr)> OnAccept) : FOnAccept(std::move(OnAccept)) {}
+
+protected:
+  void incomingConnection(qintptr Socket) override { FOnAccept(Socket); }
+
+private:
+  std::function<void(qintptr)> FOnAccept;
+};
 
 TReportServerSettings TReportServerSettings::Load(const QString& FileName) {
   TReportServerSettings R;
@@ -62,16 +90,10 @@ TReportServerSettings TReportServerSettings::Load(const QString& FileName) {
   S.beginGroup(QStringLiteral("ReportServer"));
   const QString Address = S.value(QStringLiteral("Address")).toString().trimmed();
   if (!Address.isEmpty()) R.Address = QHostAddress(Address);
-  QString Port = S.value(QStringLiteral("Port")).toString().trimmed();
-  if (Port.isEmpty()) Port = QStringLiteral("443");
-  bool Number = false;
-  const uint P = Port.toUInt(&Number);
-  if (Number && P >= 1 && P <= 65535)
-    R.Port = quint16(P);
-  else if (R.Install.Error.isEmpty())
-    R.Install.Error = QStringLiteral("Неверный порт «%1» в [ReportServer] Port файла %2: нужно "
-                                     "число от 1 до 65535.")
-                          .arg(Port, FileName);
+  QString& Error = R.Install.Error;
+  R.Port = quint16(Number(S, "Port", 443, 1, 65535, Error, FileName));
+  R.Workers = Number(S, "Workers", R.Workers, 1, 256, Error, FileName);
+  R.MaxConnections = Number(S, "MaxConnections", R.MaxConnections, 16, 1000000, Error, FileName);
   R.Certificate = R.Install.InFolder(S.value(QStringLiteral("Certificate")).toString().trimmed());
   R.Key = R.Install.InFolder(S.value(QStringLiteral("Key")).toString().trimmed());
   R.Log = R.Install.InFolder(S.value(QStringLiteral("Log")).toString().trimmed());
@@ -79,37 +101,38 @@ TReportServerSettings TReportServerSettings::Load(const QString& FileName) {
 }
 
 TReportServer::TReportServer(const TReportServerSettings& Settings, QObject* AOwner)
-    : QObject(AOwner), FSettings(Settings) {
-  FServer.route(ViewerPath, [this](const QHttpServerRequest& Request) {
-    QElapsedTimer Clock;
-    Clock.start();
-    const TAnswer A = Answer(Request);
-    Record(Request, A, Clock.elapsed());
-    return Response(A);
-  });
-  FServer.setMissingHandler([this](const QHttpServerRequest& Request,
-                                   QHttpServerResponder&& Responder) {
-    const TAnswer A = Refusal(404, QStringLiteral("Страница не найдена"),
-                              QStringLiteral("По этому адресу отчётов нет."));
-    Record(Request, A, 0);
-    Response(A).write(std::move(Responder));
-  });
+    : QObject(AOwner), FSettings(Settings),
+      FListener(std::make_unique<TListener>([this](qintptr S) { Accept(S); })) {}
+
+TReportServer::~TReportServer() {
+  FListener->close();
+  // Each worker ends its logins in its own thread, then stops.
+  for (TWorkerState& W : FWorkers)
+    QMetaObject::invokeMethod(W.Worker.get(), [Worker = W.Worker.get()] { Worker->CloseAll(); },
+                              Qt::BlockingQueuedConnection);
+  FWorkers.clear();
 }
 
-QHttpServerResponse TReportServer::Response(const TAnswer& A) {
-  QHttpServerResponse R(QByteArrayLiteral("text/html; charset=utf-8"), A.Html.toUtf8(),
-                        QHttpServerResponse::StatusCode(A.Status));
-  // Pages with passwords are neither kept by the browser nor allowed to
-  // load anything.
-  R.addHeader(QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-store"));
-  R.addHeader(QByteArrayLiteral("Content-Security-Policy"),
-              QByteArrayLiteral("default-src 'none'; style-src 'unsafe-inline'"));
-  R.addHeader(QByteArrayLiteral("X-Content-Type-Options"), QByteArrayLiteral("nosniff"));
-  R.addHeader(QByteArrayLiteral("Referrer-Policy"), QByteArrayLiteral("no-referrer"));
-  if (A.Status == 401)
-    R.addHeader(QByteArrayLiteral("WWW-Authenticate"),
-                QByteArrayLiteral("Basic realm=\"Vantorix\", charset=\"UTF-8\""));
-  return R;
+QSslConfiguration TReportServer::TlsOf(const QList<QSslCertificate>& Chain, const QSslKey& Key) {
+  QSslConfiguration Tls = QSslConfiguration::defaultConfiguration();
+  Tls.setLocalCertificateChain(Chain);
+  Tls.setPrivateKey(Key);
+  Tls.setProtocol(QSsl::TlsV1_2OrLater);
+  // Only suites whose keys die with the connection and whose cipher
+  // authenticates what it decrypts: TLS 1.3's, and TLS 1.2's ECDHE with
+  // GCM or ChaCha20-Poly1305. No static RSA key exchange, CBC or PSK.
+  QList<QSslCipher> Ciphers;
+  for (const QSslCipher& C : QSslConfiguration::supportedCiphers()) {
+    const QString Encryption = C.encryptionMethod();
+    const bool Aead = Encryption.contains(QLatin1String("GCM")) ||
+                      Encryption.contains(QLatin1String("POLY1305"), Qt::CaseInsensitive);
+    if (C.protocol() == QSsl::TlsV1_3 ||
+        (C.keyExchangeMethod() == u"ECDH" && Aead &&
+         (C.authenticationMethod() == u"RSA" || C.authenticationMethod() == u"ECDSA")))
+      Ciphers.append(C);
+  }
+  Tls.setCiphers(Ciphers);
+  return Tls;
 }
 
 quint16 TReportServer::Start() {
@@ -128,11 +151,7 @@ quint16 TReportServer::Start() {
   if (Key.isNull())
     throw Exception(QStringLiteral("В «%1» нет закрытого ключа RSA или EC в формате PEM без пароля.")
                         .arg(FSettings.Key));
-  QSslConfiguration Tls = QSslConfiguration::defaultConfiguration();
-  Tls.setLocalCertificateChain(Chain);
-  Tls.setPrivateKey(Key);
-  Tls.setProtocol(QSsl::TlsV1_2OrLater);
-  FServer.sslSetup(Tls);
+  FTls = TlsOf(Chain, Key);
 
   // Without the key of the cards' passwords the pages show them hidden.
   auto Hidden = [this](const QString& Why) {
@@ -152,25 +171,63 @@ quint16 TReportServer::Start() {
   if (FSettings.Address.isNull())
     throw Exception(QStringLiteral("Неверный адрес в [ReportServer] Address файла %1.")
                         .arg(FSettings.Install.FileName));
-  const quint16 Port = FServer.listen(FSettings.Address, FSettings.Port);
-  if (!Port)
+  TReportWorkerSettings Work;
+  Work.Install = FSettings.Install;
+  Work.StatementTimeoutMs = FSettings.StatementTimeoutMs;
+  Work.KeepLoginMs = FSettings.KeepLoginMs;
+  // The files a connection, a kept login and the server's own need: the
+  // connections are capped below what is left.
+  const qint64 Files = qint64(FileLimit());
+  const qint64 Reserve = 64 + qint64(FSettings.Workers) * (Work.MaxKeptLogins + 2);
+  FLimit = int(std::clamp<qint64>(std::min<qint64>(FSettings.MaxConnections, Files - Reserve), 16,
+                                  FSettings.MaxConnections));
+  if (Files - Reserve < 16) Work.MaxKeptLogins = 1;
+  for (int I = 0; I < FSettings.Workers; ++I)
+    FWorkers.push_back({std::make_unique<TReportWorker>(Work), false});
+  FServing.resize(FWorkers.size());
+  if (!FListener->listen(FSettings.Address, FSettings.Port))
     throw Exception(QStringLiteral("Не удаётся принимать соединения на %1, порт %2 (занят или "
                                    "нужны права на порты ниже 1024).")
                         .arg(FSettings.Address.toString())
                         .arg(FSettings.Port));
-  return Port;
+  return FListener->serverPort();
 }
 
-TReportServer::TAnswer TReportServer::Answer(const QHttpServerRequest& Request) {
-  if (Request.method() != QHttpServerRequest::Method::Get)
-    return Refusal(405, QStringLiteral("Запрос не принят"),
-                   QStringLiteral("Отчёты открываются только для чтения (GET)."));
-  const QString Text = ReportText(Request);
-  if (Text.isEmpty())
-    return Refusal(404, QStringLiteral("Страница не найдена"),
-                   QStringLiteral("По этому адресу отчётов нет."));
-  // "Basic " + base64 of "name:password"; the password lives only here.
-  const QByteArray Header = Request.value(QByteArrayLiteral("Authorization"));
+void TReportServer::Accept(qintptr Socket) {
+  if (FClients.size() >= FLimit) {
+    // Over the cap a connection is closed at once: the server keeps its
+    // files for the connections it serves.
+    ::close(int(Socket));
+    if (FRefusedConnections++ % 1000 == 0 && FLog)
+      FLog(QStringLiteral("%1 соединений открыто, новые закрываются сразу (закрыто %2).")
+               .arg(FLimit)
+               .arg(FRefusedConnections));
+    return;
+  }
+  auto* Client = new THttpConnection(
+      Socket, FTls, FSettings.Timeouts,
+      [this](THttpConnection* C, const THttpHead& Head) { Request(C, Head); }, this);
+  FClients.insert(Client->Id(), Client);
+  connect(Client, &THttpConnection::Closed, this, &TReportServer::Closed);
+}
+
+void TReportServer::Request(THttpConnection* Client, const THttpHead& Head) {
+  const QString Address = Client->PeerAddress();
+  auto Refuse = [&](int Status, const QString& Title, const QString& Why,
+                    const QString& Who = QString()) {
+    Reply(Client, Head, Status, Report::Missing(Title, Why), Who, QString(), 0, 0, Address);
+  };
+  if (Head.Method != "GET" && Head.Method != "HEAD")
+    return Refuse(405, QStringLiteral("Запрос не принят"),
+                  QStringLiteral("Отчёты открываются только для чтения (GET)."));
+  const QUrl Url(QString::fromLatin1(Head.Target), QUrl::StrictMode);
+  const QString Query = QUrl::fromPercentEncoding(Url.query(QUrl::FullyEncoded).toUtf8());
+  if (!Url.isValid() || Url.path() != ViewerPath || !Query.startsWith(Folder))
+    return Refuse(404, QStringLiteral("Страница не найдена"),
+                  QStringLiteral("По этому адресу отчётов нет."));
+  // "Basic " + base64 of "name:password"; the password lives only here and
+  // in the person's own connection.
+  const QByteArray Header = Head.Field("Authorization");
   QString User, Password;
   if (Header.startsWith("Basic ")) {
     const QString Pair = QString::fromUtf8(QByteArray::fromBase64(Header.mid(6).trimmed()));
@@ -181,65 +238,139 @@ TReportServer::TAnswer TReportServer::Answer(const QHttpServerRequest& Request) 
     }
   }
   if (User.isEmpty())
-    return Refusal(401, QStringLiteral("Нужен вход"),
-                   QStringLiteral("Войдите именем и паролем пользователя базы данных."));
-  TAnswer A = Render(Text, User, Password);
-  A.Who = User;
-  return A;
+    return Refuse(401, QStringLiteral("Нужен вход"),
+                  QStringLiteral("Войдите именем и паролем пользователя базы данных."));
+  if (const int Wait = FThrottle.Wait(Address, User); Wait > 0)
+    return Reply(Client, Head, 429,
+                 Report::Missing(QStringLiteral("Вход приостановлен"),
+                                 QStringLiteral("Слишком много неудачных входов: повторите через "
+                                                "%1 с.")
+                                     .arg(Wait)),
+                 User, QStringLiteral("вход приостановлен на %1 с").arg(Wait), 0, 0, Address);
+  if (FWaiting.size() >= size_t(FSettings.MaxWaiting))
+    return Refuse(503, QStringLiteral("Сервер отчётов занят"),
+                  QStringLiteral("Слишком много отчётов строится сейчас. Повторите позже."), User);
+  TPending P;
+  P.Job = {Client->Id(), User, Password, Query.mid(Folder.size())};
+  P.Client = Client;
+  P.Head = Head;
+  P.Address = Address;
+  P.Waited.start();
+  FWaiting.push_back(std::move(P));
+  Pump();
 }
 
-TReportServer::TAnswer TReportServer::Render(const QString& Report, const QString& User,
-                                             const QString& Password) {
-  const TReportRequest Request = ParseReportText(Report);
-  if (!Request.Error.isEmpty())
-    return Refusal(400, QStringLiteral("Неверный запрос отчёта"), Request.Error);
-  if (!HasReport(Request.Name))
-    return Refusal(404, QStringLiteral("Отчёт не найден"),
-                   QStringLiteral("Отчёта «%1» нет.").arg(Request.Name));
-  TConnection C;
-  C.SetEngine(engPostgreSQL);
-  C.SetDataSource(FSettings.Install.DataSource);
-  if (!FSettings.Install.DatabaseName.isEmpty()) C.SetDatabaseName(FSettings.Install.DatabaseName);
-  C.SetConnectionTimeout(5);
-  C.SetLogin(User, Password);
-  try {
-    C.Open();
-    return {200, RenderReport(C, Request), QString(), QString()};
-  } catch (const EDatabaseLogin& E) {
-    TAnswer A = Refusal(401, QStringLiteral("Вход не выполнен"),
-                        QStringLiteral("Сервер базы данных не принял имя или пароль."));
-    A.Why = E.Message();
-    return A;
-  } catch (const EDatabaseDenied& E) {
-    TAnswer A = Refusal(403, QStringLiteral("Нет прав"),
-                        QStringLiteral("У пользователя %1 нет прав на чтение данных этого отчёта.")
-                            .arg(User));
-    A.Why = E.Message();
-    return A;
-  } catch (const Exception& E) {
-    TAnswer A = Refusal(503, QStringLiteral("Отчёт не построен"),
-                        QStringLiteral("Сервер данных недоступен или не смог построить отчёт."));
-    A.Why = E.Message();
-    return A;
+void TReportServer::Pump() {
+  for (size_t I = 0; I < FWorkers.size() && !FWaiting.empty(); ++I) {
+    if (FWorkers[I].Busy) continue;
+    // A request whose client's login this worker keeps comes first; one
+    // kept by a worker now idle is left to it.
+    auto Pick = FWaiting.end();
+    for (auto It = FWaiting.begin(); It != FWaiting.end(); ++It) {
+      const auto Kept = FKeptBy.constFind(It->Job.Client);
+      if (Kept != FKeptBy.constEnd() && *Kept == I) {
+        Pick = It;
+        break;
+      }
+      if (Pick == FWaiting.end() &&
+          (Kept == FKeptBy.constEnd() || FWorkers[*Kept].Busy))
+        Pick = It;
+    }
+    if (Pick == FWaiting.end()) continue;
+    TPending P = std::move(*Pick);
+    FWaiting.erase(Pick);
+    // Another worker's kept login for this client is given up.
+    if (const auto Kept = FKeptBy.constFind(P.Job.Client); Kept != FKeptBy.constEnd() && *Kept != I) {
+      TReportWorker* Other = FWorkers[*Kept].Worker.get();
+      QMetaObject::invokeMethod(Other, [Other, C = P.Job.Client] { Other->Forget(C); },
+                                Qt::QueuedConnection);
+      FKeptBy.remove(P.Job.Client);
+    }
+    FWorkers[I].Busy = true;
+    TReportWorker* W = FWorkers[I].Worker.get();
+    const TReportJob Job = P.Job;
+    FServing[I] = std::move(P);
+    QMetaObject::invokeMethod(
+        W,
+        [this, W, Job, I] {
+          QElapsedTimer Clock;
+          Clock.start();
+          const TReportResult R = W->Work(Job);
+          const qint64 Ms = Clock.elapsed();
+          QMetaObject::invokeMethod(this, [this, I, R, Ms] { Finish(I, R, Ms); },
+                                    Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
   }
 }
 
-void TReportServer::Record(const QHttpServerRequest& Request, const TAnswer& A, qint64 Ms) {
+void TReportServer::Finish(size_t Worker, const TReportResult& R, qint64 WorkMs) {
+  FWorkers[Worker].Busy = false;
+  TPending P = std::move(*FServing[Worker]);
+  FServing[Worker].reset();
+  const quint64 Client = P.Job.Client;
+  if (R.Kept && FClients.contains(Client)) {
+    FKeptBy.insert(Client, Worker);
+  } else {
+    if (FKeptBy.value(Client, Worker + 1) == Worker) FKeptBy.remove(Client);
+    if (R.Kept) {
+      TReportWorker* W = FWorkers[Worker].Worker.get();
+      QMetaObject::invokeMethod(W, [W, Client] { W->Forget(Client); }, Qt::QueuedConnection);
+    }
+  }
+  if (R.LoginRefused)
+    FThrottle.Failed(P.Address, P.Job.User);
+  else if (R.Kept)
+    FThrottle.Succeeded(P.Address, P.Job.User);
+  const qint64 WaitMs = P.Waited.elapsed() - WorkMs;
+  if (P.Client)
+    Reply(P.Client, P.Head, R.Status, R.Html, P.Job.User, R.Why, WaitMs, WorkMs, P.Address);
+  Pump();
+}
+
+void TReportServer::Closed(quint64 Client) {
+  FClients.remove(Client);
+  std::erase_if(FWaiting, [Client](const TPending& P) { return P.Job.Client == Client; });
+  if (const auto Kept = FKeptBy.constFind(Client); Kept != FKeptBy.constEnd()) {
+    TReportWorker* W = FWorkers[*Kept].Worker.get();
+    QMetaObject::invokeMethod(W, [W, Client] { W->Forget(Client); }, Qt::QueuedConnection);
+    FKeptBy.erase(Kept);
+  }
+}
+
+void TReportServer::Reply(THttpConnection* Client, const THttpHead& Head, int Status,
+                          const QString& Html, const QString& Who, const QString& Why,
+                          qint64 WaitMs, qint64 WorkMs, const QString& Address) {
+  // Pages with passwords are neither kept by the browser nor allowed to
+  // load anything, and are asked for over HTTPS only from now on.
+  QList<std::pair<QByteArray, QByteArray>> Fields{
+      {"Cache-Control", "no-store"},
+      {"Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'"},
+      {"X-Content-Type-Options", "nosniff"},
+      {"Referrer-Policy", "no-referrer"},
+      {"Strict-Transport-Security", "max-age=31536000"}};
+  if (Status == 401)
+    Fields.append(std::pair<QByteArray, QByteArray>("WWW-Authenticate",
+                                                    "Basic realm=\"Vantorix\", charset=\"UTF-8\""));
+  if (Status == 405) Fields.append(std::pair<QByteArray, QByteArray>("Allow", "GET, HEAD"));
+  if (Status == 429 || Status == 503)
+    Fields.append(std::pair<QByteArray, QByteArray>("Retry-After", "5"));
+  Client->Answer(Status, "text/html; charset=utf-8", Html.toUtf8(), Fields);
+  Record(Head, Address, Status, Who, Why, WaitMs, WorkMs);
+}
+
+void TReportServer::Record(const THttpHead& Head, const QString& Address, int Status,
+                           const QString& Who, const QString& Why, qint64 WaitMs, qint64 WorkMs) {
   if (!FLog) return;
   // The address as asked (it holds only the report and its key), never
-  // the Authorization header.
-  QString Address = Request.url().path();
-  if (Request.url().hasQuery()) Address += QLatin1Char('?') + Request.url().query(QUrl::FullyEncoded);
-  // Joined, not formatted: the address may hold "%1".
-  QString Line = QStringList{QDateTime::currentDateTime().toString(Qt::ISODate),
-                             Request.remoteAddress().toString(),
-                             A.Who.isEmpty() ? QStringLiteral("-") : OneLine(A.Who),
-                             QString::fromLatin1(QMetaEnum::fromType<QHttpServerRequest::Method>()
-                                                     .valueToKey(int(Request.method())))
-                                 .toUpper(),
-                             OneLine(Address), QString::number(A.Status),
-                             QString::number(Ms) + QStringLiteral(" мс")}
+  // the Authorization header; joined, not formatted: it may hold "%1".
+  QString Line = QStringList{QDateTime::currentDateTime().toString(Qt::ISODate), Address,
+                             Who.isEmpty() ? QStringLiteral("-") : OneLine(Who),
+                             OneLine(QString::fromLatin1(Head.Method)),
+                             OneLine(QString::fromLatin1(Head.Target)), QString::number(Status),
+                             QString::number(WorkMs) + QStringLiteral(" мс, ожидание ") +
+                                 QString::number(WaitMs) + QStringLiteral(" мс")}
                      .join(QLatin1Char(' '));
-  if (!A.Why.isEmpty()) Line += QStringLiteral(" (") + OneLine(A.Why) + QLatin1Char(')');
+  if (!Why.isEmpty()) Line += QStringLiteral(" (") + OneLine(Why) + QLatin1Char(')');
   FLog(Line);
 }

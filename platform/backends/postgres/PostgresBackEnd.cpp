@@ -7,10 +7,12 @@
 #include "SqlText.h"
 #include "Variant.h"
 
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QRegularExpression>
 #include <libpq-fe.h>
 
 namespace {
@@ -72,15 +74,17 @@ QSqlDatabase TPostgresBackEnd::AddDatabase(const QString& Name, const QString& D
   return Db;
 }
 
-bool TPostgresBackEnd::ServerAccepts(const QString& DataSource, int TimeoutSeconds) const {
-  QString Host;
-  int Port = -1;
-  SplitDataSource(DataSource, Host, Port);
-  const QByteArray H = Host.toUtf8(), P = QByteArray::number(Port > 0 ? Port : 5432),
-                   T = QByteArray::number(TimeoutSeconds);
-  const char* Keys[] = {"host", "port", "connect_timeout", nullptr};
-  const char* Values[] = {H.constData(), P.constData(), T.constData(), nullptr};
-  return PQpingParams(Keys, Values, 0) == PQPING_OK;
+// libpq words a report of the server as "SEVERITY:  message" (two blanks,
+// whatever the language); its own failures on the way (no route, refused,
+// timed out, a name not found) are worded otherwise. A report of the server
+// on opening is its refusal of the login.
+bool TPostgresBackEnd::LoginRefused(const QString& Message) const {
+  static const QRegularExpression Report(QStringLiteral("(^|failed: |\\n)[^\\s:]+:  \\S"));
+  return Report.match(Message).hasMatch();
+}
+
+bool TPostgresBackEnd::IsTimedOut(const QSqlError& Error) const {
+  return Error.nativeErrorCode() == u"57014"; // query_canceled: the statement time-out
 }
 
 void TPostgresBackEnd::AfterOpen(TConnection& Db) const {

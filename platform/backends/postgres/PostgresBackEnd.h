@@ -44,7 +44,8 @@ public:
                       int& Size) const override;
   bool IsConflict(const QSqlError& Error) const override;
   bool IsDenied(const QSqlError& Error) const override;
-  bool ServerAccepts(const QString& DataSource, int TimeoutSeconds) const override;
+  bool LoginRefused(const QString& Message) const override;
+  bool IsTimedOut(const QSqlError& Error) const override;
   QStringList FoldedTextColumnText(const TTextIndex& Index) const override;
 
   QString NullSafeEquals(const QString& Column, const QString& Value,
