@@ -19,6 +19,9 @@ namespace {
 
 const QString ViewerPath = QStringLiteral("/ReportServer/Pages/ReportViewer.aspx");
 const QString Folder = QStringLiteral("/Vantorix/");
+// How long a request waits for the busy worker that keeps its login before
+// another worker logs it in anew.
+constexpr qint64 StealAfterMs = 200;
 
 QByteArray ReadFile(const QString& Path, const char* What) {
   QFile F(Path);
@@ -102,7 +105,10 @@ TReportServerSettings TReportServerSettings::Load(const QString& FileName) {
 
 TReportServer::TReportServer(const TReportServerSettings& Settings, QObject* AOwner)
     : QObject(AOwner), FSettings(Settings),
-      FListener(std::make_unique<TListener>([this](qintptr S) { Accept(S); })) {}
+      FListener(std::make_unique<TListener>([this](qintptr S) { Accept(S); })) {
+  FRepump.setSingleShot(true);
+  connect(&FRepump, &QTimer::timeout, this, &TReportServer::Pump);
+}
 
 TReportServer::~TReportServer() {
   FListener->close();
@@ -263,19 +269,25 @@ void TReportServer::Request(THttpConnection* Client, const THttpHead& Head) {
 void TReportServer::Pump() {
   for (size_t I = 0; I < FWorkers.size() && !FWaiting.empty(); ++I) {
     if (FWorkers[I].Busy) continue;
-    // A request whose client's login this worker keeps comes first; one
-    // kept by a worker now idle is left to it.
-    auto Pick = FWaiting.end();
+    // A request whose client's login this worker keeps comes first, then
+    // one of a client no worker keeps a login for. A request whose login a
+    // busy worker keeps waits for that worker (a request takes a few
+    // milliseconds; a new login many more) unless it has waited long.
+    auto Pick = FWaiting.end(), Free = FWaiting.end(), Stolen = FWaiting.end();
     for (auto It = FWaiting.begin(); It != FWaiting.end(); ++It) {
       const auto Kept = FKeptBy.constFind(It->Job.Client);
       if (Kept != FKeptBy.constEnd() && *Kept == I) {
         Pick = It;
         break;
       }
-      if (Pick == FWaiting.end() &&
-          (Kept == FKeptBy.constEnd() || FWorkers[*Kept].Busy))
-        Pick = It;
+      if (Kept == FKeptBy.constEnd()) {
+        if (Free == FWaiting.end()) Free = It;
+      } else if (Stolen == FWaiting.end() &&
+                 (!FWorkers[*Kept].Busy || It->Waited.elapsed() >= StealAfterMs)) {
+        Stolen = It;
+      }
     }
+    if (Pick == FWaiting.end()) Pick = Free != FWaiting.end() ? Free : Stolen;
     if (Pick == FWaiting.end()) continue;
     TPending P = std::move(*Pick);
     FWaiting.erase(Pick);
@@ -302,6 +314,11 @@ void TReportServer::Pump() {
         },
         Qt::QueuedConnection);
   }
+  // Requests left waiting for busy workers that keep their logins while
+  // others are idle: looked at again when they may be taken over.
+  const bool Idle = std::any_of(FWorkers.begin(), FWorkers.end(),
+                                [](const TWorkerState& W) { return !W.Busy; });
+  if (!FWaiting.empty() && Idle && !FRepump.isActive()) FRepump.start(int(StealAfterMs));
 }
 
 void TReportServer::Finish(size_t Worker, const TReportResult& R, qint64 WorkMs) {

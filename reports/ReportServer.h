@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QSslConfiguration>
 #include <QTcpServer>
+#include <QTimer>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -103,6 +104,7 @@ private:
   QHash<quint64, size_t> FKeptBy; // which worker keeps a client's login
   std::deque<TPending> FWaiting;
   TLoginThrottle FThrottle;
+  QTimer FRepump;
   int FLimit = 0;
   qint64 FRefusedConnections = 0;
   std::function<void(const QString&)> FLog;
