@@ -1,6 +1,8 @@
 #include "KovraNet.h"
 
+#include <QDateTime>
 #include <QHostAddress>
+#include <QSslCertificate>
 #include <QUrl>
 #include <ldap.h>
 #include <memory>
@@ -8,6 +10,7 @@
 namespace {
 
 constexpr int PageSize = 1000; // what Active Directory gives at most per page
+constexpr qint64 AccountDisabled = 0x2; // ACCOUNTDISABLE of userAccountControl
 
 QString LdapError(int Code) {
   return QString::fromUtf8(ldap_err2string(Code));
@@ -72,34 +75,112 @@ QString NamingContext(LDAP* L, QString& Error) {
   return Context;
 }
 
+// What the library says of the last failure, beyond its code.
+QString Diagnostic(LDAP* L) {
+  char* Text = nullptr;
+  ldap_get_option(L, LDAP_OPT_DIAGNOSTIC_MESSAGE, &Text);
+  const QString R = Text ? QString::fromUtf8(Text).trimmed() : QString();
+  if (Text) ldap_memfree(Text);
+  return R;
+}
+
+// A certificate the system does not trust: named, with the setting that
+// points the directory client at the organisation's certification authority.
+QString CertificateProblem(const QString& Server, const QString& Detail) {
+  return QStringLiteral("контроллер %1 предъявил сертификат, которому этот компьютер не доверяет "
+                        "(%2): укажите сертификат центра сертификации организации в параметре "
+                        "TLS_CACERT файла /etc/ldap/ldap.conf")
+      .arg(Server, Detail);
+}
+
+// What is wrong with a server's certificate, asked of the server itself
+// after a failed TLS start: the library tells only that the connection
+// failed. A second connection that takes any certificate fetches it (and
+// nothing else is done on it); empty when that one fails too, that is, when
+// the certificate was not the trouble.
+QString UntrustedCertificate(const QString& Url, bool StartTls) {
+  LDAP* Raw = nullptr;
+  if (ldap_initialize(&Raw, Url.toUtf8().constData()) != LDAP_SUCCESS || !Raw) return {};
+  TLdapPtr<LDAP> L(Raw);
+  const int Version = LDAP_VERSION3, Never = LDAP_OPT_X_TLS_NEVER, Fresh = 0;
+  ldap_set_option(Raw, LDAP_OPT_PROTOCOL_VERSION, &Version);
+  timeval Connect{5, 0};
+  ldap_set_option(Raw, LDAP_OPT_NETWORK_TIMEOUT, &Connect);
+  ldap_set_option(Raw, LDAP_OPT_X_TLS_REQUIRE_CERT, &Never);
+  ldap_set_option(Raw, LDAP_OPT_X_TLS_NEWCTX, &Fresh);
+  if (ldap_connect(Raw) != LDAP_SUCCESS) return {};
+  if (StartTls && ldap_start_tls_s(Raw, nullptr, nullptr) != LDAP_SUCCESS) return {};
+  berval Der{0, nullptr};
+  if (ldap_get_option(Raw, LDAP_OPT_X_TLS_PEERCERT, &Der) != LDAP_OPT_SUCCESS || !Der.bv_val)
+    return QStringLiteral("сертификат не прочитан");
+  const QSslCertificate C(QByteArray(Der.bv_val, qsizetype(Der.bv_len)), QSsl::Der);
+  ber_memfree(Der.bv_val);
+  const QDateTime Now = QDateTime::currentDateTimeUtc();
+  const QString Host = QUrl(Url).host();
+  QStringList Names = C.subjectInfo(QSslCertificate::CommonName);
+  for (const QString& N : C.subjectAlternativeNames().values())
+    Names << N;
+  if (C.expiryDate() < Now)
+    return QStringLiteral("срок действия сертификата истёк %1")
+        .arg(C.expiryDate().toLocalTime().toString(QStringLiteral("dd.MM.yyyy")));
+  if (C.effectiveDate() > Now) return QStringLiteral("сертификат ещё не действует");
+  if (C.isSelfSigned()) return QStringLiteral("сертификат подписан самим сервером");
+  if (!Names.contains(Host, Qt::CaseInsensitive))
+    return QStringLiteral("сертификат выдан на %1, а не на %2")
+        .arg(Names.join(QStringLiteral(", ")), Host);
+  return QStringLiteral("сертификат выдан центром «%1», которому этот компьютер не доверяет")
+      .arg(C.issuerDisplayName());
+}
+
+bool StartTls(LDAP* L, const QString& Server, const QString& Url, QString& Error) {
+  const int Tls = ldap_start_tls_s(L, nullptr, nullptr);
+  if (Tls == LDAP_SUCCESS) return true;
+  const QString Detail = Diagnostic(L);
+  const QString Certificate = UntrustedCertificate(Url, true);
+  Error = !Certificate.isEmpty()
+              ? CertificateProblem(Server, Certificate)
+              : QStringLiteral("сервер не принял защищённое соединение (StartTLS: %1), а пароль "
+                               "открытым текстом не посылается")
+                    .arg(Detail.isEmpty() ? LdapError(Tls) : Detail);
+  return false;
+}
+
 bool Bind(LDAP* L, const QString& Server, const QString& Url,
           const TAskDirectoryLogin& AskLogin, QString& Error) {
+  const bool Ldaps = Url.startsWith(QStringLiteral("ldaps://"), Qt::CaseInsensitive);
+  // Inside TLS the ticket signs nothing of its own: a domain controller
+  // refuses Kerberos signing on a connection TLS already protects.
+  if (Ldaps) ldap_set_option(L, LDAP_OPT_X_SASL_SECPROPS, "maxssf=0");
   // The Kerberos ticket first: nothing to ask, no password on the wire.
-  if (ldap_sasl_interactive_bind_s(L, nullptr, "GSSAPI", nullptr, nullptr, LDAP_SASL_QUIET,
-                                   NoInteraction, nullptr) == LDAP_SUCCESS)
-    return true;
+  const int Kerberos = ldap_sasl_interactive_bind_s(L, nullptr, "GSSAPI", nullptr, nullptr,
+                                                    LDAP_SASL_QUIET, NoInteraction, nullptr);
+  if (Kerberos == LDAP_SUCCESS) return true;
+  const QString NoTicket = KerberosFailure(Kerberos, Diagnostic(L), Server);
   TDirectoryLogin Login;
   if (!AskLogin || !AskLogin(Server, Login)) {
-    Error = QStringLiteral("вход в каталог не выполнен (нет билета Kerberos, имя и пароль не "
-                           "введены)");
+    Error = QStringLiteral("вход в каталог не выполнен (%1; имя и пароль не введены)").arg(NoTicket);
     return false;
   }
-  if (!Url.startsWith(QStringLiteral("ldaps://"), Qt::CaseInsensitive) &&
-      !IsLocalServer(Server)) {
-    const int Tls = ldap_start_tls_s(L, nullptr, nullptr);
-    if (Tls != LDAP_SUCCESS) {
-      Error = QStringLiteral("сервер не принял защищённое соединение (StartTLS: %1), а пароль "
-                             "открытым текстом не посылается")
-                  .arg(LdapError(Tls));
-      return false;
-    }
-  }
+  const bool Local = IsLocalServer(Server);
+  // A password goes inside TLS; to this computer's own server in the
+  // clear only while it takes it so.
+  if (!Ldaps && !Local && !StartTls(L, Server, Url, Error)) return false;
   QByteArray Name = Login.BindName.toUtf8(), Password = Login.Password.toUtf8();
   berval Credentials{ber_len_t(Password.size()), Password.data()};
-  const int Rc = ldap_sasl_bind_s(L, Name.constData(), LDAP_SASL_SIMPLE, &Credentials, nullptr,
-                                  nullptr, nullptr);
+  auto SimpleBind = [&] {
+    return ldap_sasl_bind_s(L, Name.constData(), LDAP_SASL_SIMPLE, &Credentials, nullptr, nullptr,
+                            nullptr);
+  };
+  int Rc = SimpleBind();
+  bool NoTls = false; // Error says why
+  if (!Ldaps && Local &&
+      (Rc == LDAP_STRONG_AUTH_REQUIRED || Rc == LDAP_CONFIDENTIALITY_REQUIRED)) {
+    NoTls = !StartTls(L, Server, Url, Error);
+    if (!NoTls) Rc = SimpleBind();
+  }
   Password.fill('\0');
   Login.Password.fill(QChar());
+  if (NoTls) return false;
   if (Rc != LDAP_SUCCESS) {
     Error = QStringLiteral("сервер не принял имя и пароль: %1").arg(LdapError(Rc));
     return false;
@@ -108,6 +189,29 @@ bool Bind(LDAP* L, const QString& Server, const QString& Url,
 }
 
 } // namespace
+
+QString KerberosFailure(int Code, const QString& Detail, const QString& Server) {
+  auto Has = [&](const char* Text) {
+    return Detail.contains(QLatin1String(Text), Qt::CaseInsensitive);
+  };
+  if (Code == LDAP_AUTH_UNKNOWN || Has("no mechanism available") || Has("No worthy mechs"))
+    return QStringLiteral("вход по билету Kerberos невозможен: в системе нет модуля SASL GSSAPI "
+                          "(установите пакет libsasl2-modules-gssapi-mit)");
+  if (Has("No Kerberos credentials") || Has("No credentials cache") ||
+      Has("credentials cache") || Has("No credentials were supplied"))
+    return QStringLiteral("нет билета Kerberos (получите его командой kinit или входом в домен)");
+  if (Has("Ticket expired") || Has("ticket has expired"))
+    return QStringLiteral("билет Kerberos просрочен (получите новый командой kinit)");
+  if (Has("not found in Kerberos database") || Has("Server not found"))
+    return QStringLiteral("служба каталога контроллера %1 не найдена в Kerberos: укажите "
+                          "контроллер полным именем, под которым он зарегистрирован в домене")
+        .arg(Server);
+  if (Has("sign/seal") || Has("00002029") || Code == LDAP_STRONG_AUTH_REQUIRED)
+    return QStringLiteral("контроллер не принимает вход по билету Kerberos поверх TLS: укажите "
+                          "его без ldaps:// — билет сам защищает соединение");
+  return QStringLiteral("вход по билету Kerberos не выполнен: %1")
+      .arg(Detail.isEmpty() ? LdapError(Code) : Detail);
+}
 
 bool IsLocalServer(const QString& Server) {
   const QString S = Server.trimmed();
@@ -133,15 +237,20 @@ QString EnumDomainUsers(QStringList& List, const QString& Server,
   ldap_set_option(Raw, LDAP_OPT_TIMEOUT, &Wait);
 
   // Reached first, so that nobody is asked for a password in vain.
-  if (const int Rc = ldap_connect(Raw); Rc != LDAP_SUCCESS)
+  if (const int Rc = ldap_connect(Raw); Rc != LDAP_SUCCESS) {
+    if (Url.startsWith(QStringLiteral("ldaps://"), Qt::CaseInsensitive))
+      if (const QString Certificate = UntrustedCertificate(Url, false); !Certificate.isEmpty())
+        return CertificateProblem(Server, Certificate);
     return QStringLiteral("контроллер %1 не отвечает: %2").arg(Server, LdapError(Rc));
+  }
   QString Error;
   if (!Bind(Raw, Server, Url, AskLogin, Error)) return Error;
   const QString Context = NamingContext(Raw, Error);
   if (Context.isEmpty()) return Error;
 
   const QByteArray Base = Context.toUtf8();
-  const char* Attributes[] = {"sAMAccountName", "displayName", "cn", nullptr};
+  const char* Attributes[] = {"sAMAccountName", "displayName", "cn", "userAccountControl",
+                              nullptr};
   TCookie Cookie;
   for (;;) {
     LDAPControl* Page = nullptr;
@@ -159,6 +268,8 @@ QString EnumDomainUsers(QStringList& List, const QString& Server,
     if (Rc != LDAP_SUCCESS && !Found)
       return QStringLiteral("чтение учётных записей прервано: %1").arg(LdapError(Rc));
     for (LDAPMessage* E = ldap_first_entry(Raw, Found); E; E = ldap_next_entry(Raw, E)) {
+      // A disabled account (krbtgt, Guest, a person who left) is nobody's card.
+      if (FirstValue(Raw, E, "userAccountControl").toLongLong() & AccountDisabled) continue;
       QString Full = FirstValue(Raw, E, "displayName");
       if (Full.isEmpty()) Full = FirstValue(Raw, E, "cn");
       List.append(FirstValue(Raw, E, "sAMAccountName") + QLatin1Char('|') + Full);

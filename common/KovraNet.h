@@ -13,19 +13,27 @@ struct TDirectoryLogin {
 /// Asks the user how to bind to Server; false when the user declines.
 using TAskDirectoryLogin = std::function<bool(const QString& Server, TDirectoryLogin& Login)>;
 
-/// Appends to List one text per account of the domain whose controller is
+/// Appends to List one text per enabled account of the domain whose controller is
 /// Server ("host", "host:port", or an "ldap://" or "ldaps://" address), in the
 /// order the server returns them: the account name (sAMAccountName), "|" and
 /// the full name (displayName, else cn; empty without either). Machine
-/// accounts are included. The accounts are read over LDAP in pages from the
-/// naming context that the server's root entry names. The bind uses the
-/// user's Kerberos ticket where one exists, otherwise the login AskLogin
-/// gives; a password goes only over TLS (StartTLS, or ldaps), except to this
-/// computer itself.
+/// accounts are included; disabled ones (userAccountControl) are not. The
+/// accounts are read over LDAP in pages from the naming context that the
+/// server's root entry names. The bind uses the user's Kerberos ticket where
+/// one exists, otherwise the login AskLogin gives; a password goes only over
+/// TLS (StartTLS, or ldaps), except to this computer itself while it takes
+/// one in the clear (one that demands more gets it over StartTLS). A
+/// certificate the system does not trust is named as such.
 /// Returns why the list ended early, in Russian (empty when it is complete);
 /// the accounts received before stay in List.
 QString EnumDomainUsers(QStringList& List, const QString& Server,
                         const TAskDirectoryLogin& AskLogin = {});
+
+/// Why a bind by Kerberos ticket failed, in Russian, from the library's code
+/// and its diagnostic text: no ticket, an expired one, no SASL GSSAPI
+/// module, the controller's service unknown to Kerberos, a controller that
+/// refuses Kerberos signing inside TLS.
+QString KerberosFailure(int Code, const QString& Detail, const QString& Server);
 
 /// Whether Server (as EnumDomainUsers takes it) is this computer.
 bool IsLocalServer(const QString& Server);

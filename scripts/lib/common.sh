@@ -12,14 +12,15 @@ VX_BUILD_PACKAGES=(
   fonts-dejavu-core libssl-dev libpq-dev libldap-dev libsodium-dev
   qt6-httpserver-dev qt6-websockets-dev libqrencode-dev
 )
-# What opening a report or a link in the browser needs on a desktop.
+# What opening a report or a link in the browser, and the domain import's
+# Kerberos login (SASL GSSAPI), need on a desktop.
 VX_RUN_PACKAGES=(
-  xdg-utils
+  xdg-utils libsasl2-modules-gssapi-mit
 )
 # What the test command needs beside the build packages.
 VX_TEST_PACKAGES=(
   libgtest-dev libbenchmark-dev postgresql util-linux iproute2
-  slapd ldap-utils chromium poppler-utils openssl strace
+  slapd ldap-utils libsasl2-modules-gssapi-mit chromium poppler-utils openssl strace
 )
 
 vx_log() { printf '==> %s\n' "$*" >&2; }

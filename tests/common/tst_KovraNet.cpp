@@ -3,15 +3,18 @@
 #include "KovraNet.h"
 #include "TestDirectory.h"
 
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTcpServer>
 #include <gtest/gtest.h>
+#include <ldap.h>
 
 namespace {
 
 // 1,200 people, so that reading them takes two pages; a computer; an account
 // whose full name is only its cn; one without either; a group, which is not an
-// account.
+// account; disabled accounts, which are nobody's cards.
 QList<TTestDirectory::TAccount> Accounts() {
   QList<TTestDirectory::TAccount> A;
   for (int I = 0; I < 1200; ++I)
@@ -22,6 +25,9 @@ QList<TTestDirectory::TAccount> Accounts() {
   A.append({QStringLiteral("svc"), {}, {}});
   A.append({QStringLiteral("Бухгалтерия"), {}, QStringLiteral("Бухгалтерия"),
             QStringLiteral("group")});
+  // Disabled accounts, as every domain has them.
+  A.append({QStringLiteral("krbtgt"), {}, QStringLiteral("krbtgt"), QStringLiteral("user"), 514});
+  A.append({QStringLiteral("Guest"), {}, QStringLiteral("Guest"), QStringLiteral("user"), 546});
   return A;
 }
 
@@ -50,7 +56,7 @@ TEST_F(DomainAccounts, EveryAccountInPagesInTheServersOrder) {
                                       As(TTestDirectory::BindName(), Directory->Password(), &Asked));
   EXPECT_EQ(Why, QString());
   EXPECT_EQ(Asked, 1) << "no Kerberos ticket here: the login is asked once";
-  ASSERT_EQ(List.size(), 1203) << "beyond one page of 1,000, the group left out";
+  ASSERT_EQ(List.size(), 1203) << "beyond one page of 1,000, the group and disabled left out";
   EXPECT_EQ(List[0], QStringLiteral("User0000|Сотрудник №0"));
   EXPECT_EQ(List[1199], QStringLiteral("User1199|Сотрудник №1199"));
   // The server really cuts a search without pages at 1,000 (exit code 4:
@@ -83,7 +89,7 @@ TEST_F(DomainAccounts, AFailureSaysWhyAndGivesNothing) {
       {"wrong password", Directory->Server(), As(TTestDirectory::BindName(), QStringLiteral("x")),
        "сервер не принял имя и пароль"},
       {"login declined", Directory->Server(), [](const QString&, TDirectoryLogin&) { return false; },
-       "вход в каталог не выполнен"},
+       "вход в каталог не выполнен (нет билета Kerberos"},
       {"no one asks", Directory->Server(), {}, "вход в каталог не выполнен"},
       {"server down", Nowhere, As(TTestDirectory::BindName(), Directory->Password()),
        "контроллер 127.0.0.1:"},
@@ -94,6 +100,105 @@ TEST_F(DomainAccounts, AFailureSaysWhyAndGivesNothing) {
     EXPECT_TRUE(Why.startsWith(QString::fromUtf8(C.Why))) << C.Case << ": " << Why.toStdString();
     EXPECT_TRUE(List.isEmpty()) << C.Case;
   }
+}
+
+// Why a Kerberos bind failed, from the library's words: never "no ticket"
+// where a ticket was there.
+TEST(DomainController, AKerberosFailureSaysWhichItWas) {
+  const struct {
+    int Code;
+    const char* Detail;
+    const char* Says;
+  } Cases[] = {
+      {LDAP_AUTH_UNKNOWN, "SASL(-4): no mechanism available: No worthy mechs found",
+       "libsasl2-modules-gssapi-mit"},
+      {LDAP_LOCAL_ERROR,
+       "SASL(-1): generic failure: GSSAPI Error: Unspecified GSS failure.  Minor code may provide "
+       "more information (No Kerberos credentials available (default cache: FILE:/tmp/krb5cc_0))",
+       "нет билета Kerberos"},
+      {LDAP_LOCAL_ERROR,
+       "SASL(-1): generic failure: GSSAPI Error: Unspecified GSS failure.  Minor code may provide "
+       "more information (Ticket expired)",
+       "просрочен"},
+      {LDAP_LOCAL_ERROR,
+       "SASL(-1): generic failure: GSSAPI Error: Unspecified GSS failure.  Minor code may provide "
+       "more information (Server ldap/dc01@CORP.EXAMPLE not found in Kerberos database)",
+       "не найдена в Kerberos"},
+      {LDAP_OTHER,
+       "00002029: LdapErr: DSID-0C0906B5, comment: Cannot bind using sign/seal on a connection on "
+       "which TLS or SSL is in effect, data 0, v4563",
+       "без ldaps://"},
+      {LDAP_INVALID_CREDENTIALS, "", "вход по билету Kerberos не выполнен"},
+  };
+  for (const auto& C : Cases) {
+    const QString Why = KerberosFailure(C.Code, QString::fromUtf8(C.Detail), QStringLiteral("dc01"));
+    EXPECT_TRUE(Why.contains(QString::fromUtf8(C.Says))) << C.Detail << ": " << Why.toStdString();
+    if (qstrcmp(C.Says, "нет билета Kerberos") != 0) {
+      EXPECT_FALSE(Why.contains(QStringLiteral("нет билета"))) << C.Detail;
+    }
+  }
+}
+
+// Without the SASL GSSAPI module the import says what to install.
+TEST(DomainController, WithoutTheGssapiModuleItSaysWhatToInstall) {
+  QTemporaryDir NoModules;
+  // Read when SASL starts in this process, before any bind.
+  qputenv("SASL_PATH", NoModules.path().toUtf8());
+  TTestDirectory Directory({{QStringLiteral("Ivanov"), {}, QStringLiteral("Иванов Иван")}});
+  ASSERT_TRUE(Directory.Error().isEmpty()) << Directory.Error().toStdString();
+  QStringList List;
+  const QString Why = EnumDomainUsers(List, Directory.Server(), {});
+  EXPECT_TRUE(Why.contains(QStringLiteral("libsasl2-modules-gssapi-mit"))) << Why.toStdString();
+  qunsetenv("SASL_PATH");
+}
+
+// A certificate the computer does not trust is named, with the setting of
+// the organisation's certification authority; trusted, it is used; and a
+// password to this computer's own server that demands more than the clear
+// goes over StartTLS.
+TEST(DomainController, CertificatesAndTlsOnDemand) {
+  TTestDirectory::TOptions Options;
+  Options.Tls = true;
+  Options.RequireTls = true;
+  TTestDirectory Directory({{QStringLiteral("Ivanov"), {}, QStringLiteral("Иванов Иван")}}, Options);
+  ASSERT_TRUE(Directory.Error().isEmpty()) << Directory.Error().toStdString();
+  auto Trust = [](const QString& Ca) {
+    const QByteArray Path = Ca.toUtf8();
+    ldap_set_option(nullptr, LDAP_OPT_X_TLS_CACERTFILE, Ca.isEmpty() ? nullptr : Path.constData());
+    const int New = 0;
+    ldap_set_option(nullptr, LDAP_OPT_X_TLS_NEWCTX, &New);
+  };
+  auto Login = [&](const QString&, TDirectoryLogin& L) {
+    L = {TTestDirectory::BindName(), Directory.Password()};
+    return true;
+  };
+  QTemporaryDir Other;
+  const QString Stranger = Other.filePath(QStringLiteral("other-ca.crt"));
+  QFile::copy(QStringLiteral("/etc/ssl/certs/ca-certificates.crt"), Stranger);
+  Trust(QFile::exists(Stranger) ? Stranger : QString());
+  QStringList List;
+  QString Why = EnumDomainUsers(List, Directory.LdapsServer(), Login);
+  EXPECT_TRUE(Why.contains(QStringLiteral("сертификат")) && Why.contains(QStringLiteral("TLS_CACERT")))
+      << Why.toStdString();
+  EXPECT_FALSE(Why.contains(QStringLiteral("не отвечает"))) << Why.toStdString();
+  EXPECT_TRUE(Why.contains(QStringLiteral("подписан самим сервером"))) << Why.toStdString();
+  // This computer's own server demands TLS for the password: StartTLS, and
+  // the same certificate named.
+  Why = EnumDomainUsers(List, Directory.Server(), Login);
+  EXPECT_TRUE(Why.contains(QStringLiteral("сертификат подписан самим сервером")) &&
+              Why.contains(QStringLiteral("TLS_CACERT")))
+      << Why.toStdString();
+  EXPECT_TRUE(List.isEmpty());
+  Trust(Directory.CaFile());
+  List.clear();
+  Why = EnumDomainUsers(List, Directory.LdapsServer(), Login);
+  EXPECT_EQ(Why, QString());
+  EXPECT_EQ(List, QStringList{QStringLiteral("Ivanov|Иванов Иван")});
+  List.clear();
+  Why = EnumDomainUsers(List, Directory.Server(), Login);
+  EXPECT_EQ(Why, QString()) << "the clear refused, StartTLS taken";
+  EXPECT_EQ(List, QStringList{QStringLiteral("Ivanov|Иванов Иван")});
+  Trust(QString());
 }
 
 TEST(DomainController, LocalServersAreThisComputer) {

@@ -20,8 +20,10 @@ attributetype ( 1.2.840.113556.1.4.221 NAME 'sAMAccountName'
 attributetype ( 1.2.840.113556.1.2.13 NAME 'displayName'
   EQUALITY caseIgnoreMatch SUBSTR caseIgnoreSubstringsMatch
   SYNTAX 1.3.6.1.4.1.1466.115.121.1.15 SINGLE-VALUE )
+attributetype ( 1.2.840.113556.1.4.8 NAME 'userAccountControl'
+  EQUALITY integerMatch SYNTAX 1.3.6.1.4.1.1466.115.121.1.27 SINGLE-VALUE )
 objectclass ( 1.2.840.113556.1.5.9 NAME 'user' SUP top STRUCTURAL
-  MAY ( cn $ sAMAccountName $ displayName ) )
+  MAY ( cn $ sAMAccountName $ displayName $ userAccountControl ) )
 objectclass ( 1.2.840.113556.1.3.30 NAME 'computer' SUP user STRUCTURAL )
 objectclass ( 1.2.840.113556.1.5.8 NAME 'group' SUP top STRUCTURAL
   MUST cn MAY sAMAccountName )
@@ -39,14 +41,33 @@ int FreePort() {
 
 } // namespace
 
-TTestDirectory::TTestDirectory(const QList<TAccount>& Accounts) {
+TTestDirectory::TTestDirectory(const QList<TAccount>& Accounts, const TOptions& Options) {
   FPassword = QString::number(QRandomGenerator::system()->generate64(), 36);
   const QString Dir = FDir.path();
+  if (Options.Tls) {
+    QProcess Ssl;
+    Ssl.start(QStringLiteral("openssl"),
+              {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+               QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"),
+               QStringLiteral("1"), QStringLiteral("-subj"), QStringLiteral("/CN=localhost"),
+               QStringLiteral("-addext"),
+               QStringLiteral("subjectAltName=DNS:localhost,IP:127.0.0.1"),
+               QStringLiteral("-keyout"), Dir + QStringLiteral("/tls.key"), QStringLiteral("-out"),
+               Dir + QStringLiteral("/tls.crt")});
+    if (!Ssl.waitForFinished(60000) || Ssl.exitCode() != 0) {
+      FError = QStringLiteral("openssl: ") + QString::fromLocal8Bit(Ssl.readAllStandardError());
+      return;
+    }
+  }
   QByteArray Conf;
   Conf += "include /etc/ldap/schema/core.schema\n";
   Conf += "include " + Dir.toUtf8() + "/accounts.schema\n";
   Conf += "pidfile " + Dir.toUtf8() + "/slapd.pid\n";
   Conf += "modulepath /usr/lib/ldap\nmoduleload back_mdb\n";
+  if (Options.Tls)
+    Conf += "TLSCertificateFile " + Dir.toUtf8() + "/tls.crt\nTLSCertificateKeyFile " +
+            Dir.toUtf8() + "/tls.key\n";
+  if (Options.RequireTls) Conf += "security simple_bind=64\n";
   Conf += "access to dn.base=\"\" by * read\n";
   Conf += "database mdb\nmaxsize 1073741824\n";
   Conf += "suffix \"DC=corp,DC=example\"\n";
@@ -75,6 +96,7 @@ TTestDirectory::TTestDirectory(const QList<TAccount>& Accounts) {
     if (A.Cn.isEmpty()) Ldif += "objectClass: uidObject\nuid: " + QByteArray::number(I) + "\n";
     else Ldif += "cn:: " + A.Cn.toUtf8().toBase64() + "\n";
     Ldif += "sAMAccountName:: " + Login + "\n";
+    if (A.Class != u"group") Ldif += "userAccountControl: " + QByteArray::number(A.Control) + "\n";
     if (!A.FullName.isEmpty()) Ldif += "displayName:: " + A.FullName.toUtf8().toBase64() + "\n";
     Ldif += "\n";
   }
@@ -96,14 +118,16 @@ TTestDirectory::TTestDirectory(const QList<TAccount>& Accounts) {
   }
   for (int Attempt = 0; Attempt < 5 && FError.isEmpty(); ++Attempt) {
     FPort = FreePort();
+    FTlsPort = Options.Tls ? FreePort() : 0;
+    QString Urls = QStringLiteral("ldap://127.0.0.1:%1/").arg(FPort);
+    if (Options.Tls) Urls += QStringLiteral(" ldaps://127.0.0.1:%1/").arg(FTlsPort);
     // In the foreground (-d 0), so that it is this test's child to the end.
     FSlapd.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // Ends with the test's process, however that ends.
     FSlapd.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
     FSlapd.start(QStringLiteral("/usr/sbin/slapd"),
                  {QStringLiteral("-d"), QStringLiteral("0"), QStringLiteral("-f"),
-                  Dir + QStringLiteral("/slapd.conf"), QStringLiteral("-h"),
-                  QStringLiteral("ldap://127.0.0.1:%1/").arg(FPort)});
+                  Dir + QStringLiteral("/slapd.conf"), QStringLiteral("-h"), Urls});
     if (!FSlapd.waitForStarted(10000)) {
       FError = QStringLiteral("slapd: ") + FSlapd.errorString();
       return;
@@ -134,4 +158,12 @@ TTestDirectory::~TTestDirectory() {
 
 QString TTestDirectory::Server() const {
   return QStringLiteral("127.0.0.1:%1").arg(FPort);
+}
+
+QString TTestDirectory::LdapsServer() const {
+  return QStringLiteral("ldaps://127.0.0.1:%1").arg(FTlsPort);
+}
+
+QString TTestDirectory::CaFile() const {
+  return FDir.filePath(QStringLiteral("tls.crt"));
 }

@@ -18,14 +18,28 @@ public:
     QString FullName; // displayName; empty: none
     QString Cn;       // empty: none
     QString Class = QStringLiteral("user");
+    int Control = 512; // userAccountControl: a normal account; | 2 disabled
   };
-  explicit TTestDirectory(const QList<TAccount>& Accounts);
+  struct TOptions {
+    /// TLS with a throwaway certificate (CaFile()): StartTLS on the plain
+    /// port, and an ldaps:// port.
+    bool Tls = false;
+    /// A simple bind only inside TLS (a server that demands stronger
+    /// authentication of a password in the clear).
+    bool RequireTls = false;
+  };
+  explicit TTestDirectory(const QList<TAccount>& Accounts) : TTestDirectory(Accounts, TOptions()) {}
+  TTestDirectory(const QList<TAccount>& Accounts, const TOptions& Options);
   ~TTestDirectory();
 
   /// Empty when the server runs; otherwise why not.
   const QString& Error() const { return FError; }
   /// "127.0.0.1:port".
   QString Server() const;
+  /// "ldaps://127.0.0.1:port" (Tls only).
+  QString LdapsServer() const;
+  /// The throwaway certificate, for the client to trust (Tls only).
+  QString CaFile() const;
   static QString BindName() { return QStringLiteral("CN=reader,DC=corp,DC=example"); }
   const QString& Password() const { return FPassword; }
 
@@ -33,6 +47,7 @@ private:
   QTemporaryDir FDir;
   QProcess FSlapd;
   int FPort = 0;
+  int FTlsPort = 0;
   QString FPassword;
   QString FError;
 };
