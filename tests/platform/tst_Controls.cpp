@@ -75,6 +75,19 @@ QList<QStringList> ReadCsv(const QString& Text, QChar Separator) {
   return Rows;
 }
 
+// The file a grid saves, its byte-order mark checked and its rows read back.
+QList<QStringList> SavedRows(const TDBGrid& Grid) {
+  QTemporaryDir Dir;
+  const QString Path = Dir.filePath(QStringLiteral("list.csv"));
+  QString Error;
+  EXPECT_TRUE(Grid.SaveCsv(Path, Error)) << Error.toStdString();
+  QFile File(Path);
+  if (!File.open(QIODevice::ReadOnly)) return {};
+  const QByteArray Bytes = File.readAll();
+  EXPECT_TRUE(Bytes.startsWith("\xEF\xBB\xBF")) << "marked as UTF-8";
+  return ReadCsv(QString::fromUtf8(Bytes.mid(3)), QLatin1Char(';'));
+}
+
 } // namespace
 
 TEST_P(DataControls, AGridsRowsGoToASpreadsheetAsShown) {
@@ -92,15 +105,7 @@ TEST_P(DataControls, AGridsRowsGoToASpreadsheetAsShown) {
                    {QStringLiteral("ID"), QStringLiteral("№")}});
   Grid.setColumnHidden(1, true);
 
-  QTemporaryDir Dir;
-  const QString Path = Dir.filePath(QStringLiteral("list.csv"));
-  QString Error;
-  ASSERT_TRUE(Grid.SaveCsv(Path, Error)) << Error.toStdString();
-  QFile File(Path);
-  ASSERT_TRUE(File.open(QIODevice::ReadOnly));
-  const QByteArray Bytes = File.readAll();
-  ASSERT_TRUE(Bytes.startsWith("\xEF\xBB\xBF")) << "marked as UTF-8";
-  const QList<QStringList> Rows = ReadCsv(QString::fromUtf8(Bytes.mid(3)), QLatin1Char(';'));
+  const QList<QStringList> Rows = SavedRows(Grid);
   ASSERT_EQ(Rows.size(), Q->RecordCount() + 1);
   EXPECT_EQ(Rows[0], (QStringList{QStringLiteral("Наименование"), QStringLiteral("№")}))
       << "the visible columns in their order, titles first";
@@ -113,6 +118,8 @@ TEST_P(DataControls, AGridsRowsGoToASpreadsheetAsShown) {
   ASSERT_EQ(Copied.size(), 2);
   EXPECT_EQ(Copied[1][1], QStringLiteral("2")) << "the current row";
 
+  QTemporaryDir Dir;
+  QString Error;
   EXPECT_FALSE(Grid.SaveCsv(Dir.filePath(QStringLiteral("no/such/folder/list.csv")), Error));
   EXPECT_TRUE(Error.startsWith(QStringLiteral("Не удалось записать файл"))) << Error.toStdString();
 }
@@ -135,13 +142,7 @@ TEST_P(DataControls, FormulasTypedIntoTheRegisterLeaveAsText) {
   Source.SetDataSet(Q.get());
   TDBGrid Grid;
   Grid.SetDataSource(&Source);
-  QTemporaryDir Dir;
-  const QString Path = Dir.filePath(QStringLiteral("list.csv"));
-  QString Error;
-  ASSERT_TRUE(Grid.SaveCsv(Path, Error)) << Error.toStdString();
-  QFile File(Path);
-  ASSERT_TRUE(File.open(QIODevice::ReadOnly));
-  const QList<QStringList> Rows = ReadCsv(QString::fromUtf8(File.readAll().mid(3)), u';');
+  const QList<QStringList> Rows = SavedRows(Grid);
   ASSERT_EQ(Rows.size(), Names.size() + 1);
   for (int I = 0; I < Names.size(); ++I) {
     const bool Formula = I + 1 < Names.size();

@@ -4,6 +4,7 @@
 // read), the server on a free loopback port, and a browser's request.
 #include "RegisterTest.h"
 #include "ReportServer.h"
+#include "TestCertificate.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
@@ -27,18 +28,9 @@ protected:
     TRegisterTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     ASSERT_TRUE(Folder.isValid());
-    // A throwaway certificate for this computer's loopback names.
-    QProcess Ssl;
-    Ssl.start(QStringLiteral("openssl"),
-              {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-               QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"),
-               QStringLiteral("1"), QStringLiteral("-subj"), QStringLiteral("/CN=localhost"),
-               QStringLiteral("-addext"),
-               QStringLiteral("subjectAltName=DNS:localhost,IP:127.0.0.1"),
-               QStringLiteral("-keyout"), Folder.filePath(QStringLiteral("key.pem")),
-               QStringLiteral("-out"), Folder.filePath(QStringLiteral("cert.pem"))});
-    ASSERT_TRUE(Ssl.waitForFinished(60000) && Ssl.exitCode() == 0)
-        << Ssl.readAllStandardError().toStdString();
+    const QString Made = MakeTestCertificate(Folder.filePath(QStringLiteral("cert.pem")),
+                                             Folder.filePath(QStringLiteral("key.pem")));
+    ASSERT_TRUE(Made.isEmpty()) << Made.toStdString();
     Certificate = QSslCertificate::fromPath(Folder.filePath(QStringLiteral("cert.pem")));
     ASSERT_EQ(Certificate.size(), 1);
 

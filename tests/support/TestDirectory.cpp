@@ -1,4 +1,5 @@
 #include "TestDirectory.h"
+#include "TestCertificate.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -45,19 +46,8 @@ TTestDirectory::TTestDirectory(const QList<TAccount>& Accounts, const TOptions& 
   FPassword = QString::number(QRandomGenerator::system()->generate64(), 36);
   const QString Dir = FDir.path();
   if (Options.Tls) {
-    QProcess Ssl;
-    Ssl.start(QStringLiteral("openssl"),
-              {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-               QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"),
-               QStringLiteral("1"), QStringLiteral("-subj"), QStringLiteral("/CN=localhost"),
-               QStringLiteral("-addext"),
-               QStringLiteral("subjectAltName=DNS:localhost,IP:127.0.0.1"),
-               QStringLiteral("-keyout"), Dir + QStringLiteral("/tls.key"), QStringLiteral("-out"),
-               Dir + QStringLiteral("/tls.crt")});
-    if (!Ssl.waitForFinished(60000) || Ssl.exitCode() != 0) {
-      FError = QStringLiteral("openssl: ") + QString::fromLocal8Bit(Ssl.readAllStandardError());
-      return;
-    }
+    FError = MakeTestCertificate(Dir + QStringLiteral("/tls.crt"), Dir + QStringLiteral("/tls.key"));
+    if (!FError.isEmpty()) return;
   }
   QByteArray Conf;
   Conf += "include /etc/ldap/schema/core.schema\n";

@@ -6,6 +6,7 @@
 #include "KovraUpdate.h"
 #include "KovraVersionInfo.h"
 #include "RegisterTest.h"
+#include "VersionSettings.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -52,15 +53,7 @@ TEST_P(SelfUpdate, AStoredVersionReplacesTheRunningProgram) {
     F.write(A);
     F.setPermissions(F.permissions() | QFileDevice::ExeOwner);
   }
-  {
-    QSettings Ini(Folder.filePath(QStringLiteral("Vantorix.ini")), QSettings::IniFormat);
-    Ini.setValue(QStringLiteral("Database/Engine"),
-                 GetParam() == engSQLite ? QStringLiteral("sqlite") : QStringLiteral("postgres"));
-    Ini.setValue(QStringLiteral("Database/DataSource"), Database->DataSource());
-    if (GetParam() == engPostgreSQL)
-      Ini.setValue(QStringLiteral("Database/Name"), Database->DatabaseName());
-    Ini.setValue(QStringLiteral("Update/PublicKey"), PublicKeyOf(Key));
-  }
+  WriteVersionSettings(Folder.path(), *Database, Key);
   const QString Report = Folder.filePath(QStringLiteral("started.txt"));
   QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
   Env.insert(QStringLiteral("VANTORIX_STARTED_REPORT"), Report);

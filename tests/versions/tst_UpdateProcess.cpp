@@ -5,6 +5,7 @@
 #include "KovraVersionInfo.h"
 #include "RegisterTest.h"
 #include "TestProgram.h"
+#include "VersionSettings.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -102,13 +103,7 @@ protected:
     Key = GeneratePrivateKey();
     Updater = Folder.filePath(QStringLiteral("update"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(VX_UPDATE_FILE), Updater));
-    QSettings Ini(Folder.filePath(QStringLiteral("Vantorix.ini")), QSettings::IniFormat);
-    Ini.setValue(QStringLiteral("Database/Engine"),
-                 GetParam() == engSQLite ? QStringLiteral("sqlite") : QStringLiteral("postgres"));
-    Ini.setValue(QStringLiteral("Database/DataSource"), Database->DataSource());
-    if (GetParam() == engPostgreSQL)
-      Ini.setValue(QStringLiteral("Database/Name"), Database->DatabaseName());
-    Ini.setValue(QStringLiteral("Update/PublicKey"), PublicKeyOf(Key));
+    WriteVersionSettings(Folder.path(), *Database, Key);
   }
   QString Path(const char* Name) const { return Folder.filePath(QLatin1String(Name)); }
   void Store(const QString& VersionText, const QByteArray& Program) {
