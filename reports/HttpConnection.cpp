@@ -129,7 +129,10 @@ void THttpConnection::Answer(int Status, const QByteArray& ContentType, const QB
   FState = stIdle;
   // A slow reader has the write's time; then the next request the idle time.
   FTimer.start(FSocket->bytesToWrite() > 0 ? FTimeouts.Write : FTimeouts.Idle);
-  if (!FBuffer.isEmpty() || FSocket->bytesAvailable() > 0) Read();
+  // Requests sent ahead are taken up from the event loop, not from here: a
+  // client's burst of them never nests one answer inside another.
+  if (!FBuffer.isEmpty() || FSocket->bytesAvailable() > 0)
+    QMetaObject::invokeMethod(this, &THttpConnection::Read, Qt::QueuedConnection);
 }
 
 void THttpConnection::Fail(int Status) {

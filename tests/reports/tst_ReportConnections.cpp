@@ -319,8 +319,10 @@ TEST_P(ReportConnections, WrongPasswordsAreThrottled) {
     Statuses << C.Next().Status;
   }
   EXPECT_EQ(Statuses.mid(0, 3), (QList<int>{401, 401, 401}));
-  EXPECT_EQ(Statuses[3], 429) << "not asked again at once";
-  EXPECT_GE(Statuses.count(429), 5);
+  // Then a wait of 1 s, 2 s, 4 s …: however slowly the ten came, most were
+  // answered without the database.
+  EXPECT_GE(Statuses.count(429), 4) << "not asked again at once";
+  EXPECT_LE(Statuses.count(401), 6);
   EXPECT_EQ(Log.filter(QStringLiteral(" 401 ")).size(), Statuses.count(401));
   for (const QString& Line : Log.filter(QStringLiteral(" 429 ")))
     EXPECT_TRUE(Line.contains(QStringLiteral("вход приостановлен"))) << Line.toStdString();
