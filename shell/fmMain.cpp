@@ -100,7 +100,6 @@ TMainFM::TMainFM(QWidget* Parent) : QWidget(Parent), pcMain(new QTabWidget(this)
   VersionLayout->addWidget(mmChange);
 
   taVersionMax = ProcedureDataSet(this, "taVersionMax", "CheckVersionMax");
-  taVersionProg = ProcedureDataSet(this, "taVersionProg", "CheckVersionProg");
   taVersionChange = ProcedureDataSet(this, "taVersionChange", "CheckVersionChange");
   dsVersionChange = new TDataSource(this);
   dsVersionChange->SetDataSet(taVersionChange);

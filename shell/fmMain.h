@@ -78,7 +78,6 @@ private:
   TDBMemo* mmChange;
   TDataSet* taVersionMax;
   TDataSet* taVersionChange;
-  TDataSet* taVersionProg;
   TDataSource* dsVersionChange;
   TPropStorage stMain{QStringLiteral("Main.Form")};
   TTabForm FTabForms[TabCount];
