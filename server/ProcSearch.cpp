@@ -105,7 +105,8 @@ QString KeyList(const QList<int>& Keys) {
   return R.join(QLatin1Char(','));
 }
 
-// The columns of an entry's hit, the entry as c with its model m and kind k.
+// The columns of an entry's hit, the entry as c with its model m and kind k
+// (UTF-8 text: it holds "№").
 const char* const EntryColumns = R"(c."IdComponent", c."CmplIdDevice", k."KindType",
         k."KindName" || ': ' || COALESCE(m."ModlName", m."ModlNumber", '') ||
         COALESCE(' № ' || c."NumberManufact", '') || COALESCE(' / ' || c."CmplNumber", ''),
@@ -222,7 +223,7 @@ QString EntrySelect() {
   return QStringLiteral(R"(SELECT %1
       FROM "CompleteSet" c JOIN "Model" m ON m."IdModel" = c."CmplIdModel"
       JOIN "Kind" k ON k."IdKind" = m."ModlKind" WHERE )")
-      .arg(QLatin1String(EntryColumns));
+      .arg(QString::fromUtf8(EntryColumns));
 }
 
 // The first 1,001 entries that hold the text or name one of the models, in
@@ -255,7 +256,7 @@ std::vector<THit> WalkEntries(TProcContext& X, const QString& Text, const QStrin
       JOIN "Kind" k ON k."IdKind" = m."ModlKind"
       WHERE w."WrkpIdDepartment" = d."IdDepartment" AND v."DevcIdWorkplace" = w."IdWorkplace"
         AND c."CmplIdDevice" = v."IdDevice" AND %2)")
-                            .arg(QLatin1String(EntryColumns), Match) +
+                            .arg(QString::fromUtf8(EntryColumns), Match) +
                         Order + QStringLiteral(" LIMIT %1").arg(MaxHits + 1 - int(Found.size())),
                     InRow.Binds);
   EntryRows(Placed, Found, Seen);
@@ -335,7 +336,7 @@ TBoundSql WorkplaceHits(const TBoundSql& In, const QString& Users, bool Ordered)
 }
 
 // The devices' names (kind, name, number, network name) without the
-// workplace the place adds.
+// workplace the place adds (UTF-8 text: it holds "№").
 const char* const DeviceName =
     R"(COALESCE(k."ShortName" || ' ', '') || COALESCE(v."DevcName", '') ||
         COALESCE(' № ' || v."DevcNumber", '') || COALESCE(' (' || v."Domain" || ')', ''))";
@@ -350,7 +351,7 @@ const int FewDevices = 5000;
 TBoundSql DeviceProbe(const TBoundSql& In) {
   return Limited(QStringLiteral(R"(SELECT v."IdDevice", %1
       FROM "DeviceUnit" v LEFT JOIN "Kind" k ON k."IdKind" = v."DevcIdKind" WHERE %2)")
-                     .arg(QLatin1String(DeviceName), In.Sql),
+                     .arg(QString::fromUtf8(DeviceName), In.Sql),
                  In.Binds, FewDevices + 1);
 }
 
@@ -374,7 +375,7 @@ TBoundSql DeviceHits(const TBackEnd& D, const TBoundSql& In) {
       WHERE %2
       ORDER BY COALESCE(d."DprtOrder", 0), d."IdDepartment", COALESCE(w."WrkpOrder", 0),
         w."IdWorkplace", %3, v."IdDevice")")
-                     .arg(QLatin1String(DeviceName), In.Sql,
+                     .arg(QString::fromUtf8(DeviceName), In.Sql,
                           D.BinaryOrder(QStringLiteral(R"(v."DevcSortKey")"))),
                  In.Binds, MaxHits + 1);
 }
