@@ -2,6 +2,7 @@
 
 #include "Exceptions.h"
 #include "FormatSettings.h"
+#include "KovraLog.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
@@ -74,6 +75,14 @@ bool ShowErrorFmt(const QString& Format, const TArgs& Args) {
 void ShowException(const std::exception& Error) {
   const auto* Own = dynamic_cast<const Exception*>(&Error);
   const QString Text = Own ? Own->Message() : QString::fromUtf8(Error.what());
+  // What the engine itself said is for the log, never for the box.
+  if (Own && !Own->Detail().isEmpty()) {
+    try {
+      WriteAppLog(Text + QLatin1Char('\n') + Own->Detail());
+    } catch (const std::exception&) {
+      // Without a log the user is still told.
+    }
+  }
   const QString Title = QCoreApplication::applicationName().isEmpty()
                             ? QStringLiteral("Vantorix")
                             : QCoreApplication::applicationName();

@@ -3,6 +3,7 @@
 #include "DataSet.h"
 #include "DataSource.h"
 #include "Exceptions.h"
+#include "FieldControl.h"
 #include "KovraDialog.h"
 #include "KovraImages.h"
 
@@ -93,12 +94,24 @@ void TBaseEditDG::Save() {
     }
     taData->Post();
   } catch (const Exception& E) {
-    taData->Cancel();
-    QDialog::reject();
+    // The editor stays open with every value as typed; the field at fault
+    // has the focus when one is named.
     ShowException(E);
+    FocusField(E.Field());
     return;
   }
   accept();
+}
+
+void TBaseEditDG::FocusField(const QString& Name) {
+  if (Name.isEmpty()) return;
+  for (QWidget* W : findChildren<QWidget*>()) {
+    const auto* Control = dynamic_cast<const TFieldControl*>(W);
+    if (Control && Control->DataField().compare(Name, Qt::CaseInsensitive) == 0 && W->isEnabled()) {
+      W->setFocus(Qt::OtherFocusReason);
+      return;
+    }
+  }
 }
 
 void TBaseEditDG::reject() {

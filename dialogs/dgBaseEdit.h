@@ -11,8 +11,9 @@ class TDataSource;
 
 /// The base of every single-record editor: the record's data set, "Записать"
 /// (enabled while the record is being edited or inserted) and "Отменить".
-/// Saving stores empty texts as Null and posts; a save the database refuses
-/// shows the error once, discards the changes and closes as cancelled.
+/// Saving stores empty texts as Null and posts; a save that is refused shows
+/// why once and leaves the dialog open with every value as typed, the focus
+/// on the field at fault.
 class TBaseEditDG : public QDialog {
   Q_OBJECT
 public:
@@ -40,6 +41,9 @@ protected:
   /// (a text too long, for one) call it by this name, not by its column.
   QLabel* Caption(const QString& Text, const char* Field);
   void reject() override;
+
+  /// Puts the focus on the control of the field (or column) Name.
+  void FocusField(const QString& Name);
 
 private:
   void DataChanged();

@@ -168,35 +168,48 @@ QString TBackEnd::TableText(const QString& CreateTable) const {
   return CreateTable;
 }
 
-QString TBackEnd::ErrorMessage(const QSqlError& Error) const {
+QString TBackEnd::ErrorMessage(const QSqlError& Error, QString* Column) const {
   if (IsConflict(Error))
     return QStringLiteral("Действие не выполнено: другой пользователь в это же время изменял те же "
                           "данные. Повторите действие.");
   QString Native = Error.databaseText().trimmed();
   if (Native.isEmpty()) Native = Error.text().trimmed();
-  QString Text;
-  switch (Constraint(Error)) {
+  if (IsDenied(Error))
+    return QStringLiteral("Действие не выполнено: у вашей учётной записи базы данных нет на него "
+                          "прав.");
+  if (IsTimedOut(Error))
+    return QStringLiteral("Действие не выполнено: база данных занята и не ответила вовремя. "
+                          "Повторите позже.");
+  const TConstraint Kind = Constraint(Error);
+  if (Kind == cnOwnText) return Native; // raised by the register's own code: already the user's
+  const QString Name = ConstraintColumn(Error);
+  if (Column) *Column = Name;
+  auto Named = [&](const char* WithName, const char* Without) {
+    return Name.isEmpty() ? QString::fromUtf8(Without) : QString::fromUtf8(WithName).arg(Name);
+  };
+  switch (Kind) {
   case cnForeignKey:
-    Text = QStringLiteral("Действие отклонено: запись связана с другими данными "
-                          "(на неё ссылаются или она ссылается на отсутствующую запись).");
-    break;
+    return Named("Поле «%1» ссылается на запись, которой нет (возможно, её удалил другой "
+                 "пользователь).",
+                 "Действие отклонено: запись связана с другими данными (на неё ссылаются или "
+                 "она ссылается на отсутствующую запись).");
   case cnUnique:
-    Text = QStringLiteral("Такая запись уже существует.");
-    break;
+    return Named("Значение поля «%1» уже есть у другой записи, а оно должно быть у каждой своим.",
+                 "Такая запись уже существует.");
   case cnNotNull:
-    Text = QStringLiteral("Не заполнено обязательное поле.");
-    break;
+    return Named("Не заполнено обязательное поле «%1».", "Не заполнено обязательное поле.");
   case cnCheck:
-    Text = QStringLiteral("Значение не удовлетворяет условиям базы данных.");
-    break;
+    return Named("Значение поля «%1» не подходит: база данных его не принимает.",
+                 "Значение не удовлетворяет условиям базы данных.");
   case cnTooLong:
-    Text = QStringLiteral("Текст длиннее, чем допускает поле.");
-    break;
+    return Named("Текст поля «%1» длиннее, чем допускает поле.",
+                 "Текст длиннее, чем допускает поле.");
   case cnNone:
-  case cnOwnText: // raised by the database's own code: already the user's
-    return Native;
+  case cnOwnText:
+    break;
   }
-  return Text + QLatin1Char('\n') + Native;
+  return QStringLiteral("Действие не выполнено: база данных сообщила об ошибке. Подробности "
+                        "записаны в журнал программы.");
 }
 
 QString TBackEnd::TextLiteral(const QString& Text) {

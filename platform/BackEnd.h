@@ -30,6 +30,7 @@ struct TColumnInfo {
   bool PrimaryKey = false;
   bool Identity = false;  // the database assigns its values
   bool Generated = false; // computed by the database, never written
+  bool HasDefault = false; // the database fills it when a new row leaves it out
 };
 
 /// How the engine holds a value of a row being read.
@@ -217,9 +218,14 @@ public:
   virtual bool IsDenied(const QSqlError&) const { return false; }
   /// Whether the statement ran out of its time (a statement time-out).
   virtual bool IsTimedOut(const QSqlError&) const { return false; }
-  /// The message for the user: conflicts and constraint failures in Russian, followed by
-  /// the engine's own text; other errors as the engine put them.
-  QString ErrorMessage(const QSqlError& Error) const;
+  /// The message for the user, in Russian: a constraint failure names the
+  /// column at fault as «Column» (Column receives its name; the data set
+  /// puts the field's caption in its place), a text the register's own
+  /// triggers raise stands as it is, and anything else says that the
+  /// database refused, the engine's own text going to the log only.
+  QString ErrorMessage(const QSqlError& Error, QString* Column = nullptr) const;
+  /// The column a constraint failure names; empty when it names none.
+  virtual QString ConstraintColumn(const QSqlError&) const { return QString(); }
 
   // SQL spelling.
   /// "Name" quoted (mixed case and reserved words survive).

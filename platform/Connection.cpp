@@ -121,10 +121,15 @@ void TConnection::CheckConnected() const {
 }
 
 void TConnection::RaiseError(const QSqlError& Error) const {
-  if (FBackEnd->IsConflict(Error)) throw EDatabaseConflict(FBackEnd->ErrorMessage(Error));
-  if (FBackEnd->IsDenied(Error)) throw EDatabaseDenied(FBackEnd->ErrorMessage(Error));
-  if (FBackEnd->IsTimedOut(Error)) throw EDatabaseBusy(FBackEnd->ErrorMessage(Error));
-  throw EDatabaseError(FBackEnd->ErrorMessage(Error));
+  // The engine's own words go to the log (Detail), never to the user.
+  QString Native = Error.databaseText().trimmed();
+  if (Native.isEmpty()) Native = Error.text().trimmed();
+  QString Column;
+  const QString Message = FBackEnd->ErrorMessage(Error, &Column);
+  if (FBackEnd->IsConflict(Error)) throw EDatabaseConflict(Message, Native);
+  if (FBackEnd->IsDenied(Error)) throw EDatabaseDenied(Message, Native);
+  if (FBackEnd->IsTimedOut(Error)) throw EDatabaseBusy(Message, Native);
+  throw EDatabaseError(Message, Native, Column);
 }
 
 void TConnection::ExecPlain(const QString& Sql) {

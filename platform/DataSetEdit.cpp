@@ -112,7 +112,21 @@ void TDataSet::Post() {
   DataEvent(deUpdateRecord);
   if (BeforePost) BeforePost(this);
   CheckTexts();
-  if (!FUpdateTable.isEmpty() || FCommandType == cmdTable) PostToDatabase();
+  if (!FUpdateTable.isEmpty() || FCommandType == cmdTable) {
+    try {
+      PostToDatabase();
+    } catch (const EDatabaseConflict&) {
+      throw;
+    } catch (const EDatabaseError& E) {
+      // The column the database named is called by the field's caption.
+      TField* F = E.Field().isEmpty() ? nullptr : FindField(E.Field());
+      if (!F) throw;
+      QString Message = E.Message();
+      Message.replace(QStringLiteral("«%1»").arg(E.Field()),
+                      QStringLiteral("«%1»").arg(F->DisplayLabel()));
+      throw EDatabaseError(Message, E.Detail(), F->FieldName());
+    }
+  }
   QVariant* Row = BufferRow(CurrentBufferRow());
   std::copy(FEditValues.begin(), FEditValues.end(), Row);
   CalcRecord(Row);
@@ -182,14 +196,16 @@ namespace {
 void CheckText(const TField& F, const QVariant& V, int Size) {
   if (VarIsClear(V)) return;
   const QString Text = V.toString();
-  if (Text.contains(QChar(0))) throw EDatabaseError(TBackEnd::NulRefusal(F.DisplayLabel()));
+  if (Text.contains(QChar(0)))
+    throw EDatabaseError(TBackEnd::NulRefusal(F.DisplayLabel()), QString(), F.FieldName());
   const qsizetype Length = TextLength(Text);
   if (Size > 0 && Length > Size)
     throw EDatabaseError(
         QStringLiteral("Текст поля «%1» длиннее допустимого: %2 знаков при наибольших %3.")
             .arg(F.DisplayLabel())
             .arg(Length)
-            .arg(Size));
+            .arg(Size),
+        QString(), F.FieldName());
 }
 
 } // namespace
@@ -230,11 +246,15 @@ void TDataSet::PostToDatabase() {
     const size_t I = size_t(F->Index());
     // The table's size counts where the data set's field has none of its own.
     if (IsTextType(C->DataType) && FAssigned[I]) CheckText(*F, FEditValues[I], C->Size);
-    // A required column emptied by the user is named as the user knows it,
-    // before the engine refuses it in its own words.
-    if (C->NotNull && !C->Identity && !C->Generated && FAssigned[I] && VarIsClear(FEditValues[I]))
+    // A required column left empty is named as the user knows it, before
+    // the engine is asked: emptied in an edit, or never filled in a new
+    // record where the column has no default.
+    const bool Empty = VarIsClear(FEditValues[I]) &&
+                       (FAssigned[I] || (FState == dsInsert && !C->HasDefault));
+    if (C->NotNull && !C->Identity && !C->Generated && Empty)
       throw EDatabaseError(
-          QStringLiteral("Не заполнено обязательное поле «%1».").arg(F->DisplayLabel()));
+          QStringLiteral("Не заполнено обязательное поле «%1».").arg(F->DisplayLabel()), QString(),
+          F->FieldName());
     Columns.append(F.get());
     Names.append(D.QuoteName(C->Name));
   }

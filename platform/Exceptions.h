@@ -9,13 +9,18 @@
 /// error box shows the message.
 class Exception : public std::exception {
 public:
-  explicit Exception(const QString& Message);
+  /// Detail: what the engine said, for the log only, never shown; Field:
+  /// the field (or column) at fault, where one is.
+  explicit Exception(const QString& Message, const QString& Detail = QString(),
+                     const QString& Field = QString());
 
   const QString& Message() const noexcept { return FMessage; }
+  const QString& Detail() const noexcept { return FDetail; }
+  const QString& Field() const noexcept { return FField; }
   const char* what() const noexcept override { return FUtf8.constData(); }
 
 private:
-  QString FMessage;
+  QString FMessage, FDetail, FField;
   QByteArray FUtf8;
 };
 

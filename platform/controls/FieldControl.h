@@ -14,6 +14,7 @@ public:
   void SetDataSource(TDataSource* Source) { FLink.SetDataSource(Source); }
   void SetDataField(const QString& Name) { FLink.SetFieldName(Name); }
   TField* Field() const { return FLink.Field(); }
+  const QString& DataField() const { return FLink.FieldName(); }
 
 protected:
   TFieldDataLink FLink;

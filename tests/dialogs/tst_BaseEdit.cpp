@@ -8,6 +8,7 @@
 #include "dgBaseEdit.h"
 
 #include <QGridLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -117,16 +118,29 @@ TEST_P(BaseEdit, AClearedTextIsStoredAsNull) {
       Value(QStringLiteral(R"(SELECT "ShortName" FROM "Kind" WHERE "IdKind" = ?)"), {Id}).isNull());
 }
 
-TEST_P(BaseEdit, ARefusedSaveShowsTheMessageOnceAndStoresNothing) {
+// A refused save says why once and leaves the editor open with every value
+// as typed, the focus on the field at fault; nothing is stored.
+TEST_P(BaseEdit, ARefusedSaveKeepsWhatWasTypedAndStoresNothing) {
   const int Id = Kind(QStringLiteral("Монитор"), "D");
+  QString NameAfter, ShortAfter;
+  bool StillOpen = false, NameFocused = false;
   {
     TNextModal Helper([&](QWidget* W) {
       Type(ChildOf<QLineEdit>(W, "edName"), QString()); // NOT NULL
       Type(ChildOf<QLineEdit>(W, "edShort"), QStringLiteral("М"));
       ChildOf<QPushButton>(W, "btSave")->click();
+      StillOpen = W->isVisible();
+      NameAfter = ChildOf<QLineEdit>(W, "edName")->text();
+      ShortAfter = ChildOf<QLineEdit>(W, "edShort")->text();
+      NameFocused = W->focusWidget() == ChildOf<QLineEdit>(W, "edName");
+      ChildOf<QPushButton>(W, "btCancel")->click();
     });
     EXPECT_FALSE(TTestKindEditDG::Run(Id, QString()));
   }
+  EXPECT_TRUE(StillOpen) << "the editor stays open";
+  EXPECT_EQ(NameAfter, QString());
+  EXPECT_EQ(ShortAfter, QStringLiteral("М")) << "what was typed is kept";
+  EXPECT_TRUE(NameFocused) << "the focus on the field at fault";
   ASSERT_EQ(Messages.size(), 1);
   EXPECT_TRUE(Messages[0].Text.startsWith(QStringLiteral("Не заполнено обязательное поле")))
       << Messages[0].Text.toStdString();

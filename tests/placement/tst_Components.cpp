@@ -272,11 +272,16 @@ TEST_P(Components, AFailedSaveChangesNothingAndAddsNoHistory) {
     // Another user deletes the document meanwhile.
     Db->Execute(QStringLiteral(R"(DELETE FROM "Document" WHERE "IdDocument" = ?)"), {Doc});
     D->btSave->click();
+    EXPECT_TRUE(D->isVisible()) << "the editor stays open with what was chosen";
+    D->btCancel->click();
   });
   EXPECT_FALSE(TCompleteSetEditDG::Run(Part, -1, QStringLiteral("H")));
   EXPECT_TRUE(Value(QStringLiteral(R"(SELECT "DocumentId" FROM "CompleteSet")")).isNull());
   EXPECT_EQ(Value(History, {Part}).toInt(), Rows);
   ASSERT_FALSE(Messages.isEmpty());
+  EXPECT_FALSE(Messages[0].Text.contains(QStringLiteral("FOREIGN KEY")) ||
+               Messages[0].Text.contains(QStringLiteral("violates")))
+      << "the engine's words go to the log: " << Messages[0].Text.toStdString();
 }
 
 TEST_P(Components, TheMoveEditorFindsADeviceOfAnotherDepartment) {

@@ -1,5 +1,6 @@
 // The department, workplace and device editors and their find dialogs.
 #include "DBControls.h"
+#include "FieldControl.h"
 #include "PlacementFixture.h"
 #include "dgBaseEdit.h"
 #include "dgDepartmentEdit.h"
@@ -28,6 +29,8 @@ TEST_P(PlacementEditors, ADepartmentUnderItselfIsRefused) {
       Shown = E->cbHight->currentText();
       E->cbHight->SetKeyValue(Sub);
       E->btSave->click();
+      EXPECT_TRUE(E->isVisible()) << "refused, the editor stays open";
+      E->btCancel->click();
     });
     F->acEdit->trigger();
   }
@@ -174,6 +177,11 @@ TEST_P(PlacementEditors, RefusalsNameTheFieldAsTheDialogLabelsIt) {
         E->taData->Edit();
         E->taData->FieldByName(QString::fromLatin1(C.Field))->Clear();
         E->btSave->click();
+        EXPECT_TRUE(E->isVisible()) << "refused, the editor stays open";
+        const auto* Focused = dynamic_cast<const TFieldControl*>(E->focusWidget());
+        EXPECT_TRUE(Focused && Focused->DataField() == QString::fromLatin1(C.Field))
+            << "the focus on the field at fault";
+        E->btCancel->click();
       });
       F->acEdit->trigger();
     }

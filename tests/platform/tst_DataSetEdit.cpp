@@ -6,6 +6,7 @@
 #include "ItemTable.h"
 
 #include <QSignalSpy>
+#include <tuple>
 
 namespace {
 
@@ -286,4 +287,65 @@ TEST_P(DataSetEdit, EditOnAnEmptySetAppends) {
   EXPECT_EQ(Q->State(), dsInsert);
   Q->Cancel();
   EXPECT_TRUE(Q->IsEmpty());
+}
+
+// The database's refusals reach the user as Russian sentences naming the
+// field by its caption; the engine's own words are kept for the log only.
+TEST_P(DataSetEdit, RefusalsNameTheFieldByItsCaption) {
+  Db->Execute(QStringLiteral(R"(CREATE UNIQUE INDEX "Item_Qty" ON "Item" ("Qty"))"));
+  Db->Execute(QStringLiteral(R"(CREATE TABLE "Part" ("ID" %1, "ItemID" INTEGER NOT NULL
+      REFERENCES "Item" ("ID"), "Note" %2))")
+                  .arg(Db->BackEnd().IdentityKey(ftInteger), Db->BackEnd().TypeName(ftString, 20)));
+  auto Refusal = [](TDataSet& D) {
+    try {
+      D.Post();
+    } catch (const EDatabaseError& E) {
+      return std::tuple{E.Message(), E.Detail(), E.Field()};
+    }
+    return std::tuple{QString(), QString(), QString()};
+  };
+  auto NoEngineText = [](const QString& Message) {
+    for (const char* Engine : {"constraint", "violates", "duplicate", "failed", "Item", "ERROR"})
+      if (Message.contains(QLatin1String(Engine))) return false;
+    return true;
+  };
+  {
+    auto Q = ItemById(Db, -1);
+    Q->FieldByName("Qty")->SetDisplayLabel(QStringLiteral("Количество"));
+    Q->FieldByName("Name")->SetDisplayLabel(QStringLiteral("Наименование"));
+    Q->Append();
+    Q->FieldByName("Name")->SetValue(QStringLiteral("Двойник"));
+    Q->FieldByName("Qty")->SetValue(2); // the first item's
+    const auto [Message, Detail, Field] = Refusal(*Q);
+    EXPECT_TRUE(Message.contains(QStringLiteral("«Количество»"))) << Message.toStdString();
+    EXPECT_TRUE(NoEngineText(Message)) << Message.toStdString();
+    EXPECT_FALSE(Detail.isEmpty()) << "the engine's text, for the log";
+    EXPECT_EQ(Field, QStringLiteral("Qty"));
+    EXPECT_EQ(Q->State(), dsInsert) << "what was typed stays";
+    EXPECT_EQ(Q->FieldByName("Name")->AsString(), QStringLiteral("Двойник"));
+    // A required field never filled is named before the database is asked.
+    Q->FieldByName("Qty")->SetValue(77);
+    Q->FieldByName("Name")->Clear();
+    const auto [Required, None, Which] = Refusal(*Q);
+    EXPECT_EQ(Required, QStringLiteral("Не заполнено обязательное поле «Наименование»."));
+    EXPECT_TRUE(None.isEmpty());
+    EXPECT_EQ(Which, QStringLiteral("Name"));
+  }
+  {
+    auto P = MakeQuery(Db, QStringLiteral(R"(SELECT * FROM "Part" WHERE "ID" = -1)"));
+    P->SetUpdateTable(QStringLiteral("Part"), QStringLiteral("ID"));
+    P->Open();
+    P->FieldByName("ItemID")->SetDisplayLabel(QStringLiteral("Изделие"));
+    P->Append();
+    P->FieldByName("Note")->SetValue(QStringLiteral("без изделия"));
+    const auto [Unfilled, D1, F1] = Refusal(*P);
+    EXPECT_EQ(Unfilled, QStringLiteral("Не заполнено обязательное поле «Изделие»."));
+    P->FieldByName("ItemID")->SetValue(99999);
+    const auto [Missing, D2, F2] = Refusal(*P);
+    EXPECT_TRUE(Missing.contains(QStringLiteral("«Изделие» ссылается на запись, которой нет")) ||
+                Missing.startsWith(QStringLiteral("Действие отклонено: запись связана")))
+        << Missing.toStdString();
+    EXPECT_TRUE(NoEngineText(Missing)) << Missing.toStdString();
+    EXPECT_FALSE(D2.isEmpty());
+  }
 }

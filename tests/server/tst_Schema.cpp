@@ -141,7 +141,9 @@ TEST_P(Schema_, TextLimitsAndReferencesHoldOnBothEngines) {
         {QStringLiteral("D"), QString(31, QChar(u'я'))});
     FAIL() << "stored a 31-letter kind name";
   } catch (const EDatabaseError& E) {
-    EXPECT_TRUE(E.Message().startsWith(QStringLiteral("Текст длиннее"))) << E.what();
+    EXPECT_TRUE(E.Message().startsWith(QStringLiteral("Текст")) &&
+                E.Message().contains(QStringLiteral("длиннее")))
+        << E.what();
   }
   EXPECT_NO_THROW(Add("Kind", "IdKind", {"KindType", "KindName"},
                       {QStringLiteral("D"), QString(30, QChar(u'я'))}));

@@ -136,7 +136,7 @@ QList<TColumnInfo> TPostgresBackEnd::Columns(TConnection& Db, const QString& Tab
       QStringLiteral(R"(SELECT a.attname, format_type(a.atttypid, a.atttypmod), a.attnotnull,
   EXISTS (SELECT 1 FROM pg_index i WHERE i.indrelid = c.oid AND i.indisprimary
           AND a.attnum = ANY(i.indkey)),
-  a.attidentity <> '', a.attgenerated <> ''
+  a.attidentity <> '', a.attgenerated <> '', a.atthasdef
 FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid
 WHERE c.oid = to_regclass(?) AND a.attnum > 0 AND NOT a.attisdropped
 ORDER BY a.attnum)"),
@@ -149,6 +149,7 @@ ORDER BY a.attnum)"),
     C.PrimaryKey = Q.value(3).toBool();
     C.Identity = Q.value(4).toBool();
     C.Generated = Q.value(5).toBool();
+    C.HasDefault = Q.value(6).toBool();
     R.append(C);
   }
   return R;
@@ -188,6 +189,18 @@ TBackEnd::TConstraint TPostgresBackEnd::Constraint(const QSqlError& Error) const
   if (Code == u"22001") return cnTooLong;
   if (Code == u"P0001") return cnOwnText;
   return cnNone;
+}
+
+// 'null value in column "Column" of relation …', and the details 'Key
+// ("Column")=(…) already exists' or '… is not present in table …'; a row
+// still referenced names the other table's column, not this one's.
+QString TPostgresBackEnd::ConstraintColumn(const QSqlError& Error) const {
+  static const QRegularExpression NullColumn(QStringLiteral("null value in column \"([^\"]+)\""));
+  static const QRegularExpression Key(QStringLiteral("Key \\(\"([^\"]+)\"[^)]*\\)=\\(.*\\) (?:already exists|is not present)"));
+  const QString Native = Error.databaseText();
+  QRegularExpressionMatch M = NullColumn.match(Native);
+  if (!M.hasMatch()) M = Key.match(Native);
+  return M.hasMatch() ? M.captured(1) : QString();
 }
 
 QVariant TPostgresBackEnd::DriverValue(const QVariant& V) const {

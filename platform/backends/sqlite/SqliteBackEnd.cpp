@@ -154,6 +154,7 @@ QList<TColumnInfo> TSqliteBackEnd::Columns(TConnection& Db, const QString& Table
     C.DataType = TypeFromDeclared(Q.value(2).toString(), C.Size);
     C.NotNull = Q.value(3).toInt() != 0;
     C.PrimaryKey = Q.value(5).toInt() != 0;
+    C.HasDefault = !Q.value(4).isNull();
     // An INTEGER PRIMARY KEY is SQLite's row number, assigned when not given.
     C.Identity =
         C.PrimaryKey && Q.value(2).toString().compare(u"integer", Qt::CaseInsensitive) == 0;
@@ -191,12 +192,27 @@ bool TSqliteBackEnd::IsConflict(const QSqlError& Error) const {
 
 TBackEnd::TConstraint TSqliteBackEnd::Constraint(const QSqlError& Error) const {
   const QString Native = Error.databaseText();
+  // SQLite speaks English: a Russian text is the register's own (RAISE).
+  for (const QChar C : Native)
+    if (C.script() == QChar::Script_Cyrillic) return cnOwnText;
   if (Native.contains(u"FOREIGN KEY constraint failed")) return cnForeignKey;
   if (Native.contains(u"UNIQUE constraint failed")) return cnUnique;
   if (Native.contains(u"NOT NULL constraint failed")) return cnNotNull;
   if (Native.contains(u"CHECK constraint failed: length(")) return cnTooLong;
   if (Native.contains(u"CHECK constraint failed")) return cnCheck;
   return cnNone;
+}
+
+// "NOT NULL constraint failed: Table.Column", "UNIQUE constraint failed:
+// Table.Column, …", "CHECK constraint failed: length("Column") <= 30".
+QString TSqliteBackEnd::ConstraintColumn(const QSqlError& Error) const {
+  static const QRegularExpression Named(
+      QStringLiteral("(?:NOT NULL|UNIQUE) constraint failed: [^.\\s]+\\.([^,\\s]+)"));
+  static const QRegularExpression Quoted(QStringLiteral("CHECK constraint failed: .*?\"([^\"]+)\""));
+  const QString Native = Error.databaseText();
+  QRegularExpressionMatch M = Named.match(Native);
+  if (!M.hasMatch()) M = Quoted.match(Native);
+  return M.hasMatch() ? M.captured(1) : QString();
 }
 
 QVariant TSqliteBackEnd::DriverValue(const QVariant& V) const {

@@ -56,6 +56,8 @@ public:
   /// The engine's handle of an open connection; nullptr when there is none.
   static sqlite3* Handle(const TConnection& Db);
 
+  QString ConstraintColumn(const QSqlError& Error) const override;
+
 protected:
   TConstraint Constraint(const QSqlError& Error) const override;
   QVariant DriverValue(const QVariant& Value) const override;
