@@ -95,6 +95,12 @@ TLayoutMainFM::TLayoutMainFM(QWidget* Parent)
   dsFavorite->SetDataSet(taFavorite);
   dsSet = new TDataSource(this);
   dsSet->SetDataSet(taSet);
+  // The toolbars' rules follow the lists: their rows (a class switched, a
+  // list reopened) and their current rows.
+  for (TDataSource* Source : {dsSet, dsFavorite}) {
+    connect(Source, &TDataSource::DataChange, this, [this] { ScheduleUpdate(); });
+    connect(Source, &TDataSource::StateChange, this, [this] { ScheduleUpdate(); });
+  }
 
   BuildActions();
   BuildLayout();

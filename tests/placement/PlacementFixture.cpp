@@ -1,5 +1,7 @@
 #include "PlacementFixture.h"
 
+#include <QCoreApplication>
+
 #include "DialogRegistry.h"
 #include "KovraReports.h"
 #include "dmChainData.h"
@@ -40,7 +42,7 @@ TLayoutMainFM* TPlacementTest::Form() {
     Layout = std::make_unique<TLayoutMainFM>();
     Layout->resize(1000, 700);
     Layout->show();
-    Layout->UpdateActions();
+    QCoreApplication::processEvents(); // the rules follow when the program is idle
   }
   return Layout.get();
 }
@@ -50,7 +52,7 @@ void TPlacementTest::Select(const QString& Kind, int Id) {
   const int Node = F->FTree->Find(Kind, Id);
   ASSERT_GE(Node, 0) << Kind.toStdString() << Id;
   F->tvPlace->setCurrentIndex(F->FTree->IndexOf(Node));
-  F->UpdateActions();
+  QCoreApplication::processEvents(); // the rules follow when the program is idle
 }
 
 QString TPlacementTest::SelectedKind() {

@@ -12,9 +12,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -84,6 +87,67 @@ TEST_P(Components, TheToolbarAddsInTheShownClassEditsInTheRowsClassAndDisables) 
   for (QAction* A : {F->acSetClone, F->acSetEdit, F->acSetDelete, F->acSetMove})
     EXPECT_FALSE(A->isEnabled()) << A->objectName().toStdString();
   EXPECT_TRUE(F->acSetInset->isEnabled());
+}
+
+// The component toolbar's rules follow the list as the user changes it: a
+// class switched to rows or to none, and the current row (its document).
+TEST_P(Components, TheToolbarRulesFollowTheListsRowsAndItsCurrentRow) {
+  const int Pc = Kind(QStringLiteral("ПК"));
+  const int Os = Kind(QStringLiteral("ОС"), "S");
+  const int V = Device(Workplace(Department(QStringLiteral("Отдел")), QStringLiteral("Место")), Pc,
+                       QStringLiteral("ПК"));
+  const int First = Component(V, Os, QStringLiteral("Astra"));
+  Component(V, Os, QStringLiteral("Office"));
+  const int Doc = Add("Document", "IdDocument", {"DocKind"}, {"N"});
+  Db->Execute(QStringLiteral(R"(UPDATE "CompleteSet" SET "DocumentId" = ? WHERE "IdComponent" = ?)"),
+              {Doc, First});
+  Select(QStringLiteral("V"), V);
+  TLayoutMainFM* F = Form();
+  auto Click = [&](QAction* A) {
+    QTest::mouseClick(F->tbSet->widgetForAction(A), Qt::LeftButton);
+    QCoreApplication::processEvents(); // the rules follow when the program is idle
+  };
+  const QList<QAction*> RowActions{F->acSetClone, F->acSetEdit, F->acSetDelete, F->acSetMove,
+                                   F->acGoModel};
+  ASSERT_EQ(F->taSet->RecordCount(), 0) << "the device has no hardware";
+  for (QAction* A : RowActions)
+    EXPECT_FALSE(A->isEnabled()) << A->objectName().toStdString();
+  Click(F->acSetS);
+  ASSERT_EQ(F->taSet->RecordCount(), 2);
+  for (QAction* A : RowActions)
+    EXPECT_TRUE(A->isEnabled()) << A->objectName().toStdString() << " after the switch to S";
+  // The document's jump follows the row the user stands on.
+  auto Row = [&](const QString& Model) {
+    const QAbstractItemModel* M = F->grSet->model();
+    for (int R = 0; R < M->rowCount(); ++R)
+      for (int C = 0; C < M->columnCount(); ++C)
+        if (M->index(R, C).data().toString().startsWith(Model)) return R;
+    return -1;
+  };
+  for (const auto& [Model, HasDocument] :
+       {std::pair{QStringLiteral("Astra"), true}, std::pair{QStringLiteral("Office"), false},
+        std::pair{QStringLiteral("Astra"), true}}) {
+    const QRect Cell = F->grSet->visualRect(F->grSet->model()->index(Row(Model), 0));
+    QTest::mouseClick(F->grSet->viewport(), Qt::LeftButton, Qt::NoModifier, Cell.center());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(F->acGoDocument->isEnabled(), HasDocument) << Model.toStdString();
+  }
+  // A double click edits the row.
+  bool Edited = false;
+  {
+    TNextModal Helper([&](QWidget* W) {
+      Edited = true;
+      static_cast<TCompleteSetEditDG*>(W)->btCancel->click();
+    });
+    const QRect Cell = F->grSet->visualRect(F->grSet->model()->index(Row(QStringLiteral("Astra")), 0));
+    QTest::mouseDClick(F->grSet->viewport(), Qt::LeftButton, Qt::NoModifier, Cell.center());
+  }
+  EXPECT_TRUE(Edited);
+  Click(F->acSetH);
+  EXPECT_EQ(F->taSet->RecordCount(), 0);
+  for (QAction* A : RowActions)
+    EXPECT_FALSE(A->isEnabled()) << A->objectName().toStdString() << " after the switch back";
+  EXPECT_FALSE(F->acGoDocument->isEnabled());
 }
 
 TEST_P(Components, TheKindCatalogueOpensAtTheRowOnlyFromTheList) {

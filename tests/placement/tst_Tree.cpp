@@ -5,6 +5,7 @@
 #include "ProcCatalogue.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QTest>
 #include <QTreeView>
 
@@ -94,7 +95,7 @@ TEST_P(PlacementTree, TheHighlightedNodeIsTheOneTheActionsUse) {
   QTest::mouseClick(Tree->viewport(), Qt::LeftButton, Qt::NoModifier, Below);
   QTest::mouseClick(Tree->viewport(), Qt::LeftButton, Qt::ControlModifier,
                     Tree->visualRect(Shown).center());
-  Form()->UpdateActions();
+  QCoreApplication::processEvents();
   EXPECT_TRUE(Tree->selectionModel()->isSelected(Tree->currentIndex())) << "still highlighted";
   EXPECT_EQ(Tree->currentIndex(), Shown);
   EXPECT_EQ(SelectedKind(), QStringLiteral("W"));
@@ -148,7 +149,7 @@ TEST_P(PlacementTree, DeletingABookmarkLeavesTheOneBeforeCurrent) {
   Select(QStringLiteral("W"), B);
   Db->Execute(QStringLiteral(R"(DELETE FROM "Favorite")"));
   F->RefreshFavorite(-1);
-  F->UpdateActions();
+  QCoreApplication::processEvents();
   EXPECT_FALSE(F->acCall->isEnabled());
   // Its enable rule keeps the action from an empty list; should it run, it goes to the first node.
   F->acCall->setEnabled(true);

@@ -293,11 +293,11 @@ TEST_F(MainWindow, ThePlacementTabsJumpsReachTheirTabs) {
   ASSERT_NE(L, nullptr);
 
   L->FindNode(QStringLiteral("D"), Department);
-  L->UpdateActions();
+  QCoreApplication::processEvents(); // the rules follow when the program is idle
   EXPECT_FALSE(L->acGoNet->isEnabled());
   EXPECT_FALSE(L->acGoUser->isEnabled());
   L->FindNode(QStringLiteral("V"), Computer);
-  L->UpdateActions();
+  QCoreApplication::processEvents(); // the rules follow when the program is idle
   EXPECT_FALSE(L->acGoUser->isEnabled());
   L->acGoNet->trigger();
   EXPECT_EQ(Main->PageControl()->currentIndex(), int(TMainFM::tsNet));
@@ -306,7 +306,7 @@ TEST_F(MainWindow, ThePlacementTabsJumpsReachTheirTabs) {
 
   Main->ShowTab(TMainFM::tsLayout);
   L->FindNode(QStringLiteral("W"), Place);
-  L->UpdateActions();
+  QCoreApplication::processEvents(); // the rules follow when the program is idle
   L->acGoUser->trigger();
   EXPECT_EQ(Main->PageControl()->currentIndex(), int(TMainFM::tsUser));
   ASSERT_NE(NetUserFM, nullptr);
@@ -317,7 +317,7 @@ TEST_F(MainWindow, ThePlacementTabsJumpsReachTheirTabs) {
 
   Main->ShowTab(TMainFM::tsLayout);
   L->FindAny(QStringLiteral("H"), Entry);
-  L->UpdateActions();
+  QCoreApplication::processEvents(); // the rules follow when the program is idle
   const int Document =
       Value(QStringLiteral(R"(SELECT "DocumentId" FROM "CompleteSet" WHERE "IdComponent" = %1)")
                 .arg(Entry));
@@ -338,9 +338,8 @@ TEST_F(MainWindow, ThePlacementTabsJumpsReachTheirTabs) {
       QStringLiteral(R"(UPDATE "CompleteSet" SET "DocumentId" = NULL, "DocumentPosition" = NULL
                                WHERE "IdComponent" = ?)"),
       {Entry});
-  L->ReopenSet();
-  L->taSet->Locate(QStringLiteral("ID"), Entry);
-  L->UpdateActions();
+  L->FindAny(QStringLiteral("H"), Entry);
+  QCoreApplication::processEvents(); // the rules follow when the program is idle
   EXPECT_FALSE(L->acGoDocument->isEnabled());
   EXPECT_TRUE(L->acGoModel->isEnabled());
   EXPECT_TRUE(Messages.isEmpty()) << Messages.value(0).Text.toStdString();
