@@ -483,11 +483,11 @@ private:
          FRandom.Chance(10) ? QVariant(S("Инвентарная карточка в бухгалтерии.")) : QVariant()});
   }
 
-  void Component(int Device, const char* Kind, bool Serial = true) {
+  int Component(int Device, const char* Kind, bool Serial = true) {
     const int ModelId = Model(Kind);
     const int Doc = FRandom.Int(0, int(FDocuments.size()) - 1);
     const QDate Made = QDate(2021, 1, 1).addDays(FRandom.Int(0, 1200));
-    FBuild.Insert(
+    return FBuild.Insert(
         "CompleteSet", "IdComponent",
         {"CmplIdDevice", "ModelKind", "CmplIdModel", "NumberManufact", "DateManufact", "Warranty",
          "CmplDateSet", "DocumentId", "DocumentPosition", "Price"},
@@ -496,6 +496,39 @@ private:
          Made.startOfDay(), FRandom.Chance(70) ? 12 : 36,
          Made.addDays(FRandom.Int(30, 200)).startOfDay(), FDocuments[Doc], ++FPositions[Doc],
          QVariant::fromValue(TCurrency::FromRaw(qint64(FLastPrice) * 10000))});
+  }
+
+  // The cartridges a printer had before its current one, each taken out at
+  // the next one's installation: the history the consumables' forecast
+  // reads (the history of places, dated as it happened).
+  void Replacements(int Printer, int Current) {
+    QSqlQuery Q = FDb.Execute(
+        QStringLiteral(R"(SELECT "CmplIdModel", "ModelKind", "CmplDateSet" FROM "CompleteSet"
+                          WHERE "IdComponent" = ?)"),
+        {Current});
+    if (!Q.next()) return;
+    const QVariant Model = Q.value(0), Kind = Q.value(1);
+    QDate Next = Q.value(2).toDateTime().date();
+    Q.finish();
+    // The latest move of an entry, dated as it happened.
+    auto Dated = [&](int Entry, const QDate& Day) {
+      FDb.Execute(QStringLiteral(R"(UPDATE "ComponentMove" SET "Moving" = ? WHERE "ID" = (
+                      SELECT MAX("ID") FROM "ComponentMove" WHERE "IdComponent" = ?))"),
+                  {Day.startOfDay(), Entry});
+    };
+    Dated(Current, Next);
+    for (int N = FRandom.Int(1, 3); N > 0; --N) {
+      const QDate Day = Next.addDays(-FRandom.Int(75, 120));
+      const int Old = FBuild.Insert("CompleteSet", "IdComponent",
+                                    {"CmplIdDevice", "ModelKind", "CmplIdModel", "CmplDateSet"},
+                                    {Printer, Kind, Model, Day.startOfDay()});
+      Dated(Old, Day);
+      FDb.Execute(
+          QStringLiteral(R"(UPDATE "CompleteSet" SET "CmplIdDevice" = NULL WHERE "IdComponent" = ?)"),
+          {Old});
+      Dated(Old, Next);
+      Next = Day;
+    }
   }
 
   void Computer(int Place, const QString& Host, bool Laptop, bool Accounting, bool Design) {
@@ -547,7 +580,7 @@ private:
       const bool Mfu = FRandom.Chance(50);
       const char* Kind = Mfu ? "Многофункциональное устройство" : "Принтер";
       const int Printer = Device(Place, Kind, Make(Kind), QVariant());
-      Component(Printer, "Картридж лазерный", false);
+      Replacements(Printer, Component(Printer, "Картридж лазерный", false));
       if (FRandom.Chance(40)) Component(Printer, "Фотобарабан", false);
     }
     if (FRandom.Chance(25)) {

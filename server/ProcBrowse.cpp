@@ -123,12 +123,15 @@ void GridDocumentPosition(TProcContext& X) {
 }
 
 // GridChangeDevice: the places where a consumable model is in use. A
-// replacement is a new entry of the same model at the same device: DateLast
-// is the installation of the latest one (its key is Element), and DateNext
-// that day plus the typical interval between replacements of the model, the
-// median of the intervals at all places that had at least two entries. No
-// forecast when no place had two.
+// replacement is an entry of the model arriving at the device: one standing
+// there (installed on its CmplDateSet), or one that stood there and was taken
+// away since (its first move to the device in the history of places).
+// DateLast is the installation of the latest entry standing there (its key
+// is Element), and DateNext that day plus the typical interval between
+// replacements of the model: the median of the intervals between arrivals
+// at every device that had at least two. No forecast when none had two.
 void GridChangeDevice(TProcContext& X) {
+  const int Model = X.ParamInt(QStringLiteral("@ID"));
   QSqlQuery Q = X.Exec(QStringLiteral(R"(
       SELECT c."CmplIdDevice", c."IdComponent", c."CmplDateSet",
         substr(d."DprtName" || ' › ' || w."WrkpName" || ' › ' ||
@@ -141,7 +144,7 @@ void GridChangeDevice(TProcContext& X) {
       WHERE c."CmplIdModel" = ? AND c."CmplDateSet" IS NOT NULL
       ORDER BY COALESCE(d."DprtOrder", 0), d."IdDepartment", COALESCE(w."WrkpOrder", 0),
         w."IdWorkplace", v."DevcName", v."IdDevice", c."CmplDateSet", c."IdComponent")"),
-                       {X.ParamInt(QStringLiteral("@ID"))});
+                       {Model});
   struct TPlace {
     int Device;
     QString Place;
@@ -150,17 +153,36 @@ void GridChangeDevice(TProcContext& X) {
     int Element;
   };
   std::vector<TPlace> Places;
-  std::vector<qint64> Intervals;
+  // The day each entry arrived at each device it stood at.
+  std::map<std::pair<int, int>, QDate> Arrivals; // (device, entry) → day
   while (Q.next()) {
-    const int Device = Q.value(0).toInt();
+    const int Device = Q.value(0).toInt(), Entry = Q.value(1).toInt();
     const QDate Day = DayOf(Q.value(2));
+    Arrivals[{Device, Entry}] = Day;
     if (!Places.empty() && Places.back().Device == Device) {
-      Intervals.push_back(Places.back().Last.daysTo(Day));
       Places.back().Last = Day;
-      Places.back().Element = Q.value(1).toInt();
+      Places.back().Element = Entry;
     } else {
-      Places.push_back({Device, Q.value(3).toString(), Q.value(4), Day, Q.value(1).toInt()});
+      Places.push_back({Device, Q.value(3).toString(), Q.value(4), Day, Entry});
     }
+  }
+  Q.finish();
+  QSqlQuery H = X.Exec(QStringLiteral(R"(
+      SELECT h."IdDevice", h."IdComponent", MIN(h."Moving") FROM "ComponentMove" h
+      JOIN "CompleteSet" c ON c."IdComponent" = h."IdComponent"
+      WHERE c."CmplIdModel" = ? AND h."IdDevice" IS NOT NULL
+      GROUP BY h."IdDevice", h."IdComponent")"),
+                       {Model});
+  while (H.next()) // an entry standing there keeps its installation day
+    Arrivals.emplace(std::pair{H.value(0).toInt(), H.value(1).toInt()}, DayOf(H.value(2)));
+  std::map<int, std::vector<QDate>> ByDevice;
+  for (const auto& [Key, Day] : Arrivals)
+    if (Day.isValid()) ByDevice[Key.first].push_back(Day);
+  std::vector<qint64> Intervals;
+  for (auto& [Device, Days] : ByDevice) {
+    std::sort(Days.begin(), Days.end());
+    for (size_t I = 1; I < Days.size(); ++I)
+      if (const qint64 N = Days[I - 1].daysTo(Days[I]); N > 0) Intervals.push_back(N);
   }
   qint64 Typical = -1;
   if (!Intervals.empty()) {

@@ -117,7 +117,24 @@ TEST_P(Browse, ConsumablesForecastTheNextReplacementFromTheTypicalInterval) {
   ASSERT_TRUE(Places->Locate(QStringLiteral("ID"), C));
   EXPECT_EQ(Places->FieldByName("DateNext")->Value().toDate(), QDate(2024, 7, 31));
   EXPECT_EQ(Places->FieldByName("Element")->AsInteger(), OnlyC);
-  (void)Unused;
+
+  // A cartridge taken out of its printer at its replacement still counts:
+  // it arrived there on its day (the history of places).
+  const int D = Device(Wp, Printer, QStringLiteral("D"));
+  const int Old = Replace(D, At(2024, 1, 10));
+  Db->Execute(QStringLiteral(R"(UPDATE "CompleteSet" SET "CmplIdModel" = ? WHERE "IdComponent" = ?)"),
+              {Unused, Old});
+  Db->Execute(QStringLiteral(R"(UPDATE "ComponentMove" SET "Moving" = ? WHERE "IdComponent" = ?)"),
+              {At(2024, 1, 10), Old});
+  Db->Execute(QStringLiteral(R"(UPDATE "CompleteSet" SET "CmplIdDevice" = NULL WHERE "IdComponent" = ?)"),
+              {Old});
+  const int New = Replace(D, At(2024, 4, 10)); // 91 days later
+  Db->Execute(QStringLiteral(R"(UPDATE "CompleteSet" SET "CmplIdModel" = ? WHERE "IdComponent" = ?)"),
+              {Unused, New});
+  auto Taken = Open("GridChangeDevice", {Unused});
+  ASSERT_EQ(Taken->RecordCount(), 1) << "the one standing there";
+  EXPECT_EQ(Taken->FieldByName("Element")->AsInteger(), New);
+  EXPECT_EQ(Taken->FieldByName("DateNext")->Value().toDate(), QDate(2024, 7, 10)) << "+91";
 }
 
 TEST_P(Browse, KindsOfAClassAndTheirModelsInTheUsersOrder) {

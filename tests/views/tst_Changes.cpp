@@ -1,6 +1,7 @@
 // The consumables tab.
 #include "DBGrid.h"
 #include "DataSet.h"
+#include "DemoData.h"
 #include "KovraTabs.h"
 #include "PlacementFixture.h"
 #include "fmChangeList.h"
@@ -59,4 +60,29 @@ TEST_P(ConsumablesTab, PlacesFollowTheConsumableAndRefreshSurvivesAVanishedOne) 
   EXPECT_EQ(Shown, QList<TMainTab>{mtLayout});
   EXPECT_EQ(SelectedKind(), QStringLiteral("V"));
   EXPECT_EQ(SelectedId(), V);
+}
+
+// On the demo organisation the printers' cartridges have been replaced
+// before: the tab forecasts their next replacement, shown in "Прогн.".
+TEST_P(ConsumablesTab, TheDemoOrganisationHasForecasts) {
+  DemoData::Fill(*Db);
+  Form();
+  TChangeListFM F;
+  F.show();
+  ASSERT_GT(F.taModel->RecordCount(), 0);
+  int Shown = 0, Rows = 0;
+  for (int Model = 0; Model < F.grModel->model()->rowCount(); ++Model) {
+    F.grModel->setCurrentIndex(F.grModel->model()->index(Model, 0)); // as a click does
+    if (!F.taModel->FieldByName(QStringLiteral("Name"))->AsString().contains(QStringLiteral("Картридж")))
+      continue; // only the cartridges have been replaced before
+    const QAbstractItemModel* Places = F.grDevice->model();
+    int Forecast = -1;
+    for (int C = 0; C < Places->columnCount(); ++C)
+      if (Places->headerData(C, Qt::Horizontal).toString() == QStringLiteral("Прогн.")) Forecast = C;
+    ASSERT_GE(Forecast, 0);
+    for (int R = 0; R < Places->rowCount(); ++R, ++Rows)
+      Shown += Places->index(R, Forecast).data().toString().isEmpty() ? 0 : 1;
+  }
+  EXPECT_GT(Rows, 0);
+  EXPECT_EQ(Shown, Rows) << "every cartridge's place has its forecast";
 }
