@@ -97,8 +97,15 @@ void TDocumentListDG::EditClicked() {
 }
 
 void TDocumentListDG::DeleteClicked() {
-  if (!HasRecords(taDoc) ||
-      !ConfirmDelete(taDoc->FieldByName(QStringLiteral("DocName"))->AsString()))
+  if (!HasRecords(taDoc)) return;
+  // What refuses is said before anyone is asked to confirm.
+  if (const QString Why = DeleteRefusal(QStringLiteral("Document"),
+                                        taDoc->FieldByName(QStringLiteral("ID"))->AsInteger());
+      !Why.isEmpty()) {
+    ShowError(Why);
+    return;
+  }
+  if (!ConfirmDelete(taDoc->FieldByName(QStringLiteral("DocName"))->AsString()))
     return;
   DeleteByKey(QStringLiteral("Document"), taDoc->FieldByName(QStringLiteral("ID")),
               QStringLiteral("IdDocument"));

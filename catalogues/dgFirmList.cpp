@@ -62,8 +62,15 @@ void TFirmListDG::EditClicked() {
 }
 
 void TFirmListDG::DeleteClicked() {
-  if (!HasRecords(taFirm) ||
-      !ConfirmWarning(QStringLiteral("Вы хотите удалить \"%1\"?")
+  if (!HasRecords(taFirm)) return;
+  // What refuses is said before anyone is asked to confirm.
+  if (const QString Why =
+          DeleteRefusal(QStringLiteral("Client"), taFirm->FieldByName(QStringLiteral("ID"))->AsInteger());
+      !Why.isEmpty()) {
+    ShowError(Why);
+    return;
+  }
+  if (!ConfirmWarning(QStringLiteral("Вы хотите удалить \"%1\"?")
                           .arg(taFirm->FieldByName(QStringLiteral("ClientName"))->AsString())))
     return;
   DeleteByKey(QStringLiteral("Client"), taFirm->FieldByName(QStringLiteral("ID")),

@@ -158,3 +158,12 @@ void SetFieldValue(TField* Field, const QVariant& Value) {
 void EnsureEditing(TDataSet* DataSet) {
   if (DataSet->State() != dsEdit && DataSet->State() != dsInsert) DataSet->Edit();
 }
+
+QString DeleteRefusal(const QString& What, int Id) {
+  TDataSet Check;
+  Check.SetCommandType(cmdStoredProc);
+  Check.SetReadOnly(true);
+  Check.SetCommandText(QStringLiteral("CheckDelete;1"));
+  OpenWithParams(&Check, {What, Id});
+  return HasRecords(&Check) ? Check.FieldByName(QStringLiteral("Refusal"))->AsString() : QString();
+}

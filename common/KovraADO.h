@@ -35,6 +35,10 @@ void OpenWithParams(TDataSet* DataSet, const TArgs& Args = {});
 void ExecWithParams(TDataSet* DataSet, const TArgs& Args = {});
 /// Open and holding at least one record.
 bool HasRecords(TDataSet* DataSet);
+/// Why the row Id of What (a placement letter "D", "W", "V", or a catalogue
+/// table such as "Client" or "Document") may not be deleted, asked of the
+/// database before the user is asked to confirm; empty when it may go.
+QString DeleteRefusal(const QString& What, int Id);
 /// Assigns the value only when it differs from the field's.
 void SetFieldValue(TField* Field, const QVariant& Value);
 /// Puts the data set into edit state unless it is editing or inserting already.

@@ -520,28 +520,34 @@ void TLayoutMainFM::DeleteNode() {
   const TNodeKind* Known = NodeKind(Kind);
   if (!Known) return;
   const QString Noun = QString::fromUtf8(Known->Noun);
-  if (!ConfirmWarningFmt(QStringLiteral("Вы действительно хотите удалить ") + Noun +
-                             QStringLiteral("\r\"%s\"?"),
-                         {FTree->Caption(Node)}))
-    return;
-  // Afterwards: the parent; for a top-level node, the node just before it.
-  const int Next = FTree->ParentOf(Node) >= 0 ? FTree->ParentOf(Node) : FTree->PreviousNode(Node);
+  // What refuses is said before anyone is asked to confirm: a device's
+  // components by their class, anything else as the database says.
   if (Kind == u"V") {
     OpenWithParams(taCheck, {GetID()});
     const QVariant Class = HasRecords(taCheck) ? taCheck->Fields(0)->Value() : VarNull();
     taCheck->Close();
     if (!VarIsClear(Class)) {
       const QString C = Class.toString();
-      const QString Label = C == u"H"   ? QStringLiteral("Оборудование")
-                            : C == u"S" ? QStringLiteral("Программы")
-                            : C == u"M" ? QStringLiteral("Материалы")
-                                        : Noun;
+      const QString Label = C == u"H"   ? QStringLiteral("оборудование")
+                            : C == u"S" ? QStringLiteral("программы")
+                            : C == u"M" ? QStringLiteral("материалы")
+                                        : QStringLiteral("компоненты");
       ShowErrorFmt(QStringLiteral("Сначала нужно удалить ") + Label +
-                       QStringLiteral("\rкомпонента \"%s\""),
+                       QStringLiteral(" устройства\r\"%s\""),
                    {FTree->Caption(Node)});
       return;
     }
   }
+  if (const QString Why = DeleteRefusal(Kind, GetID()); !Why.isEmpty()) {
+    ShowError(Why);
+    return;
+  }
+  if (!ConfirmWarningFmt(QStringLiteral("Вы действительно хотите удалить ") + Noun +
+                             QStringLiteral("\r\"%s\"?"),
+                         {FTree->Caption(Node)}))
+    return;
+  // Afterwards: the parent; for a top-level node, the node just before it.
+  const int Next = FTree->ParentOf(Node) >= 0 ? FTree->ParentOf(Node) : FTree->PreviousNode(Node);
   Execute(Known->DeleteProcedure, {GetID()});
   FTree->Remove(Node);
   if (Next >= 0)
@@ -588,7 +594,14 @@ void TLayoutMainFM::UpdateActions() {
   acAddPlace->setEnabled(Kind == u"D" || Kind == u"W");
   acAddDevice->setEnabled(Kind == u"V" || Kind == u"W");
   acDevClone->setEnabled(Kind == u"V");
-  acDelete->setEnabled(Node >= 0 && !FTree->HasChildren(Node));
+  // Disabled for what the node holds, the action says so where it is pointed at.
+  const bool Holds = Node >= 0 && FTree->HasChildren(Node);
+  acDelete->setEnabled(Node >= 0 && !Holds);
+  acDelete->setToolTip(!Holds        ? QStringLiteral("Удаление")
+                       : Kind == u"D" ? QStringLiteral("Удалить нельзя: в подразделении есть "
+                                                       "подчинённые подразделения или рабочие места")
+                                      : QStringLiteral("Удалить нельзя: на рабочем месте есть "
+                                                       "устройства"));
   acPrint->setEnabled(Kind == u"V" || Kind == u"W");
   acLabels->setEnabled(Kind == u"D" || Kind == u"W");
   acUp->setEnabled(Kind == u"D" || Kind == u"W");

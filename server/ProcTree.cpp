@@ -1,5 +1,6 @@
 // The placement tree: loading it, the components of a device, deleting,
 // ordering and cloning its nodes, and the order of kinds and models.
+#include "DeleteRules.h"
 #include "ProcHelpers.h"
 #include "RowReader.h"
 
@@ -228,6 +229,33 @@ const QList<TNodeDelete>& NodeDeletes() {
   return List;
 }
 
+// CheckDelete: why a row may not be deleted, before anyone is asked to
+// confirm: a placement node by its letter ("D", "W", "V") or a catalogue row
+// by its table, with the rules the deletes themselves enforce. One row;
+// Refusal is Null when the row may go.
+void CheckDelete(TProcContext& X) {
+  const QString What = X.ParamText(QStringLiteral("@TB"));
+  const int Id = X.ParamInt(QStringLiteral("@ID"));
+  QVariant Refusal;
+  for (const TNodeDelete& D : NodeDeletes())
+    if (What == D.Letter)
+      for (const TUse& U : D.Uses)
+        if (Refusal.isNull() && CountOf(X, QString::fromUtf8(U.Count), Id) > 0)
+          Refusal = QString::fromUtf8(U.Refusal);
+  for (const TDeleteRule& R : DeleteRules())
+    if (Refusal.isNull() && What == QLatin1String(R.Table) &&
+        FirstValue(X,
+                   QStringLiteral(R"(SELECT 1 FROM "%1" OLD WHERE OLD."%2" = ? AND (%3))")
+                       .arg(QLatin1String(R.Table), QLatin1String(R.Key), QString::fromUtf8(R.When)),
+                   {Id})
+            .isValid())
+      Refusal = QString::fromUtf8(R.Message);
+  TResultSet Result;
+  Result.Columns = {Col("Refusal", ftString, 200)};
+  Result.AddRow({Refusal});
+  X.SetResult(std::move(Result));
+}
+
 void DeleteNode(TProcContext& X, const TNodeDelete& D) {
   const int Id = X.ParamInt(QLatin1String(D.Parameter));
   for (const TUse& U : D.Uses)
@@ -338,6 +366,8 @@ void RegisterTreeProcedures() {
   for (const TNodeDelete& D : NodeDeletes())
     Define(D.Procedure, {In(D.Parameter, ftInteger)}, {}, true,
            [&D](TProcContext& X) { DeleteNode(X, D); });
+  Define("CheckDelete", {In("@TB", ftString, 30), In("@ID", ftInteger)},
+         {Col("Refusal", ftString, 200)}, false, &CheckDelete);
   Define("MoveTree", {In("@KD", ftFixedChar, 1), In("@ID", ftInteger), In("@DR", ftInteger)}, {},
          true, &MoveTree);
   Define("MoveKind", {In("@KD", ftInteger), In("@DR", ftInteger)}, {}, true, &MoveKind);

@@ -5,33 +5,12 @@
 #include "Schema.h"
 
 #include "Connection.h"
-
-namespace {
-
-struct TRefusal {
-  const char* Table;
-  const char* When; // on OLD: the row is still in use
-  const char* Message;
-};
-
-const TRefusal Refusals[] = {
-    {"Trademark", R"(OLD."Ranking" > 0)",
-     "Торговую марку нельзя удалить: её носят фирмы. Сначала уберите марку у этих фирм."},
-    {"Client", R"(OLD."CountDoc" > 0 OR OLD."CountModel" > 0)",
-     "Фирму нельзя удалить: она названа в документах или моделях."},
-    {"DocKind", R"(OLD."Uses" > 0)", "Тип документа нельзя удалить: есть документы этого типа."},
-    {"Model", R"(EXISTS (SELECT 1 FROM "CompleteSet" WHERE "CmplIdModel" = OLD."IdModel"))",
-     "Модель нельзя удалить: она используется в комплектации устройств."},
-    {"Document", R"(EXISTS (SELECT 1 FROM "CompleteSet" WHERE "DocumentId" = OLD."IdDocument"))",
-     "Документ нельзя удалить: по нему числятся комплектующие."},
-};
-
-} // namespace
+#include "DeleteRules.h"
 
 QStringList SchemaV5(TConnection& Db) {
   const TBackEnd& D = Db.BackEnd();
   QStringList R;
-  for (const TRefusal& F : Refusals) {
+  for (const TDeleteRule& F : DeleteRules()) {
     const QString Table = QString::fromLatin1(F.Table);
     // "Check_…": where the engine fires its own reference checks as triggers
     // too, they go by name, and this one must speak first.

@@ -224,10 +224,15 @@ void TDocumentListFM::EditDoc() {
 void TDocumentListFM::DeleteDoc() {
   if (!HasRecords(taDoc)) return;
   auto F = [&](const char* Name) { return taDoc->FieldByName(QLatin1String(Name)); };
-  if (!ConfirmWarningFmt(QStringLiteral("Удалить: %d\r%s от %s\rпоставщик %s\rсумма %m?"),
-                         {F("ID")->AsInteger(), F("DocName")->AsString(),
-                          F("DocDate")->DisplayText(), F("ClientName")->AsString(),
-                          F("Sum")->Value()}))
+  // What refuses is said before anyone is asked to confirm.
+  if (const QString Why = DeleteRefusal(QStringLiteral("Document"), F("ID")->AsInteger());
+      !Why.isEmpty()) {
+    ShowError(Why);
+    return;
+  }
+  if (!ConfirmWarningFmt(QStringLiteral("Удалить документ\r%s от %s\rпоставщик %s\rсумма %m?"),
+                         {F("DocName")->AsString(), F("DocDate")->DisplayText(),
+                          F("ClientName")->AsString(), F("Sum")->Value()}))
     return;
   DeleteByKey(QStringLiteral("Document"), F("ID"), QStringLiteral("IdDocument"));
   taDoc->Prior();

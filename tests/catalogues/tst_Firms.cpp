@@ -87,10 +87,11 @@ TEST_P(Firms, ListsPickDeleteAndKeepWhatTheDatabaseRefuses) {
   }
   EXPECT_FALSE(Pickable) << "no return field";
   EXPECT_EQ(Current, (QList<int>{Beta, Beta, 2}));
-  ASSERT_EQ(Messages.size(), 3);
+  ASSERT_EQ(Messages.size(), 2) << "Бета is refused before any confirmation is asked";
   EXPECT_EQ(Messages[0].Text, QStringLiteral("Вы хотите удалить \"Альфа\"?"));
-  EXPECT_TRUE(Messages[2].Text.contains(QStringLiteral("названа в документах или моделях")))
-      << Messages[2].Text.toStdString();
+  EXPECT_EQ(Messages[1].Title, QStringLiteral("Ошибка"));
+  EXPECT_TRUE(Messages[1].Text.contains(QStringLiteral("названа в документах или моделях")))
+      << Messages[1].Text.toStdString();
 
   // Picked into a document's supplier through the trademark-free list.
   TDataSet Doc;

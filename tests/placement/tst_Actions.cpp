@@ -33,6 +33,8 @@ TEST_P(PlacementActions, EnableRulesFollowTheSelectedLetter) {
     EXPECT_EQ(F->acAddDevice->isEnabled(), C.AddDevice) << C.Kind;
     EXPECT_EQ(F->acDevClone->isEnabled(), C.Clone) << C.Kind;
     EXPECT_EQ(F->acDelete->isEnabled(), C.Delete) << C.Kind << ": only a node without children";
+    EXPECT_EQ(F->acDelete->toolTip().startsWith(QStringLiteral("Удалить нельзя: ")), !C.Delete)
+        << C.Kind << ": disabled, it says why";
     EXPECT_EQ(F->acPrint->isEnabled(), C.Print) << C.Kind;
     EXPECT_EQ(F->acUp->isEnabled(), C.Up) << C.Kind;
     EXPECT_EQ(F->acLabels->isEnabled(), C.Labels) << C.Kind;
@@ -47,13 +49,10 @@ TEST_P(PlacementActions, ADeviceWithSoftwareIsNotDeleted) {
   Component(V, Os, QStringLiteral("Astra"));
   Select(QStringLiteral("V"), V);
   Form()->acDelete->trigger();
-  ASSERT_EQ(Messages.size(), 2);
-  EXPECT_EQ(Messages[0].Title, QStringLiteral("Предупреждение"));
+  ASSERT_EQ(Messages.size(), 1) << "refused before any confirmation is asked";
+  EXPECT_EQ(Messages[0].Title, QStringLiteral("Ошибка"));
   EXPECT_EQ(Messages[0].Text,
-            QStringLiteral("Вы действительно хотите удалить устройство\r\"ПК бухгалтера\"?"));
-  EXPECT_EQ(Messages[1].Title, QStringLiteral("Ошибка"));
-  EXPECT_EQ(Messages[1].Text,
-            QStringLiteral("Сначала нужно удалить Программы\rкомпонента \"ПК бухгалтера\""));
+            QStringLiteral("Сначала нужно удалить программы устройства\r\"ПК бухгалтера\""));
   EXPECT_EQ(Value(QStringLiteral(R"(SELECT COUNT(*) FROM "DeviceUnit")")).toInt(), 1);
   EXPECT_EQ(SelectedId(), V);
 }

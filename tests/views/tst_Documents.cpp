@@ -74,30 +74,34 @@ TEST_P(DocumentsTab, ItOpensAtTheNewestAndFollowsADocumentAndAPosition) {
   F->dtDoc->setDate(QDate(2024, 1, 1));
   EXPECT_EQ(F->taDoc->FieldByName(QStringLiteral("ID"))->AsInteger(), Older);
 
-  // The delete confirmation: four lines.
+  // A document with positions: refused before any confirmation is asked.
+  F->acDeleteDoc->trigger();
+  ASSERT_EQ(Messages.size(), 1);
+  EXPECT_EQ(Messages[0].Title, QStringLiteral("Ошибка"));
+  EXPECT_TRUE(Messages[0].Text.contains(QStringLiteral("числятся комплектующие")));
+  EXPECT_EQ(F->taDoc->RecordCount(), 2);
+
+  // The delete confirmation of one without positions: four lines, no
+  // record number.
+  Messages.clear();
   Answer = false;
+  F->RefreshDoc(Newest, -1);
   F->acDeleteDoc->trigger();
   ASSERT_EQ(Messages.size(), 1);
   const QStringList Lines = Messages[0].Text.split(QLatin1Char('\r'));
   ASSERT_EQ(Lines.size(), 4) << Messages[0].Text.toStdString();
-  EXPECT_EQ(Lines[0], QStringLiteral("Удалить: %1").arg(Older));
-  EXPECT_EQ(Lines[1], QStringLiteral("Накладная № 7 от 01.05.2023"));
+  EXPECT_EQ(Lines[0], QStringLiteral("Удалить документ"));
+  EXPECT_EQ(Lines[1], QStringLiteral("Накладная № 12 от 05.03.2024"));
   EXPECT_EQ(Lines[2], QStringLiteral("поставщик ООО «Альфа»"));
-  EXPECT_TRUE(Lines[3].startsWith(QStringLiteral("сумма 3"))) << Lines[3].toStdString();
+  EXPECT_TRUE(Lines[3].startsWith(QStringLiteral("сумма 0"))) << Lines[3].toStdString();
   EXPECT_TRUE(Lines[3].endsWith(QLatin1Char('?')));
   EXPECT_EQ(F->taDoc->RecordCount(), 2) << "cancelled";
 
-  // Deleting the newest leaves the next one; a document with positions is refused.
+  // Deleting the newest leaves the next one.
   Answer = true;
-  F->RefreshDoc(Newest, -1);
   F->acDeleteDoc->trigger();
   EXPECT_EQ(F->taDoc->RecordCount(), 1);
   EXPECT_EQ(F->taDoc->FieldByName(QStringLiteral("ID"))->AsInteger(), Older);
-  Messages.clear();
-  F->acDeleteDoc->trigger();
-  EXPECT_EQ(F->taDoc->RecordCount(), 1);
-  ASSERT_EQ(Messages.size(), 2);
-  EXPECT_TRUE(Messages[1].Text.contains(QStringLiteral("числятся комплектующие")));
 }
 
 TEST_P(DocumentsTab, DeviceBringsThePlacementTabToThePositionsDevice) {
