@@ -44,7 +44,7 @@ TModelListDG::TModelListDG()
   taModel->SetUpdateTable(QStringLiteral("Model"), QStringLiteral("IdModel"));
   dsList->SetDataSet(taModel);
   grList->SetColumns({{QStringLiteral("ModlName"), QStringLiteral("Номер"), 140},
-                      {QStringLiteral("DisplayParameters"), QStringLiteral("Характеристки"), 286}});
+                      {QStringLiteral("DisplayParameters"), QStringLiteral("Характеристики"), 286}});
   grList->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
 
   btUp->setObjectName(QStringLiteral("btUp"));
@@ -91,7 +91,7 @@ void TModelListDG::SetSort(TModelSort Mode) {
   FSort = Mode;
   taModel->SetIndexFieldNames(Mode == msName ? QStringLiteral("ModlName")
                                              : QStringLiteral("ModlWeight"));
-  // "Номер" shows the up marker in name order, "Характеристки" the down
+  // "Номер" shows the up marker in name order, "Характеристики" the down
   // marker in the user's order.
   grList->SetSortMarkers({Mode == msName ? TSortMarker{0, false} : TSortMarker{1, true}});
   UpdateButtons();

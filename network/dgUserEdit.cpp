@@ -55,7 +55,7 @@ TUserEditDG::TUserEditDG() : cbDomain(new TDBCheckBox(QStringLiteral("Данны
   edSkypeLogin = Edit("edSkypeLogin", "SkypeLogin");
   edSkypePass = Edit("edSkypePass", "SkypePass", true);
   auto Button = [this](const char* Name) {
-    auto* B = new QPushButton(QStringLiteral("Сгенерить"), this);
+    auto* B = new QPushButton(QStringLiteral("Создать"), this);
     B->setObjectName(QLatin1String(Name));
     B->setAutoDefault(false);
     return B;
@@ -96,7 +96,7 @@ TUserEditDG::TUserEditDG() : cbDomain(new TDBCheckBox(QStringLiteral("Данны
   S->addWidget(btSkypePass, 3, 1, Qt::AlignLeft);
   QGridLayout* G = Controls();
   G->addWidget(Domain, 0, 0);
-  G->addWidget(Caption(QStringLiteral("Дополнение ( Отчество, год рождения или иное)"), "AddName"),
+  G->addWidget(Caption(QStringLiteral("Дополнение (отчество, год рождения или иное)"), "AddName"),
                1, 0);
   G->addWidget(edAdd, 2, 0);
   G->addWidget(Mail, 3, 0);

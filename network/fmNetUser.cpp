@@ -46,7 +46,7 @@ TNetUserFM::TNetUserFM(QWidget* Parent)
   acUserEdit = ToolAction(this, "acUserEdit", QStringLiteral("Изменить"), Img::UserEdit);
   acUserDelete = ToolAction(this, "acUserDelete", QStringLiteral("Удалить"), Img::UserDelete);
   acRefresh = ToolAction(this, "acRefresh", QStringLiteral("Обновить"), Img::RefreshData,
-                         QStringLiteral("Обновление документов"));
+                         QStringLiteral("Обновление списка"));
   acUserInfo = ToolAction(this, "acUserInfo", QStringLiteral("Каркточка"), Img::Card);
   asReportList =
       ToolAction(this, "asReportList", QStringLiteral("Список пользователей"), Img::Report);

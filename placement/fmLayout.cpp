@@ -132,7 +132,7 @@ void TLayoutMainFM::BuildActions() {
   acAddDevice = ToolAction(this, "acAddDevice", QStringLiteral("Устройство"), Img::AddDevice,
                            QStringLiteral("Добавление\nустройства"));
   acDevClone = ToolAction(this, "acDevClone", QStringLiteral("Клонирование"), Img::Clone,
-                          QStringLiteral("Клонирование устройста."));
+                          QStringLiteral("Клонирование устройства."));
   acRefresh = ToolAction(this, "ToolButton13", QString(), Img::Refresh,
                          QStringLiteral("Обновление\nданных"));
   acEdit = ToolAction(this, "ToolButton9", QString(), Img::Edit, QStringLiteral("Редактирование"));
@@ -150,7 +150,7 @@ void TLayoutMainFM::BuildActions() {
   acLabels = ToolAction(this, "acLabels", QStringLiteral("Наклейки"), Img::Report);
   acLabels->setToolTip(QStringLiteral("Наклейки для устройств подразделения или рабочего места."));
   acSetH = ToolAction(this, "acSetH", QStringLiteral("H"), Img::ClassH,
-                      QStringLiteral("Оборудование,\nкомлектующий."));
+                      QStringLiteral("Оборудование,\nкомплектующие."));
   acSetM = ToolAction(this, "acSetM", QStringLiteral("M"), Img::ClassM,
                       QStringLiteral("Расходные\nматериалы"));
   acSetS = ToolAction(this, "acSetS", QStringLiteral("S"), Img::ClassS,

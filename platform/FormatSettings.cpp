@@ -110,4 +110,8 @@ QString DateTimeToStr(const QDateTime& Value) {
   return Value.toString(QStringLiteral("dd.MM.yyyy H:mm:ss"));
 }
 
+QString MoneyText(double Value) {
+  return QLocale(QLocale::Russian, QLocale::Russia).toCurrencyString(Value, QStringLiteral("₽"), 2);
+}
+
 } // namespace FormatSettings

@@ -22,4 +22,8 @@ QString FloatToStr(double Value);
 QString DateToStr(const QDate& Value);
 QString DateTimeToStr(const QDateTime& Value);
 
+/// Money as the register writes it in grids and reports: Russian digits
+/// and the rouble sign ("257 501,00 ₽").
+QString MoneyText(double Value);
+
 } // namespace FormatSettings

@@ -2,6 +2,7 @@
 
 #include "Connection.h"
 #include "Field.h"
+#include "FormatSettings.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -67,8 +68,7 @@ QString Text(TDataSet& D, const char* Field) {
 }
 
 QString Money(TField* F) {
-  return QLocale(QLocale::Russian, QLocale::Russia)
-      .toCurrencyString(F->AsFloat(), QStringLiteral("₽"), 2);
+  return FormatSettings::MoneyText(F->AsFloat());
 }
 
 QString HexCode(int Key) {

@@ -42,7 +42,7 @@ TChangeListFM::TChangeListFM(QWidget* Parent)
 
   acRefreshDoc = new QAction(ToolBarIcon(Img::Refresh), QStringLiteral("Обновить"), this);
   acRefreshDoc->setObjectName(QStringLiteral("acRefreshDoc"));
-  acRefreshDoc->setToolTip(QStringLiteral("Обновление документов"));
+  acRefreshDoc->setToolTip(QStringLiteral("Обновление списка"));
   acGoDevice = new QAction(ToolBarIcon(Img::GoPlace), QStringLiteral("Устройство"), this);
   acGoDevice->setObjectName(QStringLiteral("acGoDevice"));
   acGoDevice->setToolTip(QStringLiteral("Место установки устройства."));

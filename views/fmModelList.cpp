@@ -76,7 +76,7 @@ TModelListFM::TModelListFM(QWidget* Parent)
   dsSet->SetDataSet(taSet);
 
   acH = ToolAction(this, "acH", QStringLiteral("H"), Img::ClassH,
-                   QStringLiteral("Оборудование,\nкомлектующий."));
+                   QStringLiteral("Оборудование,\nкомплектующие."));
   acM = ToolAction(this, "acM", QStringLiteral("M"), Img::ClassM,
                    QStringLiteral("Расходные\nматериалы"));
   acS = ToolAction(this, "acS", QStringLiteral("S"), Img::ClassS,
@@ -110,7 +110,7 @@ TModelListFM::TModelListFM(QWidget* Parent)
   grKind->SetColumns({KindName});
   grModel->setObjectName(QStringLiteral("grModel"));
   grModel->SetDataSource(dsModel);
-  TDBGridColumn Params(QStringLiteral("ModlParametersValue"), QStringLiteral("Характеристки"), 140);
+  TDBGridColumn Params(QStringLiteral("ModlParametersValue"), QStringLiteral("Характеристики"), 140);
   Params.SortField = QStringLiteral("ModlWeight");
   grModel->SetColumns({{QStringLiteral("ModlName"), QStringLiteral("Номер"), 100},
                        Params,

@@ -2,6 +2,8 @@
 
 #include "DataSet.h"
 #include "DataSource.h"
+#include "FormatSettings.h"
+#include "Variant.h"
 
 TDataSetModel::TDataSetModel(TDataSource* Source, QObject* Parent) : QAbstractTableModel(Parent) {
   SetDataSource(Source);
@@ -73,6 +75,13 @@ QVariant TDataSetModel::data(const QModelIndex& Index, int Role) const {
   TDataSet* D = DataSet();
   switch (Role) {
   case Qt::DisplayRole:
+    // Money as the reports write it ("257 501,00 ₽"), where the field has
+    // no format of its own.
+    if ((F->DataType() == ftCurrency || F->DataType() == ftBCD) && F->DisplayFormat().isEmpty()) {
+      const QVariant V = D->RowValue(Index.row(), F->Index());
+      if (VarIsClear(V)) return QString();
+      return FormatSettings::MoneyText(V.value<TCurrency>().ToDouble());
+    }
     return D->RowDisplayText(Index.row(), F->Index());
   case Qt::EditRole: {
     const QVariant V = D->RowValue(Index.row(), F->Index());

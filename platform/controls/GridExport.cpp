@@ -1,6 +1,7 @@
 // Taking a grid's rows into a spreadsheet: copied as tab-separated text or
 // saved as a CSV file, the visible columns in their order as shown.
 #include "DBGrid.h"
+#include "FormatSettings.h"
 #include "Variant.h"
 
 #include <QAction>
@@ -49,6 +50,15 @@ QString Neutral(const QString& Text, const QVariant& Value) {
   }
 }
 
+// A cell as the spreadsheet should take it: as shown, but money as a plain
+// number (the grid's "1 234,56 ₽" would be text there).
+QString ExportText(const QModelIndex& Index) {
+  const QVariant Value = Index.data(Qt::EditRole);
+  if (Value.metaType() == QMetaType::fromType<TCurrency>())
+    return FormatSettings::FloatToStr(Value.value<TCurrency>().ToDouble());
+  return Index.data(Qt::DisplayRole).toString();
+}
+
 QString Cell(QString Text, QChar Separator) {
   if (Text.contains(Separator) || Text.contains(QLatin1Char('"')) ||
       Text.contains(QLatin1Char('\n')) || Text.contains(QLatin1Char('\r'))) {
@@ -76,8 +86,7 @@ QString TDBGrid::RowsText(const QList<int>& Rows, QChar Separator) const {
   for (int R : Rows) {
     QStringList Cells;
     for (int C : Columns)
-      Cells.append(Cell(Neutral(M->index(R, C).data(Qt::DisplayRole).toString(),
-                                M->index(R, C).data(Qt::EditRole)),
+      Cells.append(Cell(Neutral(ExportText(M->index(R, C)), M->index(R, C).data(Qt::EditRole)),
                         Separator));
     Lines.append(Cells.join(Separator));
   }

@@ -33,7 +33,8 @@ TEST_P(DataSetModel, StaysConsistentThroughEveryChange) {
   EXPECT_EQ(Model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Наименование"));
   EXPECT_EQ(Model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Price"));
   EXPECT_EQ(Model.index(0, 0).data().toString(), QStringLiteral("Монитор"));
-  EXPECT_EQ(Model.index(0, 1).data().toString(), QStringLiteral("1234,56"));
+  EXPECT_EQ(Model.index(0, 1).data().toString(), QStringLiteral("1\u00A0234,56\u00A0₽"))
+      << "money as the reports write it";
   EXPECT_EQ(Model.index(0, 1).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight,
             Qt::AlignRight);
   EXPECT_FALSE(Model.index(0, 2).data().isValid());
