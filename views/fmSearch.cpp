@@ -66,7 +66,7 @@ public:
       const QString Shown = M.elidedText(Part, Qt::ElideRight, Right - X);
       Painter->drawText(QRect(X, O.rect.top() + 1, Right - X, O.rect.height() - 1),
                         Qt::AlignLeft | Qt::AlignVCenter, Shown);
-      X += M.horizontalAdvance(Shown) + 2;
+      X += M.horizontalAdvance(Shown); // the parts of one word stay together
     };
     Draw(S.Before, false);
     Draw(S.Match, true);
@@ -105,6 +105,8 @@ TSearchFM::TSearchFM(QWidget* Parent)
   cbFind->setCompleter(nullptr);
   cbFind->setInsertPolicy(QComboBox::NoInsert);
   cbFind->setMaxVisibleItems(16);
+  cbFind->lineEdit()->setPlaceholderText(
+      QStringLiteral("Что найти: часть названия, номера, имени — не меньше двух знаков"));
   lbMore->setObjectName(QStringLiteral("lbMore"));
   lbMore->setText(QStringLiteral("Показаны первые 1000 совпадений: уточните запрос"));
   lbMore->hide();
@@ -182,7 +184,11 @@ void TSearchFM::Find() {
   if (Text().size() < 2) return;
   TBusy Busy;
   OpenWithParams(taSearch, {Text()});
-  lbMore->setVisible(taSearch->Parameters().ParamByName(QStringLiteral("@More")).Value().toBool());
+  // Nothing found is said, not left to an empty list.
+  const bool More = taSearch->Parameters().ParamByName(QStringLiteral("@More")).Value().toBool();
+  lbMore->setText(HasRecords(taSearch) ? QStringLiteral("Показаны первые 1000 совпадений: уточните запрос")
+                                       : QStringLiteral("Ничего не найдено"));
+  lbMore->setVisible(More || !HasRecords(taSearch));
   UpdateActions();
 }
 

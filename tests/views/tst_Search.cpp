@@ -6,9 +6,13 @@
 #include "fmSearch.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSettings>
+#include <QTest>
 
 class SearchTab : public TPlacementTest {
 protected:
@@ -83,4 +87,33 @@ TEST_P(SearchTab, FindsJumpsAndRemembersTheLatestTexts) {
   ASSERT_EQ(History.size(), 16);
   EXPECT_EQ(History.first(), QStringLiteral("текст 2")) << "the oldest went";
   EXPECT_EQ(History.last(), QStringLiteral("текст 17"));
+}
+
+// Types as the keyboard does, letter by letter (QTest's clicks know ASCII only).
+void TypeKeys(QWidget* W, const QString& Text) {
+  for (const QChar C : Text) {
+    QKeyEvent Press(QEvent::KeyPress, 0, Qt::NoModifier, QString(C));
+    QApplication::sendEvent(W, &Press);
+  }
+}
+
+// What the box asks for is a placeholder, not text to delete; a search that
+// matches nothing says so.
+TEST_P(SearchTab, NothingFoundIsSaid) {
+  Department(QStringLiteral("Бухгалтерия"));
+  Form();
+  TSearchFM F;
+  F.show();
+  EXPECT_TRUE(F.cbFind->currentText().isEmpty());
+  EXPECT_FALSE(F.cbFind->lineEdit()->placeholderText().isEmpty());
+  TypeKeys(F.cbFind->lineEdit(), QStringLiteral("Щщщ"));
+  QTest::keyClick(F.cbFind->lineEdit(), Qt::Key_Return);
+  EXPECT_EQ(F.taSearch->RecordCount(), 0);
+  EXPECT_FALSE(F.lbMore->isHidden());
+  EXPECT_EQ(F.lbMore->text(), QStringLiteral("Ничего не найдено"));
+  F.cbFind->lineEdit()->clear();
+  TypeKeys(F.cbFind->lineEdit(), QStringLiteral("бух"));
+  QTest::keyClick(F.cbFind->lineEdit(), Qt::Key_Return);
+  EXPECT_EQ(F.taSearch->RecordCount(), 1);
+  EXPECT_TRUE(F.lbMore->isHidden());
 }
