@@ -34,7 +34,8 @@ TComputerPingDG::TComputerPingDG()
   btRun->setAutoDefault(false);
   btExit->setAutoDefault(false);
   pbPing->setObjectName(QStringLiteral("pbPing"));
-  pbPing->setTextVisible(false);
+  pbPing->setTextVisible(true);
+  pbPing->setFormat(QStringLiteral("%v из %m"));
   pbPing->setValue(0);
   cbLog->setObjectName(QStringLiteral("cbLog"));
   mmLog->setObjectName(QStringLiteral("mmLog"));
@@ -69,7 +70,15 @@ TComputerPingDG::TComputerPingDG()
       QStringLiteral("cbLog.Checked"), [this] { return cbLog->isChecked(); },
       [this](const QVariant& V) { cbLog->setChecked(V.toBool()); });
 
-  connect(btRun, &QPushButton::clicked, this, [this] { Guard([&] { Start(); }); });
+  // "Начать" starts a run; during one the same button stops it.
+  connect(btRun, &QPushButton::clicked, this, [this] {
+    Guard([&] {
+      if (Running())
+        Cancel();
+      else
+        Start();
+    });
+  });
   connect(btExit, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -117,8 +126,9 @@ void TComputerPingDG::CompleteLogLine(const QString& Text) {
 }
 
 void TComputerPingDG::Start() {
-  btRun->setEnabled(false);
+  btRun->setText(QStringLiteral("Остановить"));
   btExit->setEnabled(false);
+  FAnswered = FSilent = FUnknown = 0;
   taComputer->Open();
   const int Count = taComputer->RecordCount();
   pbPing->setValue(0);
@@ -159,8 +169,7 @@ void TComputerPingDG::Answer(int Index, TPingStatus Status) {
     // A database error ends the run; what is recorded stays.
     Stop();
     taComputer->Close();
-    btRun->setEnabled(true);
-    btExit->setEnabled(true);
+    Idle();
     ShowException(E);
   }
 }
@@ -190,8 +199,9 @@ void TComputerPingDG::Record(int Index, TPingStatus Status) {
       taComputer->Edit();
       OnLine->SetAsBoolean(Status == TPingStatus::EchoReply);
       taComputer->Post();
-      CompleteLogLine(OnLine->AsBoolean() ? QStringLiteral("on-line")
-                                          : QStringLiteral("off-line"));
+      ++(OnLine->AsBoolean() ? FAnswered : FSilent);
+      CompleteLogLine(OnLine->AsBoolean() ? QStringLiteral("отвечает")
+                                          : QStringLiteral("не отвечает"));
       return;
     } catch (const std::exception&) {
       taComputer->Cancel(); // recorded below as not found
@@ -200,20 +210,42 @@ void TComputerPingDG::Record(int Index, TPingStatus Status) {
   taComputer->Edit();
   OnLine->SetAsBoolean(false);
   taComputer->Post();
-  CompleteLogLine(QStringLiteral("not host"));
+  ++FUnknown;
+  CompleteLogLine(QStringLiteral("имя не найдено"));
+}
+
+// The user stopped the run: what has come is recorded, the rest keeps what
+// the last check found.
+void TComputerPingDG::Cancel() {
+  const int Done = FNext, All = int(FAnswers.size());
+  Stop();
+  if (FHeadShown) CompleteLogLine(QStringLiteral("не проверен"));
+  FHeadShown = false;
+  AddLine(QStringLiteral("Проверка остановлена: проверено %1 из %2.").arg(Done).arg(All));
+  Finish();
+}
+
+void TComputerPingDG::Idle() {
+  btRun->setText(QStringLiteral("Начать"));
+  btRun->setEnabled(true);
+  btExit->setEnabled(true);
 }
 
 void TComputerPingDG::Finish() {
   Stop();
   taComputer->Close();
+  if (FAnswered + FSilent + FUnknown > 0)
+    AddLine(QStringLiteral("Отвечают: %1, не отвечают: %2, имя не найдено: %3.")
+                .arg(FAnswered)
+                .arg(FSilent)
+                .arg(FUnknown));
   const QString Name = LogFileName(QDateTime::currentDateTime());
   if (cbLog->isChecked()) {
     QFile File(Name);
     const QByteArray Text = mmLog->toPlainText().toUtf8() + '\n';
     if (!File.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         File.write(Text) != Text.size() || !File.flush()) {
-      btRun->setEnabled(true);
-      btExit->setEnabled(true);
+      Idle();
       Q_EMIT Finished();
       throw Exception(QStringLiteral("Журнал не записан в %1: %2.")
                                .arg(QDir::toNativeSeparators(Name), File.errorString()));
@@ -221,8 +253,7 @@ void TComputerPingDG::Finish() {
     AddLine(QStringLiteral("Журнал записан в ") + QDir::toNativeSeparators(Name) +
             QLatin1Char('.'));
   }
-  btRun->setEnabled(true);
-  btExit->setEnabled(true);
+  Idle();
   Q_EMIT Finished();
 }
 

@@ -20,7 +20,8 @@ class TDataSet;
 /// name, its answer kept in the device's OnLine. The requests go out at once
 /// and are answered in any order; the memo, the stored values, the progress
 /// bar and the log take the answers in the computers' name order, as if they
-/// had been asked one after another, and the window stays responsive.
+/// had been asked one after another, and the window stays responsive. The
+/// bar shows "N из M"; a run can be stopped; it ends with a summary.
 class TComputerPingDG : public QDialog {
   Q_OBJECT
 public:
@@ -59,7 +60,9 @@ private:
   void Advance();
   void Record(int Index, TPingStatus Status);
   void Finish();
+  void Cancel();
   void Stop();
+  void Idle();
   void AddLine(const QString& Text);
   void CompleteLogLine(const QString& Text);
 
@@ -71,4 +74,5 @@ private:
   int FNext = 0;             // the first computer not yet recorded
   bool FHeadShown = false;   // its name is the memo's last line
   int FRun = 0;              // the answers' run
+  int FAnswered = 0, FSilent = 0, FUnknown = 0;
 };

@@ -60,7 +60,9 @@ protected:
       EXPECT_TRUE(Finished.count() || Finished.wait(30000));
       if (After) *After = QDateTime::currentDateTime();
       EXPECT_TRUE(D->btRun->isEnabled());
+      EXPECT_EQ(D->btRun->text(), QStringLiteral("Начать"));
       EXPECT_TRUE(D->btExit->isEnabled());
+      EXPECT_EQ(D->pbPing->text(), QStringLiteral("%1 из %2").arg(D->pbPing->value()).arg(D->pbPing->maximum()));
       EXPECT_EQ(D->pbPing->value(), D->pbPing->maximum() == 1 ? D->pbPing->value()
                                                               : D->pbPing->maximum());
       Lines = D->mmLog->toPlainText().split(QLatin1Char('\n'));
@@ -96,14 +98,15 @@ TEST_P(PingCheck, AnswersRecordedInNameOrderWithTheLog) {
   QDateTime Before, After;
   const QStringList Lines = Check(true, &Before, &After);
   const QStringList Results = {QStringLiteral("Всего устройств: 4."),
-                               TTestNetwork::Silent(0) + QStringLiteral(": off-line."),
-                               TTestNetwork::Answering(0) + QStringLiteral(": on-line."),
-                               TTestNetwork::Answering(1) + QStringLiteral(": on-line."),
-                               QStringLiteral("нет хоста: not host.")};
-  ASSERT_EQ(Lines.size(), 6) << Lines.join(QLatin1Char('|')).toStdString();
-  EXPECT_EQ(Lines.mid(0, 5), Results);
-  EXPECT_TRUE(Lines[5].startsWith(QStringLiteral("Журнал записан в ") + Logs.path()));
-  EXPECT_TRUE(Lines[5].contains(QStringLiteral("SC[")));
+                               TTestNetwork::Silent(0) + QStringLiteral(": не отвечает."),
+                               TTestNetwork::Answering(0) + QStringLiteral(": отвечает."),
+                               TTestNetwork::Answering(1) + QStringLiteral(": отвечает."),
+                               QStringLiteral("нет хоста: имя не найдено."),
+                               QStringLiteral("Отвечают: 2, не отвечают: 1, имя не найдено: 1.")};
+  ASSERT_EQ(Lines.size(), 7) << Lines.join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(Lines.mid(0, 6), Results);
+  EXPECT_TRUE(Lines[6].startsWith(QStringLiteral("Журнал записан в ") + Logs.path()));
+  EXPECT_TRUE(Lines[6].contains(QStringLiteral("SC[")));
   EXPECT_EQ(LogBetween(Before, After), Results) << "the log ends with the last result";
   EXPECT_FALSE(OnLine(Silent));
   EXPECT_TRUE(OnLine(Up1));
@@ -136,6 +139,33 @@ TEST_P(PingCheck, WithoutTheRightToSendNothingIsMarked) {
   EXPECT_EQ(Lines, (QStringList{QStringLiteral("Всего устройств: 1."), QStringLiteral("нет права")}));
   EXPECT_TRUE(OnLine(Up)) << "the last check's answer stays";
   EXPECT_TRUE(Messages.isEmpty());
+}
+
+// A run is stopped by the same button: what came is recorded, the rest
+// keeps its last answer, and the memo says so.
+TEST_P(PingCheck, ARunCanBeStopped) {
+  const int Silent = Named(TTestNetwork::Silent(0), true);
+  Named(TTestNetwork::Answering(0), false);
+  TNetComputerFM F;
+  QStringList Lines;
+  bool Stopping = false;
+  TNextModal Helper([&](QWidget* W) {
+    auto* D = static_cast<TComputerPingDG*>(W);
+    D->cbLog->setChecked(false);
+    QSignalSpy Finished(D, &TComputerPingDG::Finished);
+    D->btRun->click();
+    Stopping = D->btRun->text() == QStringLiteral("Остановить") && D->btRun->isEnabled();
+    D->btRun->click(); // the silent one's answer is still awaited
+    EXPECT_TRUE(Finished.count() || Finished.wait(30000));
+    Lines = D->mmLog->toPlainText().split(QLatin1Char('\n'));
+    EXPECT_EQ(D->btRun->text(), QStringLiteral("Начать"));
+    D->btExit->click();
+  });
+  F.acPing->trigger();
+  EXPECT_TRUE(Stopping) << "during a run the button stops it";
+  EXPECT_TRUE(Lines.contains(QStringLiteral("Проверка остановлена: проверено 0 из 2.")))
+      << Lines.join(u'|').toStdString();
+  EXPECT_TRUE(OnLine(Silent)) << "not checked: the last answer stays";
 }
 
 TEST(PingCheckLog, FileNameOfTheMinute) {
