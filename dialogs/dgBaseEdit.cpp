@@ -10,8 +10,10 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 TBaseEditDG::TBaseEditDG(QWidget* Parent)
     : QDialog(Parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint |
@@ -80,7 +82,33 @@ bool TBaseEditDG::ShowModal() {
   for (auto It = FCaptions.constBegin(); It != FCaptions.constEnd(); ++It)
     if (TField* F = taData->FindField(It.key())) F->SetDisplayLabel(It.value());
   DataChanged();
+  OrderFields();
   return exec() == QDialog::Accepted;
+}
+
+// Tab goes through the controls as they stand on the form, line by line and
+// left to right, and the first field the user can type into has the focus.
+void TBaseEditDG::OrderFields() {
+  if (layout()) layout()->activate();
+  QList<QWidget*> Stops;
+  for (QWidget* W : findChildren<QWidget*>())
+    if ((W->focusPolicy() & Qt::TabFocus) && W->isEnabled() && W->isVisibleTo(this) &&
+        !W->focusProxy())
+      Stops.append(W);
+  auto Line = [this](QWidget* W) { return W->mapTo(this, QPoint(0, W->height() / 2)).y() / 12; };
+  std::stable_sort(Stops.begin(), Stops.end(), [&](QWidget* A, QWidget* B) {
+    const int LA = Line(A), LB = Line(B);
+    return LA != LB ? LA < LB : A->mapTo(this, QPoint()).x() < B->mapTo(this, QPoint()).x();
+  });
+  for (qsizetype I = 1; I < Stops.size(); ++I)
+    setTabOrder(Stops[I - 1], Stops[I]);
+  for (QWidget* W : Stops) {
+    const auto* Edit = qobject_cast<QLineEdit*>(W);
+    if (dynamic_cast<TFieldControl*>(W) && !(Edit && Edit->isReadOnly())) {
+      W->setFocus(Qt::OtherFocusReason);
+      return;
+    }
+  }
 }
 
 void TBaseEditDG::Save() {

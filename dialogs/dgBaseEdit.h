@@ -47,6 +47,7 @@ protected:
 
 private:
   void DataChanged();
+  void OrderFields();
 
   QGridLayout* FControls;
   QHash<QString, QString> FCaptions; // field → the label the dialog shows for it

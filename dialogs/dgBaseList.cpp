@@ -61,6 +61,8 @@ TBASEListDG::TBASEListDG(QWidget* Parent)
 
   connect(dsList, &TDataSource::StateChange, this, [this] { UpdateButtons(); });
   connect(dsList, &TDataSource::DataChange, this, [this] { UpdateButtons(); });
+  grList->BindKey(Qt::Key_Insert, btInsert);
+  grList->BindKey(Qt::Key_Delete, btDelete);
   connect(btInsert, &QPushButton::clicked, this, [this] { Guard([&] { InsertClicked(); }); });
   connect(btEdit, &QPushButton::clicked, this, [this] { Guard([&] { EditClicked(); }); });
   connect(btDelete, &QToolButton::clicked, this, [this] { Guard([&] { DeleteClicked(); }); });

@@ -47,7 +47,7 @@ TNetUserFM::TNetUserFM(QWidget* Parent)
   acUserDelete = ToolAction(this, "acUserDelete", QStringLiteral("Удалить"), Img::UserDelete);
   acRefresh = ToolAction(this, "acRefresh", QStringLiteral("Обновить"), Img::RefreshData,
                          QStringLiteral("Обновление списка"));
-  acUserInfo = ToolAction(this, "acUserInfo", QStringLiteral("Каркточка"), Img::Card);
+  acUserInfo = ToolAction(this, "acUserInfo", QStringLiteral("Карточка"), Img::Card);
   asReportList =
       ToolAction(this, "asReportList", QStringLiteral("Список пользователей"), Img::Report);
   acReportMail =
@@ -92,6 +92,11 @@ TNetUserFM::TNetUserFM(QWidget* Parent)
        {QStringLiteral("Workplace"), QStringLiteral("Рабочее место"), 100},
        {QStringLiteral("Phone"), QStringLiteral("Тл."), 48, Qt::AlignCenter, true}});
   grUsers->SetFitColumns(true);
+  grUsers->BindKey(Qt::Key_Insert, acUserInsert);
+  grUsers->BindKey(Qt::Key_Delete, acUserDelete);
+  connect(grUsers, &TDBGrid::RowDoubleClicked, this, [this] {
+    if (acUserEdit->isEnabled()) acUserEdit->trigger();
+  });
 
   // The current card's details under the list, read-only.
   auto* Detail = new QWidget(this);

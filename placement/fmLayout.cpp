@@ -261,6 +261,7 @@ void TLayoutMainFM::BuildLayout() {
   connect(grFavorite, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& At) { pmFavorite->popup(grFavorite->viewport()->mapToGlobal(At)); });
   connect(grFavorite, &TDBGrid::RowDoubleClicked, acCall, &QAction::trigger);
+  grFavorite->BindKey(Qt::Key_Delete, caFavoriteDelete);
 
   pnStructure->setObjectName(QStringLiteral("pnStructure"));
   pnStructure->addWidget(tvPlace);

@@ -83,6 +83,8 @@ void TLayoutMainFM::BuildSetTools() {
   Perform(acChainModel, &TLayoutMainFM::ChainModel);
   connect(acChainClient, &QAction::triggered, this,
           [] { Guard([] { TFirmListDG::Run(-1, nullptr); }); });
+  grSet->BindKey(Qt::Key_Insert, acSetInset);
+  grSet->BindKey(Qt::Key_Delete, acSetDelete);
   connect(grSet, &TDBGrid::RowDoubleClicked, this, [this] {
     if (acSetEdit->isEnabled()) acSetEdit->trigger();
   });

@@ -139,6 +139,8 @@ TDocumentListFM::TDocumentListFM(QWidget* Parent)
           [] { Guard([] { TTrademarkListDG::Run(-1, nullptr); }); });
   connect(acDocShipper, &QAction::triggered, this,
           [] { Guard([] { TFirmListDG::Run(-1, nullptr); }); });
+  grDoc->BindKey(Qt::Key_Insert, acInsertDoc);
+  grDoc->BindKey(Qt::Key_Delete, acDeleteDoc);
   connect(grDoc, &TDBGrid::RowDoubleClicked, this, [this] {
     if (acEditDoc->isEnabled()) acEditDoc->trigger();
   });

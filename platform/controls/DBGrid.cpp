@@ -3,6 +3,8 @@
 #include "DataSet.h"
 #include "DataSource.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QKeyEvent>
@@ -182,7 +184,32 @@ bool TDBGrid::FindText(const QString& Text) {
   return false;
 }
 
+void TDBGrid::BindKey(Qt::Key Key, QAction* Action) {
+  FKeys.insert(Key, [Action] {
+    if (!Action->isEnabled()) return false;
+    Action->trigger();
+    return true;
+  });
+}
+
+void TDBGrid::BindKey(Qt::Key Key, QAbstractButton* Button) {
+  FKeys.insert(Key, [Button] {
+    if (!Button->isEnabled() || !Button->isVisible()) return false;
+    Button->click();
+    return true;
+  });
+}
+
 void TDBGrid::keyPressEvent(QKeyEvent* Event) {
+  if (Event->modifiers() == Qt::NoModifier || Event->modifiers() == Qt::KeypadModifier) {
+    if ((Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) &&
+        currentIndex().isValid()) {
+      Q_EMIT RowDoubleClicked(currentIndex().row());
+      return;
+    }
+    if (const auto Command = FKeys.constFind(Event->key()); Command != FKeys.constEnd() && (*Command)())
+      return;
+  }
   if (Event->matches(QKeySequence::Find)) {
     bool Ok = false;
     const QString Text = QInputDialog::getText(

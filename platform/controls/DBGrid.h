@@ -2,10 +2,14 @@
 
 #include "DataSetModel.h"
 
+#include <QHash>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <functional>
 
+class QAbstractButton;
+class QAction;
+class QMenu;
 class TDataSource;
 
 /// A column of a data grid.
@@ -35,7 +39,6 @@ struct TSortMarker {
 /// follows the data set's current record and moves it, with titles, column
 /// widths, sort markers, whole-row selection and hooks for the colours and
 /// fonts of single cells.
-class QMenu;
 
 class TDBGrid : public QTableView {
   Q_OBJECT
@@ -63,6 +66,12 @@ public:
 
   /// Colours or font of one cell: called for each painted cell.
   std::function<void(int Row, int Column, QStyleOptionViewItem& Option)> OnCellStyle;
+
+  /// A key that runs the grid's command where its toolbar has one (Insert
+  /// adds, Delete deletes), while that command is enabled. Enter does what
+  /// a double click does.
+  void BindKey(Qt::Key Key, QAction* Action);
+  void BindKey(Qt::Key Key, QAbstractButton* Button);
 
   /// Moves to the next row (after the current one, from the top after the
   /// last) whose shown text contains Text, letter case ignored; false when none does.
@@ -92,6 +101,7 @@ protected:
 
 private:
   class TDelegate;
+  QHash<int, std::function<bool()>> FKeys; // runs the key's command; false when disabled
   void FollowRecord(int Row);
   void ApplyWidths();
   void ShowMarkers();

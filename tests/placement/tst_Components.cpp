@@ -150,6 +150,37 @@ TEST_P(Components, TheToolbarRulesFollowTheListsRowsAndItsCurrentRow) {
   EXPECT_FALSE(F->acGoDocument->isEnabled());
 }
 
+// The grid's keys: Enter edits, Insert adds, Delete deletes — what its
+// toolbar does.
+TEST_P(Components, TheGridsKeysRunItsToolbar) {
+  const int Pc = Kind(QStringLiteral("ПК"));
+  const int Os = Kind(QStringLiteral("ОС"), "S");
+  const int V = Device(Workplace(Department(QStringLiteral("Отдел")), QStringLiteral("Место")), Pc,
+                       QStringLiteral("ПК"));
+  Component(V, Os, QStringLiteral("Astra"));
+  Select(QStringLiteral("V"), V);
+  TLayoutMainFM* F = Form();
+  QTest::mouseClick(F->tbSet->widgetForAction(F->acSetS), Qt::LeftButton);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(F->taSet->RecordCount(), 1);
+  F->grSet->setFocus();
+  for (const auto& [Key, What] : {std::pair{Qt::Key_Return, "edit"}, std::pair{Qt::Key_Insert, "add"}}) {
+    bool Opened = false;
+    TNextModal Helper([&](QWidget* W) {
+      Opened = true;
+      static_cast<TCompleteSetEditDG*>(W)->btCancel->click();
+    });
+    QTest::keyClick(F->grSet, Key);
+    EXPECT_TRUE(Opened) << What;
+  }
+  Messages.clear();
+  Answer = false;
+  QTest::keyClick(F->grSet, Qt::Key_Delete);
+  ASSERT_EQ(Messages.size(), 1);
+  EXPECT_TRUE(Messages[0].Text.startsWith(QStringLiteral("Вы действительно хотите удалить")));
+  EXPECT_EQ(F->taSet->RecordCount(), 1) << "declined";
+}
+
 TEST_P(Components, TheKindCatalogueOpensAtTheRowOnlyFromTheList) {
   const int Pc = Kind(QStringLiteral("ПК"));
   const int Ram = Kind(QStringLiteral("ОЗУ"), "H");

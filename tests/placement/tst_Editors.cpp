@@ -191,3 +191,38 @@ TEST_P(PlacementEditors, RefusalsNameTheFieldAsTheDialogLabelsIt) {
     EXPECT_FALSE(Messages[0].Text.contains(QString::fromLatin1(C.Field)));
   }
 }
+
+// Every editor opens on its first field, and Tab goes down the form as it
+// stands, never back up to a field above.
+TEST_P(PlacementEditors, EditorsOpenOnTheirFirstFieldAndTabGoesDown) {
+  const int Pc = Kind(QStringLiteral("ПК"), "D");
+  const int D = Department(QStringLiteral("Бухгалтерия"));
+  const int W = Workplace(D, QStringLiteral("Кассир"));
+  const int V = Device(W, Pc, QStringLiteral("офисный"));
+  TLayoutMainFM* F = Form();
+  for (const auto& [Kind, Id] : {std::pair{"D", D}, std::pair{"W", W}, std::pair{"V", V}}) {
+    SCOPED_TRACE(Kind);
+    Select(QString::fromLatin1(Kind), Id);
+    TNextModal Helper([&](QWidget* Dialog) {
+      auto* E = static_cast<TBaseEditDG*>(Dialog);
+      QWidget* First = E->focusWidget();
+      ASSERT_NE(First, nullptr);
+      EXPECT_NE(dynamic_cast<TFieldControl*>(First), nullptr)
+          << "a field, not " << First->metaObject()->className();
+      const int Top = First->mapTo(E, QPoint()).y();
+      QWidget* At = First;
+      for (int Step = 0; Step < 30; ++Step) {
+        QWidget* Next = At->nextInFocusChain();
+        while (Next && !(Next->focusPolicy() & Qt::TabFocus && Next->isEnabled() &&
+                         Next->isVisibleTo(E)))
+          Next = Next->nextInFocusChain();
+        if (!Next || Next == First) break;
+        EXPECT_GE(Next->mapTo(E, QPoint(0, Next->height())).y(), Top)
+            << Next->objectName().toStdString() << " above the first field";
+        At = Next;
+      }
+      E->btCancel->click();
+    });
+    F->acEdit->trigger();
+  }
+}
