@@ -5,10 +5,21 @@ QString KindClass::Letters() {
 }
 
 QStringList KindClass::PickerTexts() {
-  return {QStringLiteral("D: Устройства"), QStringLiteral("H: Комплектующие"),
-          QStringLiteral("M: Материалы"), QStringLiteral("S: Программы")};
+  return {QStringLiteral("Устройства"), QStringLiteral("Комплектующие"),
+          QStringLiteral("Материалы"), QStringLiteral("Программы")};
 }
 
 int KindClass::PickerIndex(const QString& Letter) {
   return Letter.size() == 1 ? int(Letters().indexOf(Letter)) : -1;
+}
+
+QVariantList KindClass::PickerValues() {
+  QVariantList R;
+  for (const QChar C : Letters())
+    R.append(QString(C));
+  return R;
+}
+
+QString KindClass::LetterAt(int Index) {
+  return Index >= 0 && Index < Letters().size() ? QString(Letters().at(Index)) : QString();
 }

@@ -23,7 +23,7 @@ TKindEditDG::TKindEditDG()
   taData->SetUpdateTable(QStringLiteral("Kind"), QStringLiteral("IdKind"));
 
   cbType->setObjectName(QStringLiteral("cbType"));
-  cbType->SetItems(KindClass::PickerTexts());
+  cbType->SetItems(KindClass::PickerTexts(), KindClass::PickerValues());
   edName->setObjectName(QStringLiteral("edName"));
   edShort->setObjectName(QStringLiteral("edShort"));
   Controls()->addWidget(Caption(QStringLiteral("Вид"), "KindType"), 0, 0);

@@ -74,7 +74,7 @@ TKindListDG* TKindListDG::Instance() {
 }
 
 QString TKindListDG::ClassLetter() const {
-  return cbType->currentText().left(1);
+  return KindClass::LetterAt(cbType->findText(cbType->currentText()));
 }
 
 void TKindListDG::ShowClass(const QString& Letter) {

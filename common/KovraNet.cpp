@@ -12,8 +12,28 @@ namespace {
 constexpr int PageSize = 1000; // what Active Directory gives at most per page
 constexpr qint64 AccountDisabled = 0x2; // ACCOUNTDISABLE of userAccountControl
 
+// The library's words for its codes are English: the user reads these.
 QString LdapError(int Code) {
-  return QString::fromUtf8(ldap_err2string(Code));
+  switch (Code) {
+  case LDAP_SERVER_DOWN: return QStringLiteral("сервер не отвечает");
+  case LDAP_TIMEOUT: return QStringLiteral("время ожидания истекло");
+  case LDAP_CONNECT_ERROR: return QStringLiteral("соединение не установлено");
+  case LDAP_INVALID_CREDENTIALS: return QStringLiteral("неверное имя или пароль");
+  case LDAP_CONFIDENTIALITY_REQUIRED: return QStringLiteral("сервер требует защищённого соединения");
+  case LDAP_STRONG_AUTH_REQUIRED: return QStringLiteral("сервер требует более надёжного входа");
+  case LDAP_INAPPROPRIATE_AUTH: return QStringLiteral("такой вход этой учётной записи не разрешён");
+  case LDAP_INSUFFICIENT_ACCESS: return QStringLiteral("нет прав на чтение каталога");
+  case LDAP_NO_SUCH_OBJECT: return QStringLiteral("каталог не найден");
+  case LDAP_SIZELIMIT_EXCEEDED: return QStringLiteral("сервер ограничил число записей");
+  case LDAP_TIMELIMIT_EXCEEDED: return QStringLiteral("сервер ограничил время поиска");
+  case LDAP_BUSY:
+  case LDAP_UNAVAILABLE: return QStringLiteral("сервер занят или недоступен");
+  case LDAP_AUTH_UNKNOWN: return QStringLiteral("способ входа не поддерживается");
+  case LDAP_NO_MEMORY: return QStringLiteral("не хватило памяти");
+  case LDAP_PARAM_ERROR:
+  case LDAP_PROTOCOL_ERROR: return QStringLiteral("ошибка протокола LDAP");
+  default: return QStringLiteral("ошибка LDAP %1").arg(Code);
+  }
 }
 
 // "host", "host:port" or a full address, as an LDAP address.
@@ -135,13 +155,12 @@ QString UntrustedCertificate(const QString& Url, bool StartTls) {
 bool StartTls(LDAP* L, const QString& Server, const QString& Url, QString& Error) {
   const int Tls = ldap_start_tls_s(L, nullptr, nullptr);
   if (Tls == LDAP_SUCCESS) return true;
-  const QString Detail = Diagnostic(L);
   const QString Certificate = UntrustedCertificate(Url, true);
   Error = !Certificate.isEmpty()
               ? CertificateProblem(Server, Certificate)
               : QStringLiteral("сервер не принял защищённое соединение (StartTLS: %1), а пароль "
                                "открытым текстом не посылается")
-                    .arg(Detail.isEmpty() ? LdapError(Tls) : Detail);
+                    .arg(LdapError(Tls));
   return false;
 }
 
@@ -209,8 +228,7 @@ QString KerberosFailure(int Code, const QString& Detail, const QString& Server) 
   if (Has("sign/seal") || Has("00002029") || Code == LDAP_STRONG_AUTH_REQUIRED)
     return QStringLiteral("контроллер не принимает вход по билету Kerberos поверх TLS: укажите "
                           "его без ldaps:// — билет сам защищает соединение");
-  return QStringLiteral("вход по билету Kerberos не выполнен: %1")
-      .arg(Detail.isEmpty() ? LdapError(Code) : Detail);
+  return QStringLiteral("вход по билету Kerberos не выполнен: %1").arg(LdapError(Code));
 }
 
 bool IsLocalServer(const QString& Server) {

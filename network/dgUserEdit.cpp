@@ -87,7 +87,7 @@ TUserEditDG::TUserEditDG() : cbDomain(new TDBCheckBox(QStringLiteral("Данны
   M->addWidget(btCreatePass, 3, 1, Qt::AlignLeft);
   M->addWidget(Caption(QStringLiteral("Группа"), "EMailGroup"), 4, 0, 1, 2);
   M->addWidget(edMailGroup, 5, 0, 1, 2);
-  auto* Skype = new QGroupBox(QStringLiteral("SKYPE"), this);
+  auto* Skype = new QGroupBox(QStringLiteral("Skype"), this);
   auto* S = new QGridLayout(Skype);
   S->addWidget(Caption(QStringLiteral("Логин"), "SkypeLogin"), 0, 0, 1, 2);
   S->addWidget(edSkypeLogin, 1, 0, 1, 2);

@@ -68,7 +68,7 @@ TNetComputerFM::TNetComputerFM(QWidget* Parent)
   grUser->setObjectName(QStringLiteral("grUser"));
   grUser->SetDataSource(dsUser);
   grUser->SetColumns(
-      {{QStringLiteral("Login"), QStringLiteral("Login"), 90, Qt::AlignLeft, true},
+      {{QStringLiteral("Login"), QStringLiteral("Уч. запись"), 90, Qt::AlignLeft, true},
        {QStringLiteral("Name"), QStringLiteral("Пользователь"), 155},
        {QStringLiteral("Pass"), QStringLiteral("Пароль"), 60, Qt::AlignCenter, true}});
   grUser->setMinimumHeight(30);

@@ -125,7 +125,7 @@ TNetUserFM::TNetUserFM(QWidget* Parent)
                {"Наименование", edName, nullptr},
                {"Почтовый ящик и пароль", edMail, edMailPass},
                {"Группа", edGroup, nullptr},
-               {"Учётная запись SKYPE", edSkype, edSkypePass}};
+               {"Учётная запись Skype", edSkype, edSkypePass}};
   int Row = 0;
   for (const auto& L : Lines) {
     G->addWidget(new QLabel(QString::fromUtf8(L.Caption), Detail), Row, 0);

@@ -37,6 +37,17 @@ int PictureOf(const QString& Kind) {
   return Pictures.value(Kind, -1);
 }
 
+QString KindWord(const QString& Kind) {
+  static const QHash<QString, QString> Words = {
+      {QStringLiteral("D"), QStringLiteral("Подразделение")},
+      {QStringLiteral("W"), QStringLiteral("Рабочее место")},
+      {QStringLiteral("V"), QStringLiteral("Устройство")},
+      {QStringLiteral("H"), QStringLiteral("Комплектующие")},
+      {QStringLiteral("M"), QStringLiteral("Материалы")},
+      {QStringLiteral("S"), QStringLiteral("Программы")}};
+  return Words.value(Kind, Kind);
+}
+
 } // namespace
 
 /// Draws a hit's name with the occurrence of the search text in bold.
@@ -113,8 +124,12 @@ TSearchFM::TSearchFM(QWidget* Parent)
 
   grSearch->setObjectName(QStringLiteral("grSearch"));
   grSearch->SetDataSource(dsSearch);
-  grSearch->SetColumns({{QStringLiteral("Kind"), QString(), 20, Qt::AlignCenter},
-                        {QStringLiteral("Name"), QString(), 140}});
+  grSearch->SetColumns({{QStringLiteral("Kind"), QStringLiteral("Вид"), 20, Qt::AlignCenter},
+                        {QStringLiteral("Name"), QStringLiteral("Найдено"), 140}});
+  // Copied or saved, the picture of a hit's kind is its word.
+  grSearch->OnExportText = [](int, int Column, const QString& Shown) {
+    return Column == 0 ? KindWord(Shown) : Shown;
+  };
   grSearch->SetShowTitles(false);
   grSearch->SetFitColumns(true);
   grSearch->OnCellStyle = [](int, int Column, QStyleOptionViewItem& Option) {

@@ -64,6 +64,10 @@ public:
   const QList<TSortMarker>& SortMarkers() const { return FMarkers; }
   void SetSortMarkers(const QList<TSortMarker>& Markers);
 
+  /// The text a cell takes into a spreadsheet, from what it shows (a cell
+  /// shown as a picture gives its word); none: as shown.
+  std::function<QString(int Row, int Column, const QString& Shown)> OnExportText;
+
   /// Colours or font of one cell: called for each painted cell.
   std::function<void(int Row, int Column, QStyleOptionViewItem& Option)> OnCellStyle;
 

@@ -86,7 +86,9 @@ QString TDBGrid::RowsText(const QList<int>& Rows, QChar Separator) const {
   for (int R : Rows) {
     QStringList Cells;
     for (int C : Columns)
-      Cells.append(Cell(Neutral(ExportText(M->index(R, C)), M->index(R, C).data(Qt::EditRole)),
+      Cells.append(Cell(Neutral(OnExportText ? OnExportText(R, C, ExportText(M->index(R, C)))
+                                             : ExportText(M->index(R, C)),
+                                M->index(R, C).data(Qt::EditRole)),
                         Separator));
     Lines.append(Cells.join(Separator));
   }

@@ -40,7 +40,7 @@ TEST_P(KindsCatalogue, OpensAtAClassAndDeletesOnlyUnusedKinds) {
     });
     EXPECT_FALSE(TKindListDG::Run(-1, nullptr));
   }
-  EXPECT_EQ(Class, QStringLiteral("D: Устройства")) << "never closed: class D";
+  EXPECT_EQ(Class, QStringLiteral("Устройства")) << "never closed: class D";
   EXPECT_EQ(Current, QStringLiteral("Компьютер"));
   EXPECT_FALSE(DeleteFirst) << "used by a model";
   EXPECT_TRUE(DeleteSecond);
@@ -55,7 +55,7 @@ TEST_P(KindsCatalogue, OpensAtAClassAndDeletesOnlyUnusedKinds) {
     });
     TKindListDG::Run(Soft, nullptr);
   }
-  EXPECT_EQ(Class, QStringLiteral("S: Программы"));
+  EXPECT_EQ(Class, QStringLiteral("Программы"));
   EXPECT_EQ(Current, QStringLiteral("Офис"));
 
   // Delete the unused printer kind, confirmed.
@@ -97,7 +97,7 @@ TEST_P(KindsCatalogue, TheListFollowsASavedKindIntoItsClass) {
     L->btExit->click();
   });
   TKindListDG::Run(-1, nullptr);
-  EXPECT_EQ(Class, QStringLiteral("S: Программы"));
+  EXPECT_EQ(Class, QStringLiteral("Программы"));
   EXPECT_EQ(Current, QStringLiteral("Лицензия"));
   EXPECT_EQ(Value(QStringLiteral(R"(SELECT "KindType" FROM "Kind" WHERE "KindName" = 'Лицензия')"))
                 .toString(),
@@ -127,7 +127,7 @@ TEST_P(KindsCatalogue, SearchSwitchesToTheHitsClassAndMovesWork) {
     L->btExit->click();
   });
   TKindListDG::Run(-1, nullptr);
-  EXPECT_EQ(Class, QStringLiteral("H: Комплектующие"));
+  EXPECT_EQ(Class, QStringLiteral("Комплектующие"));
   EXPECT_EQ(Current, B);
   EXPECT_EQ(
       Value(QStringLiteral(R"(SELECT "KindOrder" FROM "Kind" WHERE "IdKind" = ?)"), {B}).toInt(),

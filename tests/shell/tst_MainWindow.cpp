@@ -19,6 +19,7 @@
 #include "fmModelList.h"
 #include "fmNetComputer.h"
 #include "KovraLog.h"
+#include "NextModal.h"
 #include "TestProgram.h"
 #include "fmNetUser.h"
 
@@ -26,6 +27,15 @@
 #include <QFile>
 #include <QSqlQuery>
 #include <QTabWidget>
+#include <QGroupBox>
+#include <tuple>
+#include <QDialog>
+#include <QTableView>
+#include <QRegularExpression>
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QLabel>
+#include <QHeaderView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -343,4 +353,95 @@ TEST_F(MainWindow, ThePlacementTabsJumpsReachTheirTabs) {
   EXPECT_FALSE(L->acGoDocument->isEnabled());
   EXPECT_TRUE(L->acGoModel->isEnabled());
   EXPECT_TRUE(Messages.isEmpty()) << Messages.value(0).Text.toStdString();
+}
+
+namespace {
+
+// Everything a user reads on a window that the program wrote itself: labels,
+// buttons, actions with their tooltips, tab and column titles, placeholders
+// and the window's title — not the data the lists show.
+QStringList ChromeTexts(QWidget* Window) {
+  QStringList R{Window->windowTitle()};
+  QList<QWidget*> Widgets = Window->findChildren<QWidget*>();
+  Widgets.prepend(Window);
+  for (QWidget* W : Widgets) {
+    if (!W->isVisibleTo(Window) && W != Window) continue;
+    if (auto* L = qobject_cast<QLabel*>(W)) R << L->text();
+    if (auto* B = qobject_cast<QAbstractButton*>(W)) R << B->text() << B->toolTip();
+    if (auto* E = qobject_cast<QLineEdit*>(W)) R << E->placeholderText();
+    if (auto* G = qobject_cast<QGroupBox*>(W)) R << G->title();
+    if (auto* T = qobject_cast<QTabWidget*>(W))
+      for (int I = 0; I < T->count(); ++I)
+        R << T->tabText(I);
+    if (auto* V = qobject_cast<QTableView*>(W); V && V->model() && V->horizontalHeader()->isVisible())
+      for (int C = 0; C < V->model()->columnCount(); ++C)
+        if (!V->isColumnHidden(C)) R << V->model()->headerData(C, Qt::Horizontal).toString();
+    for (QAction* A : W->actions())
+      if (A->isVisible()) R << A->text() << A->toolTip();
+  }
+  return R;
+}
+
+// Latin words other than the proper names and abbreviations a Russian
+// interface writes in Latin letters.
+QStringList LatinWords(const QStringList& Texts) {
+  static const QRegularExpression Word(QStringLiteral("[A-Za-z]{2,}"));
+  static const QStringList Allowed{QStringLiteral("Vantorix"), QStringLiteral("CSV"),
+                                   QStringLiteral("Ping"),     QStringLiteral("IP"),
+                                   QStringLiteral("Skype"),    QStringLiteral("PDF"),
+                                   QStringLiteral("Tahoma")};
+  QStringList Found;
+  for (const QString& T : Texts)
+    for (auto M = Word.globalMatch(T); M.hasNext();)
+      if (const QString W = M.next().captured(); !Allowed.contains(W)) Found << W + " ← " + T;
+  return Found;
+}
+
+} // namespace
+
+// A user reads Russian everywhere the program speaks: every tab, and the
+// editors and dialogs its toolbars open.
+TEST_F(MainWindow, NoEnglishOrInternalTextWhereAUserLooks) {
+  DemoData::Fill(*Database->Connection());
+  auto Main = Make();
+  TdmChain Chain;
+  TdmLookUp LookUp;
+  RegisterTabForms(*Main);
+  Main->show();
+  QStringList Found;
+  for (int Tab = 0; Tab < Main->PageControl()->count(); ++Tab) {
+    Main->PageControl()->setCurrentIndex(Tab);
+    QCoreApplication::processEvents();
+    Found << LatinWords(ChromeTexts(Main.get()));
+  }
+  // The dialogs the toolbars open, each looked at and closed.
+  TLayoutMainFM* L = LayoutMainFM;
+  ASSERT_NE(L, nullptr);
+  auto Look = [&](QAction* A) {
+    TNextModal Helper([&](QWidget* W) {
+      Found << LatinWords(ChromeTexts(W));
+      static_cast<QDialog*>(W)->reject();
+    });
+    A->trigger();
+  };
+  auto Min = [&](const char* Key, const char* Table) {
+    QSqlQuery Q = Database->Connection()->Execute(
+        QStringLiteral(R"(SELECT MIN("%1") FROM "%2")").arg(QLatin1String(Key), QLatin1String(Table)));
+    return Q.next() ? Q.value(0).toInt() : -1;
+  };
+  Main->ShowTab(TMainFM::tsLayout);
+  for (const auto& [Kind, Key, Table] :
+       {std::tuple{"D", "IdDepartment", "Department"}, std::tuple{"W", "IdWorkplace", "Workplace"},
+        std::tuple{"V", "IdDevice", "DeviceUnit"}}) {
+    L->FindNode(QLatin1String(Kind), Min(Key, Table));
+    QCoreApplication::processEvents();
+    Look(L->acEdit);
+  }
+
+  Main->ShowTab(TMainFM::tsNet);
+  Look(NetComputerFM->acPing);
+  Main->ShowTab(TMainFM::tsUser);
+  QCoreApplication::processEvents();
+  Look(NetUserFM->acUserEdit);
+  EXPECT_TRUE(Found.isEmpty()) << Found.join(QLatin1Char('\n')).toStdString();
 }
