@@ -498,7 +498,11 @@ void TLayoutMainFM::AddWorkplace() {
 
 void TLayoutMainFM::AddDevice() {
   const int Workplace = GetKind() == u"W" ? GetID() : GetHigher();
-  if (TDeviceEditDG::Run(-1, Workplace)) RefreshTree();
+  if (!TDeviceEditDG::Run(-1, Workplace)) return;
+  RefreshTree();
+  // The new device is selected and shown, as a new department or workplace is.
+  FindNode(QStringLiteral("V"),
+           TDeviceEditDG::Instance()->taData->FieldByName(QStringLiteral("IdDevice"))->AsInteger());
 }
 
 void TLayoutMainFM::EditNode() {

@@ -109,7 +109,7 @@ TDocumentListFM::TDocumentListFM(QWidget* Parent)
   grSpec->SetDataSource(dsSpec);
   TDBGridColumn Kind(QStringLiteral("Kind"), QStringLiteral("Тип"), 100, Qt::AlignCenter);
   Kind.FontFamily = QStringLiteral("Impact");
-  grSpec->SetColumns({{QStringLiteral("Position"), QStringLiteral(" "), 18, Qt::AlignCenter},
+  grSpec->SetColumns({{QStringLiteral("Position"), QStringLiteral("№"), 18, Qt::AlignCenter},
                       Kind,
                       {QStringLiteral("Model"), QStringLiteral("Модель"), 300},
                       {QStringLiteral("Number"), QStringLiteral("Номер"), 120},

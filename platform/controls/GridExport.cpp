@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMessageBox>
@@ -127,8 +128,10 @@ void TDBGrid::AddExportActions(QMenu* Menu) {
     const QString Path = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить как CSV"),
                                                       QString(), QStringLiteral("CSV (*.csv)"));
     if (Path.isEmpty()) return;
+    // A name given without an extension gets the file's own.
+    const QString File = QFileInfo(Path).suffix().isEmpty() ? Path + QStringLiteral(".csv") : Path;
     QString Error;
-    if (!SaveCsv(Path, Error)) QMessageBox::critical(this, QStringLiteral("Ошибка"), Error);
+    if (!SaveCsv(File, Error)) QMessageBox::critical(this, QStringLiteral("Ошибка"), Error);
   });
   Save->setObjectName(QStringLiteral("acGridSaveCsv"));
 }

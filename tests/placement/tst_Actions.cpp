@@ -6,6 +6,7 @@
 #include "dgModelList.h"
 #include "dgWorkplaceEdit.h"
 
+#include <QTreeView>
 #include <QAction>
 #include <QLineEdit>
 #include <QPushButton>
@@ -106,7 +107,12 @@ TEST_P(PlacementActions, AddingFromAWorkplaceOrADevice) {
     F->acAddDevice->trigger();
   }
   EXPECT_EQ(Shown, QStringLiteral("Место")) << "the device's workplace";
-  EXPECT_EQ(SelectedId(), V) << "the old device stays selected";
+  EXPECT_EQ(SelectedKind(), QStringLiteral("V"));
+  EXPECT_EQ(SelectedId(),
+            Value(QStringLiteral(R"(SELECT "IdDevice" FROM "DeviceUnit" WHERE "DevcName" = 'новый')"))
+                .toInt())
+      << "the new device is selected and shown";
+  EXPECT_TRUE(F->tvPlace->visualRect(F->tvPlace->currentIndex()).intersects(F->tvPlace->viewport()->rect()));
   EXPECT_EQ(Value(QStringLiteral(
                       R"(SELECT "DevcIdWorkplace" FROM "DeviceUnit" WHERE "DevcName" = 'новый')"))
                 .toInt(),
