@@ -9,6 +9,7 @@ void RegisterRefreshTreeBenchmarks();
 void RegisterSearchBenchmarks();
 void RegisterTextIndexBenchmarks();
 void RegisterDomainImportBenchmarks();
+void RegisterModelTabBenchmarks();
 
 int main(int argc, char** argv) {
   // The tree is laid out headless.
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
   RegisterSearchBenchmarks();
   RegisterTextIndexBenchmarks();
   RegisterDomainImportBenchmarks();
+  RegisterModelTabBenchmarks();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -30,8 +30,12 @@ public:
   // Row structure, in display positions.
   virtual void BeginReset() {}
   virtual void EndReset() {}
-  virtual void BeginInsertRow(int Row) { (void)Row; }
-  virtual void EndInsertRow() {}
+  /// Count rows from Row.
+  virtual void BeginInsertRows(int Row, int Count) {
+    (void)Row;
+    (void)Count;
+  }
+  virtual void EndInsertRows() {}
   virtual void BeginRemoveRow(int Row) { (void)Row; }
   virtual void EndRemoveRow() {}
 

@@ -86,6 +86,8 @@ void TDataSet::First() {
 void TDataSet::Last() {
   CheckActive();
   CheckBrowseMode();
+  while (CanFetchMore())
+    FetchMore();
   MoveTo(int(FOrder.size()) - 1);
   FEof = true;
   FBof = FOrder.empty();
@@ -94,6 +96,7 @@ void TDataSet::Last() {
 void TDataSet::Next() {
   CheckActive();
   CheckBrowseMode();
+  if (FCurrent + 1 >= int(FOrder.size()) && CanFetchMore()) FetchMore();
   if (FCurrent + 1 < int(FOrder.size())) {
     MoveTo(FCurrent + 1);
     FBof = FEof = false;
@@ -157,7 +160,15 @@ bool TDataSet::Locate(const QString& KeyFields, const QVariant& KeyValues, TLoca
   }
   const Qt::CaseSensitivity Case =
       (Options & loCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
-  for (int Pos = 0; Pos < int(FOrder.size()); ++Pos) {
+  for (int Pos = 0;; ++Pos) {
+    if (Pos >= int(FOrder.size())) {
+      // Past the rows in hand: the next page, searched from its first row
+      // (from the first of all when a client-side order took it in).
+      if (!CanFetchMore()) break;
+      FetchMore();
+      if (!FIndexFieldNames.isEmpty()) Pos = 0;
+      if (Pos >= int(FOrder.size())) continue;
+    }
     const QVariant* Row = BufferRow(FOrder[size_t(Pos)]);
     bool Match = true;
     for (int K = 0; K < Keys.size() && Match; ++K) {
@@ -258,9 +269,9 @@ void TDataSet::NotifyEndReset() {
     S->EndReset();
 }
 
-void TDataSet::NotifyInsert(int Row, bool Begin) {
+void TDataSet::NotifyInsert(int Row, bool Begin, int Count) {
   for (TDataSource* S : std::as_const(FSources))
-    Begin ? S->BeginInsertRow(Row) : S->EndInsertRow();
+    Begin ? S->BeginInsertRows(Row, Count) : S->EndInsertRows();
 }
 
 void TDataSet::NotifyRemove(int Row, bool Begin) {

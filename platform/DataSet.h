@@ -33,7 +33,8 @@ using TLocateOptions = int;
 using TDataSetNotifyEvent = std::function<void(TDataSet*)>;
 
 /// A data set with a static cursor: on open every row is fetched into
-/// memory, with typed fields, a current record, client-side order and the
+/// memory (or, paged, the first page, and the next ones as they are asked
+/// for), with typed fields, a current record, client-side order and the
 /// browse, edit and insert states. A data set that names its update table
 /// posts its record there: an INSERT, or an UPDATE of the changed columns
 /// that fails when another user changed or deleted the row meanwhile.
@@ -91,7 +92,23 @@ public:
   /// are read back.
   void ExecProc();
 
+  // --- paging
+  /// A command that reads Count rows from the From-th (from 0) when given
+  /// the parameters of those names: the data set opens on its first
+  /// PageSize rows and reads on when asked (FetchMore, and Next, Last or
+  /// Locate past the rows in hand), each page no smaller than the last and
+  /// at most 16 pages at once. 0: every row on open.
+  void SetPaging(int PageSize, const QString& FromParam = QStringLiteral("From"),
+                 const QString& CountParam = QStringLiteral("Count"));
+  int PageSize() const { return FPageSize; }
+  /// Whether the command may have rows not read yet.
+  bool CanFetchMore() const { return Active() && FMore; }
+  /// Reads the next page after the rows in hand; a failed read leaves the
+  /// rows in hand and reads no more until the data set is opened again.
+  void FetchMore();
+
   // --- navigation
+  /// The records in hand (of a paged data set: of the pages read).
   int RecordCount() const { return Active() ? int(FOrder.size()) : 0; }
   bool IsEmpty() const { return RecordCount() == 0; }
   /// The current record's number from 1; 0 when there is none.
@@ -168,12 +185,19 @@ private:
   /// The one way rows come into the buffer: typed into the fields, every
   /// value coerced to its field's type, the calculated fields filled. When
   /// Fetched, the first row has been asked for already, and Has says whether it came.
-  void FetchRows(TRowSource& Rows, const QList<TColumnDef>& Columns, bool Fetched,
-                 bool Has = false);
+  /// Append: the rows go into the buffer after those in hand, not yet in
+  /// the display order. Gives the number of rows read.
+  int FetchRows(TRowSource& Rows, const QList<TColumnDef>& Columns, bool Fetched, bool Has,
+                bool Append);
   /// Rows a procedure built in memory: taken over whole when the fields are its columns.
-  void FetchRows(TResultSet& Rows);
-  void CalcRecords(int Count);
-  void OpenSecrets(int Count);
+  int FetchRows(TResultSet& Rows, bool Append);
+  /// Runs the command and reads its rows (Append: after those in hand);
+  /// Reading is called once the command has given rows, before they are read.
+  int ReadResult(bool Append, const std::function<void()>& Reading);
+  /// The paging parameters of the page from From.
+  void SetPage(int From, int Count);
+  void CalcRecords(int First, int Count);
+  void OpenSecrets(int First, int Count);
   QVariant Stored(const TField* Field, const QVariant& Value) const;
   bool IsSecret(const TField* Field) const;
   bool ReadsDirectly() const;
@@ -196,7 +220,7 @@ private:
   void DeleteFromDatabase();
   void NotifyBeginReset();
   void NotifyEndReset();
-  void NotifyInsert(int Row, bool Begin);
+  void NotifyInsert(int Row, bool Begin, int Count = 1);
   void NotifyRemove(int Row, bool Begin);
 
   TConnection* FConnection = nullptr;
@@ -223,6 +247,11 @@ private:
   bool FBof = true;
   bool FEof = true;
   QString FIndexFieldNames;
+
+  int FPageSize = 0;
+  QString FFromParam, FCountParam;
+  int FFetched = 0;   // rows read from the command, pages together
+  bool FMore = false; // the last page was full
 
   TDataSetState FState = dsInactive;
   std::vector<QVariant> FEditValues; // the record being edited or inserted

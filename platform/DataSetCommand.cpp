@@ -10,6 +10,7 @@
 
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
 
 // --- command ---------------------------------------------------------------
 
@@ -116,49 +117,54 @@ void TDataSet::RunCommand(TProcContext& Context, QList<TColumnDef>& Declared) {
   Context.SetResult(Connection()->Execute(FSql, Binds));
 }
 
+int TDataSet::ReadResult(bool Append, const std::function<void()>& Reading) {
+  if (ReadsDirectly()) {
+    // The rows are read straight from the engine's own result into the fields.
+    QVariantList Binds;
+    for (const QString& Name : std::as_const(FPlaceholders))
+      Binds.append(FParameters.ParamByName(Name).BoundValue());
+    const QString Sql = FCommandType == cmdTable
+                            ? QStringLiteral("SELECT * FROM ") +
+                                  Connection()->BackEnd().QuoteName(FCommandText.trimmed())
+                            : FSql;
+    TRowReader Reader(*Connection(), Sql, Binds);
+    if (Reader.ColumnCount() == 0)
+      throw EDatabaseError(QStringLiteral("Команда «%1» не возвращает строк.").arg(FCommandText));
+    if (Reading) Reading();
+    bool Has = false;
+    const QList<TColumnDef> Columns = ColumnsOf(Reader.Rows(), Has);
+    return FetchRows(Reader.Rows(), Columns, true, Has, Append);
+  }
+  QList<TColumnDef> Declared;
+  TProcContext Context(*Connection(), FParameters);
+  RunCommand(Context, Declared);
+  if ((!Context.ResultQuery() && !Context.ResultRows()) ||
+      (Context.ResultQuery() && !Context.ResultQuery()->isSelect()))
+    throw EDatabaseError(QStringLiteral("Команда «%1» не возвращает строк.").arg(FCommandText));
+  if (Reading) Reading();
+  if (Context.ResultQuery()) {
+    const std::unique_ptr<TRowSource> Rows = QueryRows(*Connection(), *Context.ResultQuery());
+    return FetchRows(*Rows, ColumnsOf(*Context.ResultQuery(), Declared), false, false, Append);
+  }
+  return FetchRows(*Context.ResultRows(), Append);
+}
+
 void TDataSet::Open() {
   if (Active()) return;
   if (BeforeOpen) BeforeOpen(this);
   ApplyMasterParams();
   if (FMasterLink) FMasterLink->FClosedByMaster = false;
   if (!Connection()) throw EDatabaseError(QStringLiteral("Набору данных не указано соединение."));
+  if (FPageSize > 0) SetPage(0, FPageSize);
   // Controls hear of the reset only once rows are at hand; whatever fails
   // after that ends the reset it began, leaving the data set closed.
   bool Resetting = false;
   try {
-    if (ReadsDirectly()) {
-      // The rows are read straight from the engine's own result into the fields.
-      QVariantList Binds;
-      for (const QString& Name : std::as_const(FPlaceholders))
-        Binds.append(FParameters.ParamByName(Name).BoundValue());
-      const QString Sql = FCommandType == cmdTable
-                              ? QStringLiteral("SELECT * FROM ") +
-                                    Connection()->BackEnd().QuoteName(FCommandText.trimmed())
-                              : FSql;
-      TRowReader Reader(*Connection(), Sql, Binds);
-      if (Reader.ColumnCount() == 0)
-        throw EDatabaseError(QStringLiteral("Команда «%1» не возвращает строк.").arg(FCommandText));
+    FFetched = ReadResult(false, [&] {
       NotifyBeginReset();
       Resetting = true;
-      bool Has = false;
-      const QList<TColumnDef> Columns = ColumnsOf(Reader.Rows(), Has);
-      FetchRows(Reader.Rows(), Columns, true, Has);
-    } else {
-      QList<TColumnDef> Declared;
-      TProcContext Context(*Connection(), FParameters);
-      RunCommand(Context, Declared);
-      if ((!Context.ResultQuery() && !Context.ResultRows()) ||
-          (Context.ResultQuery() && !Context.ResultQuery()->isSelect()))
-        throw EDatabaseError(QStringLiteral("Команда «%1» не возвращает строк.").arg(FCommandText));
-      NotifyBeginReset();
-      Resetting = true;
-      if (Context.ResultQuery()) {
-        const std::unique_ptr<TRowSource> Rows = QueryRows(*Connection(), *Context.ResultQuery());
-        FetchRows(*Rows, ColumnsOf(*Context.ResultQuery(), Declared), false);
-      } else {
-        FetchRows(*Context.ResultRows());
-      }
-    }
+    });
+    FMore = FPageSize > 0 && FFetched >= FPageSize;
     if (!FUpdateTable.isEmpty() || FCommandType == cmdTable) {
       // Keys that the database assigns are not the user's to write.
       const TTableInfo& Info =
@@ -174,6 +180,8 @@ void TDataSet::Open() {
   } catch (...) {
     FBuffer.clear();
     FOrder.clear();
+    FFetched = 0;
+    FMore = false;
     FCurrent = -1;
     FState = dsInactive;
     if (Resetting) NotifyEndReset();
@@ -211,8 +219,12 @@ void TDataSet::CalcRecord(QVariant* Values) {
 void TDataSet::Close() {
   if (!Active()) return;
   NotifyBeginReset();
-  FBuffer.clear();
-  FOrder.clear();
+  // What a closed list held goes back: a list may have held a million rows.
+  std::vector<QVariant>().swap(FBuffer);
+  std::vector<int>().swap(FOrder);
+  FSealed.clear();
+  FFetched = 0;
+  FMore = false;
   FEditValues.clear();
   FAssigned.clear();
   FCurrent = -1;
@@ -226,6 +238,56 @@ void TDataSet::Close() {
 void TDataSet::Requery() {
   Close();
   Open();
+}
+
+// --- paging ----------------------------------------------------------------
+
+void TDataSet::SetPaging(int PageSize, const QString& FromParam, const QString& CountParam) {
+  if (Active()) Close();
+  FPageSize = std::max(0, PageSize);
+  FFromParam = FromParam;
+  FCountParam = CountParam;
+}
+
+void TDataSet::SetPage(int From, int Count) {
+  FParameters.ParamByName(FFromParam).SetValue(From);
+  FParameters.ParamByName(FCountParam).SetValue(Count);
+}
+
+void TDataSet::FetchMore() {
+  if (!CanFetchMore()) return;
+  CheckBrowseMode();
+  // Each page as large as what is in hand, up to 16 pages: a long scroll
+  // asks the engine less often as it goes.
+  const int Count = std::min(std::max(FPageSize, FFetched), 16 * FPageSize);
+  SetPage(FFetched, Count);
+  FMore = false;
+  const size_t N = std::max<size_t>(FFields.size(), 1);
+  const int Base = int(FBuffer.size() / N);
+  int Read = 0;
+  try {
+    Read = ReadResult(true, {});
+  } catch (...) {
+    FBuffer.resize(size_t(Base) * N);
+    throw;
+  }
+  FFetched += Read;
+  FMore = Read >= Count;
+  if (Read == 0) return;
+  const int First = int(FOrder.size());
+  if (!FIndexFieldNames.isEmpty()) {
+    // The client-side order takes the new rows in among the others.
+    NotifyBeginReset();
+    for (int R = Base; R < Base + Read; ++R)
+      FOrder.push_back(R);
+    ApplyOrder();
+    NotifyEndReset();
+  } else {
+    NotifyInsert(First, true, Read);
+    for (int R = Base; R < Base + Read; ++R)
+      FOrder.push_back(R);
+    NotifyInsert(First, false, Read);
+  }
 }
 
 void TDataSet::ExecProc() {

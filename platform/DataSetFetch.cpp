@@ -101,8 +101,8 @@ QList<TColumnDef> TDataSet::ColumnsOf(TRowSource& Rows, bool& Has) {
   return Columns;
 }
 
-void TDataSet::FetchRows(TRowSource& Rows, const QList<TColumnDef>& Columns, bool Fetched,
-                         bool Has) {
+int TDataSet::FetchRows(TRowSource& Rows, const QList<TColumnDef>& Columns, bool Fetched,
+                        bool Has, bool Append) {
   std::vector<int> ColumnOfField;
   BindFields(Columns, ColumnOfField);
   const size_t N = FFields.size();
@@ -112,12 +112,15 @@ void TDataSet::FetchRows(TRowSource& Rows, const QList<TColumnDef>& Columns, boo
     Types[I] = FFields[I]->DataType();
     Nulls[I] = FieldNull(Types[I]);
   }
-  // The engine does not tell the row count in advance; the last count is a good guess.
-  const size_t Expected = FOrder.size();
-  FBuffer.clear();
-  FOrder.clear();
-  FBuffer.reserve(Expected * N);
-  FOrder.reserve(Expected);
+  const int First = Append ? int(FBuffer.size() / std::max<size_t>(N, 1)) : 0;
+  if (!Append) {
+    // The engine does not tell the row count in advance; the last count is a good guess.
+    const size_t Expected = FOrder.size();
+    FBuffer.clear();
+    FOrder.clear();
+    FBuffer.reserve(Expected * N);
+    FOrder.reserve(Expected);
+  }
   if (!Fetched) Has = Rows.Next();
   int Row = 0;
   QVariant Coerced;
@@ -171,39 +174,49 @@ void TDataSet::FetchRows(TRowSource& Rows, const QList<TColumnDef>& Columns, boo
                                 .arg(V.toString(), FFields[I]->FieldName()));
       }
     }
-    FOrder.push_back(Row++);
+    if (!Append) FOrder.push_back(Row);
+    ++Row;
   }
-  OpenSecrets(Row);
-  CalcRecords(Row);
+  OpenSecrets(First, Row);
+  CalcRecords(First, Row);
+  return Row;
 }
 
-void TDataSet::FetchRows(TResultSet& Rows) {
+int TDataSet::FetchRows(TResultSet& Rows, bool Append) {
   std::vector<int> ColumnOfField;
   BindFields(Rows.Columns, ColumnOfField);
   const size_t N = FFields.size();
   const size_t Width = size_t(Rows.Columns.size());
   const int Count = Rows.RowCount();
+  const int First = Append ? int(FBuffer.size() / std::max<size_t>(N, 1)) : 0;
   bool Same = N == Width; // fields are the columns, in their order
   for (size_t I = 0; I < N; ++I) {
     Same = Same && ColumnOfField[I] == int(I);
   }
-  FOrder.resize(size_t(Count));
-  for (int R = 0; R < Count; ++R)
-    FOrder[size_t(R)] = R;
+  if (!Append) {
+    FOrder.resize(size_t(Count));
+    for (int R = 0; R < Count; ++R)
+      FOrder[size_t(R)] = R;
+  }
   if (Same) {
     // The procedure's values become the rows; only values of another type are converted.
-    FBuffer = std::move(Rows.Values);
+    const size_t From = size_t(First) * N;
+    if (Append)
+      FBuffer.insert(FBuffer.end(), std::make_move_iterator(Rows.Values.begin()),
+                     std::make_move_iterator(Rows.Values.end()));
+    else
+      FBuffer = std::move(Rows.Values);
     std::vector<QMetaType> Storage(N);
     for (size_t I = 0; I < N; ++I)
       Storage[I] = FieldStorageType(FFields[I]->DataType());
-    for (size_t V = 0; V < FBuffer.size(); ++V) {
+    for (size_t V = From; V < FBuffer.size(); ++V) {
       const size_t I = V % N;
       if (FBuffer[V].metaType() != Storage[I])
         FBuffer[V] = CoerceValue(FFields[I]->DataType(), FBuffer[V], FFields[I]->FieldName());
     }
   } else {
-    FBuffer.clear();
-    FBuffer.reserve(size_t(Count) * N);
+    if (!Append) FBuffer.clear();
+    FBuffer.reserve(FBuffer.size() + size_t(Count) * N);
     for (int R = 0; R < Count; ++R)
       for (size_t I = 0; I < N; ++I) {
         const int C = ColumnOfField[I];
@@ -214,8 +227,9 @@ void TDataSet::FetchRows(TResultSet& Rows) {
                                               F->FieldName()));
       }
   }
-  OpenSecrets(Count);
-  CalcRecords(Count);
+  OpenSecrets(First, Count);
+  CalcRecords(First, Count);
+  return Count;
 }
 
 
@@ -225,12 +239,12 @@ bool TDataSet::IsSecret(const TField* Field) const {
 }
 
 // The secrets are kept as stored, and shown and edited opened.
-void TDataSet::OpenSecrets(int Count) {
-  FSealed.clear();
+void TDataSet::OpenSecrets(int First, int Count) {
+  if (First == 0) FSealed.clear();
   for (const auto& F : FFields) {
     if (!IsSecret(F.get())) continue;
     const size_t I = size_t(F->Index());
-    for (int R = 0; R < Count; ++R) {
+    for (int R = First; R < First + Count; ++R) {
       QVariant& V = BufferRow(R)[I];
       if (VarIsClear(V)) continue;
       FSealed[size_t(R) * FFields.size() + I] = V;
@@ -239,11 +253,11 @@ void TDataSet::OpenSecrets(int Count) {
   }
 }
 
-void TDataSet::CalcRecords(int Count) {
+void TDataSet::CalcRecords(int First, int Count) {
   bool HasCalc = false;
   for (const auto& F : FFields)
     HasCalc = HasCalc || F->Calculated();
   if (HasCalc)
-    for (int R = 0; R < Count; ++R)
+    for (int R = First; R < First + Count; ++R)
       CalcRecord(BufferRow(R));
 }

@@ -93,14 +93,14 @@ void TDataSource::EndReset() {
     L->EndReset();
 }
 
-void TDataSource::BeginInsertRow(int Row) {
+void TDataSource::BeginInsertRows(int Row, int Count) {
   for (TDataLink* L : std::as_const(FLinks))
-    L->BeginInsertRow(Row);
+    L->BeginInsertRows(Row, Count);
 }
 
-void TDataSource::EndInsertRow() {
+void TDataSource::EndInsertRows() {
   for (TDataLink* L : std::as_const(FLinks))
-    L->EndInsertRow();
+    L->EndInsertRows();
 }
 
 void TDataSource::BeginRemoveRow(int Row) {

@@ -32,8 +32,8 @@ public:
   void DataEvent(TDataEvent Event, TField* Field);
   void BeginReset();
   void EndReset();
-  void BeginInsertRow(int Row);
-  void EndInsertRow();
+  void BeginInsertRows(int Row, int Count);
+  void EndInsertRows();
   void BeginRemoveRow(int Row);
   void EndRemoveRow();
 

@@ -1,5 +1,6 @@
 // The browsing tabs: models with their entries, the positions of a document,
 // and the consumables with their replacements.
+#include "BrowseSql.h"
 #include "ProcHelpers.h"
 
 #include <QDate>
@@ -57,10 +58,10 @@ const char* const EntryNumber =
        WHEN c."NumberManufact" IS NULL THEN c."CmplNumber" ELSE ' / ' || c."CmplNumber" END,
        1, 103))";
 
-// GridModelSet: the entries of a model with their place, supplier, document
-// and the day their warranty ends, in the order of their places.
-void GridModelSet(TProcContext& X) {
-  QSqlQuery Q = X.Exec(QStringLiteral(R"(
+} // namespace
+
+QString BrowseSql::ModelSet() {
+  return QStringLiteral(R"(
       SELECT c."IdComponent", %1,
         substr(COALESCE(k."ShortName", k."KindName", '') || ' ' || COALESCE(v."DevcName", ''), 1, 73),
         substr(w."WrkpName", 1, 50), substr(d."DprtName", 1, 50), substr(f."DisplayName", 1, 50),
@@ -77,8 +78,24 @@ void GridModelSet(TProcContext& X) {
       WHERE c."CmplIdModel" = ?
       ORDER BY COALESCE(d."DprtOrder", 0), d."IdDepartment", COALESCE(w."WrkpOrder", 0),
         w."IdWorkplace", v."DevcName", c."IdComponent")")
-                           .arg(QString::fromUtf8(EntryNumber)),
-                       {X.ParamInt(QStringLiteral("@IdModel"))});
+      .arg(QString::fromUtf8(EntryNumber));
+}
+
+namespace {
+
+// GridModelSet: the entries of a model with their place, supplier, document
+// and the day their warranty ends, in the order of their places; with @Count,
+// a page of them from the @From-th (from 0), so that a grid reads a model of
+// a million entries as the user scrolls.
+void GridModelSet(TProcContext& X) {
+  QString Sql = BrowseSql::ModelSet();
+  QVariantList Binds{X.ParamInt(QStringLiteral("@IdModel"))};
+  if (!X.ParamIsNull(QStringLiteral("@Count"))) {
+    Sql += QStringLiteral(" LIMIT ? OFFSET ?");
+    Binds << std::max(0, X.ParamInt(QStringLiteral("@Count")))
+          << std::max(0, X.ParamInt(QStringLiteral("@From")));
+  }
+  QSqlQuery Q = X.Exec(Sql, Binds);
   TResultSet R;
   R.Columns = ModelSetColumns();
   while (Q.next())
@@ -215,7 +232,9 @@ void RegisterBrowseProcedures() {
                {"ModlNote", ftString, 50, R"(substr("ModlNote", 1, 50))"},
                {"ModlKind", ftSmallint}},
               R"(FROM "Model" WHERE "ModlKind" = ? ORDER BY COALESCE("ModlWeight", 0), "IdModel")");
-  Define("GridModelSet", {In("@IdModel", ftInteger)}, ModelSetColumns(), false, &GridModelSet);
+  Define("GridModelSet",
+         {In("@IdModel", ftInteger), In("@From", ftInteger), In("@Count", ftInteger)},
+         ModelSetColumns(), false, &GridModelSet);
   Define("GridDocumentPosition", {In("@ID", ftInteger)}, PositionColumns(), false,
          &GridDocumentPosition);
   // GridChangeModel: the consumable models in use, by the order of their

@@ -35,6 +35,8 @@ TModelListFM* ModelListFM = nullptr;
 
 namespace {
 
+const int EntryPage = 1000;
+
 TDataSet* Detail(QObject* Owner, const char* Name, const char* Command, TDataSource* Master,
                  const char* Param) {
   auto* D = new TDataSet(Owner);
@@ -64,7 +66,10 @@ TModelListFM::TModelListFM(QWidget* Parent)
   taModel = Detail(this, "taModel", "EXECUTE GridModelList :ID", dsKind, "ID");
   taModel->SetIndexFieldNames(QStringLiteral("ModlWeight"));
   dsModel->SetDataSet(taModel);
-  taSet = Detail(this, "taSet", "EXECUTE GridModelSet :IdModel", dsModel, "IdModel");
+  // A model may have a million entries: they are read a page at a time, as
+  // the list is scrolled.
+  taSet = Detail(this, "taSet", "EXECUTE GridModelSet :IdModel, :From, :Count", dsModel, "IdModel");
+  taSet->SetPaging(EntryPage);
   taSet->AddCalcField(QStringLiteral("HEXCode"), ftString, 8);
   taSet->OnCalcFields = [](TDataSet* D) {
     D->FieldByName(QStringLiteral("HEXCode"))
@@ -213,19 +218,20 @@ TModelListFM::TModelListFM(QWidget* Parent)
         HasRecords(taModel) ? taModel->FieldByName(QStringLiteral("IdModel"))->AsInteger() : -1;
   });
 
-  {
-    TBusy Busy;
-    Guard([&] {
-      ShowClass(QStringLiteral("H"));
-      if (!taModel->Active()) taModel->Open();
-      if (!taSet->Active()) taSet->Open();
-    });
-  }
   stModel.Add(
       QStringLiteral("taModel.Tag"), [this] { return FRemembered; },
       [this](const QVariant& V) { FRemembered = V.toInt(); });
   stModel.Restore();
-  if (FRemembered > 0) Guard([&] { RefreshModel(FRemembered); });
+  // The tab opens straight on the remembered model: a model's entries may
+  // be a million rows, read once and not first for the list's first model.
+  const int Remembered = FRemembered;
+  Guard([&] {
+    if (Remembered > 0) return RefreshModel(Remembered);
+    TBusy Busy;
+    ShowClass(QStringLiteral("H"));
+    if (!taModel->Active()) taModel->Open();
+    if (!taSet->Active()) taSet->Open();
+  });
   UpdateActions();
 }
 
@@ -252,8 +258,17 @@ void TModelListFM::RefreshModel(int Model) {
   if (Model == -1 && HasRecords(taModel))
     Model = taModel->FieldByName(QStringLiteral("IdModel"))->AsInteger();
   dmChain->SetModel(Model);
-  ShowClass(dmChain->KindType());
+  // The entries are read for the model finally shown, not for each one the
+  // lists pass on their way to it.
+  taSet->Close();
+  // A model that is gone has no class: the tab stays on the one it shows.
+  const QString Letter = dmChain->KindType();
+  ShowClass(!Letter.isEmpty()        ? Letter
+            : !FKindType.isEmpty() ? FKindType
+                                   : QStringLiteral("H"));
+  if (!taModel->Active()) taModel->Open();
   Locate(dmChain->Kind(), Model);
+  taSet->Open();
 }
 
 void TModelListFM::RefreshComponent(int Component) {

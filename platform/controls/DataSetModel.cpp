@@ -63,6 +63,24 @@ int TDataSetModel::rowCount(const QModelIndex& Parent) const {
   return D ? D->RecordCount() : 0;
 }
 
+bool TDataSetModel::canFetchMore(const QModelIndex& Parent) const {
+  TDataSet* D = DataSet();
+  return !Parent.isValid() && D && D->CanFetchMore() && D->State() == dsBrowse;
+}
+
+void TDataSetModel::fetchMore(const QModelIndex& Parent) {
+  if (!canFetchMore(Parent)) return;
+  try {
+    DataSet()->FetchMore();
+  } catch (...) {
+    // The view asks from inside its own event handling, which an exception
+    // must not cross: the failure is told as the program tells any other.
+    QMetaObject::invokeMethod(
+        this, [E = std::current_exception()] { std::rethrow_exception(E); },
+        Qt::QueuedConnection);
+  }
+}
+
 int TDataSetModel::columnCount(const QModelIndex& Parent) const {
   return Parent.isValid() ? 0 : int(FFieldIndex.size());
 }
@@ -146,11 +164,11 @@ void TDataSetModel::EndReset() {
   Q_EMIT CurrentRowChanged(CurrentRow());
 }
 
-void TDataSetModel::BeginInsertRow(int Row) {
-  beginInsertRows(QModelIndex(), Row, Row);
+void TDataSetModel::BeginInsertRows(int Row, int Count) {
+  beginInsertRows(QModelIndex(), Row, Row + Count - 1);
 }
 
-void TDataSetModel::EndInsertRow() {
+void TDataSetModel::EndInsertRows() {
   endInsertRows();
 }
 

@@ -37,6 +37,9 @@ public:
   void SetCurrentRow(int Row);
 
   int rowCount(const QModelIndex& Parent = QModelIndex()) const override;
+  /// A paged data set reads its next page when the view reaches its end.
+  bool canFetchMore(const QModelIndex& Parent) const override;
+  void fetchMore(const QModelIndex& Parent) override;
   int columnCount(const QModelIndex& Parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& Index, int Role = Qt::DisplayRole) const override;
   QVariant headerData(int Section, Qt::Orientation Orientation,
@@ -53,8 +56,8 @@ private:
   void EditingChanged() override;
   void BeginReset() override;
   void EndReset() override;
-  void BeginInsertRow(int Row) override;
-  void EndInsertRow() override;
+  void BeginInsertRows(int Row, int Count) override;
+  void EndInsertRows() override;
   void BeginRemoveRow(int Row) override;
   void EndRemoveRow() override;
 
