@@ -283,6 +283,14 @@ TBoundSql ModelIds(const TBackEnd& D, const QString& Folded) {
           {Folded, Folded, Folded}};
 }
 
+// The kinds whose short name a device's row shows holding the text: their
+// devices are found by it ("ПК" finds every "ПК …").
+TBoundSql DeviceKindIds(const TBackEnd& D, const QString& Folded) {
+  return {QStringLiteral(R"(SELECT "IdKind" FROM "Kind" WHERE "ShortName" IS NOT NULL AND %1)")
+              .arg(Holds(D, R"("ShortName")")),
+          {Folded}};
+}
+
 TBoundSql UserIds(const TBackEnd& D, const QString& Folded) {
   return {QStringLiteral(R"(SELECT "ID" FROM "User" WHERE %1 OR %2)")
               .arg(Holds(D, R"("Name")"), Holds(D, R"("Login")")),
@@ -424,17 +432,26 @@ void GridSearch(TProcContext& X) {
 
   // What needs nothing else goes to the server at once: a round trip costs
   // as much as a query of the text index.
-  const TBoundSql InDevice = D.TextMatch(C, I.Devices, QStringLiteral("v"), Text);
+  TBoundSql InDevice = D.TextMatch(C, I.Devices, QStringLiteral("v"), Text);
   std::vector<TRowReader> First = TRowReader::Together(
       C,
       {ModelIds(D, Folded), UserIds(D, Folded),
        DepartmentHits(D.TextMatch(C, I.Departments, QStringLiteral("d"), Text)),
-       DeviceProbe(InDevice), Limited(EntrySelect() + InEntry.Sql, InEntry.Binds, FewEntries + 1)});
+       DeviceProbe(InDevice), Limited(EntrySelect() + InEntry.Sql, InEntry.Binds, FewEntries + 1),
+       DeviceKindIds(D, Folded)});
   const QString Models = Ids(First[0]);
   const QString Users = Ids(First[1]);
   Collect(First[2], Hits);
   std::vector<THit> Devices;
-  DeviceRows(First[3], Devices);
+  if (const QString Kinds = Ids(First[5]); Kinds.isEmpty())
+    DeviceRows(First[3], Devices);
+  else {
+    // The kind's devices too: a round trip more, only when a kind is named.
+    InDevice.Sql = QStringLiteral("(%1%2)").arg(
+        InDevice.Sql, AnyOf(QStringLiteral(R"(v."DevcIdKind")"), Kinds));
+    TRowReader Q(C, DeviceProbe(InDevice).Sql, InDevice.Binds);
+    DeviceRows(Q, Devices);
+  }
   const bool FewDevicesFound = Devices.size() <= size_t(FewDevices);
   if (!FewDevicesFound) Devices.clear();
   std::vector<THit> Found;

@@ -230,6 +230,8 @@ TEST_P(Search, ManyWorkplacesAndDevicesComeInPlacementOrder) {
   EXPECT_EQ(Hits(QStringLiteral("места 1"), true), Expected(Starts("1"), false, true));
   EXPECT_EQ(Hits(QStringLiteral("Мест"), true), Expected(Any, true, true));
   EXPECT_EQ(Hits(QStringLiteral("ст"), true), Expected(Any, true, true));
+  // The kind's short name that every device's row shows.
+  EXPECT_EQ(Hits(QStringLiteral("пк"), true), Expected(Any, false, true));
 }
 
 // Where many entries' numbers hold the same letters ("Инв1…"), the text

@@ -8,6 +8,8 @@
 #include "fmModelList.h"
 
 #include <QAction>
+#include <QScrollBar>
+#include <QTest>
 #include <QSettings>
 
 class ModelsTab : public TPlacementTest {
@@ -77,4 +79,42 @@ TEST_P(ModelsTab, AnEntryIsFoundInItsClassAndItsDocumentAndDeviceAreReached) {
   SetMainTabShower({});
   EXPECT_EQ(Shown, (QList<TMainTab>{mtLayout, mtDocument}));
   EXPECT_EQ(SelectedId(), V);
+}
+
+TEST_P(ModelsTab, ThousandsOfEntriesAreReadAsTheGridScrollsAndAnyOfThemIsReached) {
+  const int Ram = Kind(QStringLiteral("ОЗУ"), "H");
+  const int V = Device(Workplace(Department(QStringLiteral("ОИТ")), QStringLiteral("Склад")),
+                       Kind(QStringLiteral("ПК")), QStringLiteral("PC"));
+  const int Stick = Model(Ram, QStringLiteral("DDR4"));
+  Db->Execute(QStringLiteral(R"(
+      WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2500)
+      INSERT INTO "CompleteSet" ("CmplIdDevice", "ModelKind", "CmplIdModel")
+      SELECT CAST(? AS INTEGER), "ModlKind", "IdModel" FROM "Model", n WHERE "IdModel" = ?)"),
+              {V, Stick});
+  const int Last = Value(QStringLiteral(R"(SELECT MAX("IdComponent") FROM "CompleteSet")")).toInt();
+  Remember(Stick);
+  {
+    TModelListFM F;
+    F.resize(900, 600);
+    F.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&F));
+    EXPECT_EQ(F.taSet->RecordCount(), 1000) << "the first page only";
+    QScrollBar* Bar = F.grPlace->verticalScrollBar();
+    for (int Expected : {2000, 2500}) {
+      const int Bottom = Bar->maximum();
+      Bar->triggerAction(QAbstractSlider::SliderToMaximum);
+      EXPECT_EQ(F.taSet->RecordCount(), Expected) << "the next page at the end of the scroll";
+      // The grid lays the new rows out before the user can scroll on.
+      ASSERT_TRUE(QTest::qWaitFor([&] { return Bar->maximum() > Bottom; }, 10000));
+    }
+    EXPECT_FALSE(F.taSet->CanFetchMore());
+    Bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    EXPECT_EQ(F.taSet->RecordCount(), 2500);
+  }
+  TModelListFM F;
+  F.show();
+  F.RefreshComponent(Last);
+  EXPECT_EQ(F.taSet->FieldByName(QStringLiteral("IdComponent"))->AsInteger(), Last)
+      << "an entry beyond the first page is reached";
+  EXPECT_EQ(F.grPlace->currentIndex().row(), 2499);
 }

@@ -117,3 +117,24 @@ TEST_P(SearchTab, NothingFoundIsSaid) {
   EXPECT_EQ(F.taSearch->RecordCount(), 1);
   EXPECT_TRUE(F.lbMore->isHidden());
 }
+
+// A device is found by what its row shows: the kind's short name before its
+// name ("ПК Бух-1") as well as the name.
+TEST_P(SearchTab, ADeviceIsFoundByWhatItsRowShows) {
+  const int Pc = Kind(QStringLiteral("Системный блок"), "D", QStringLiteral("ПК"));
+  const int Place = Workplace(Department(QStringLiteral("Бухгалтерия")), QStringLiteral("Кассир"));
+  const int V = Device(Place, Pc, QStringLiteral("Бух-1"));
+  Device(Place, Kind(QStringLiteral("Принтер"), "D"), QStringLiteral("Бух-2"));
+  Form();
+  TSearchFM F;
+  F.show();
+  for (const QString& Text : {QStringLiteral("пк"), QStringLiteral("Пк")}) {
+    F.cbFind->lineEdit()->clear();
+    TypeKeys(F.cbFind->lineEdit(), Text);
+    QTest::keyClick(F.cbFind->lineEdit(), Qt::Key_Return);
+    ASSERT_EQ(F.taSearch->RecordCount(), 1) << Text.toStdString();
+    EXPECT_EQ(F.taSearch->FieldByName(QStringLiteral("ID"))->AsInteger(), V);
+    EXPECT_TRUE(F.taSearch->FieldByName(QStringLiteral("Name"))->AsString().startsWith(
+        QStringLiteral("ПК Бух-1")));
+  }
+}
