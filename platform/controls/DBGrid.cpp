@@ -44,6 +44,7 @@ TDBGrid::TDBGrid(QWidget* Parent) : QTableView(Parent) {
   horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
   horizontalHeader()->setHighlightSections(false);
   horizontalHeader()->setSectionsClickable(true);
+  WatchUserWidths();
   connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int Column) {
     Q_EMIT TitleClicked(Column);
     if (!FSortingAllowed) return;
@@ -74,8 +75,12 @@ void TDBGrid::SetDataSource(TDataSource* Source) {
   delete Old;
   connect(FModel, &TDataSetModel::CurrentRowChanged, this, [this](int Row) { FollowRecord(Row); });
   connect(FModel, &QAbstractItemModel::modelReset, this, [this] {
+    FitOnce();
     ApplyWidths();
     FollowRecord(FModel->CurrentRow());
+  });
+  connect(FModel, &QAbstractItemModel::rowsInserted, this, [this] {
+    if (FFitted.empty() && FitOnce()) ApplyWidths();
   });
   connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& Current) {
@@ -108,32 +113,6 @@ void TDBGrid::SetRowsFitText(bool Value) {
 void TDBGrid::SetFitColumns(bool Value) {
   FFitColumns = Value;
   ApplyWidths();
-}
-
-void TDBGrid::ApplyWidths() {
-  QHeaderView* H = horizontalHeader();
-  const int Count = FModel ? FModel->columnCount() : 0;
-  int Fixed = 0, Flexible = 0;
-  for (int I = 0; I < Count && I < FColumns.size(); ++I) {
-    const TDBGridColumn& C = FColumns[I];
-    H->setSectionResizeMode(I, C.Fixed ? QHeaderView::Fixed : QHeaderView::Interactive);
-    if (C.Width > 0) H->resizeSection(I, C.Width);
-    (C.Fixed ? Fixed : Flexible) += C.Width;
-  }
-  if (FFitColumns && Count > 0 && Flexible > 0) {
-    // The flexible columns share what the fixed ones leave, in proportion to their widths.
-    const int Room = viewport()->width() - Fixed;
-    for (int I = 0; I < Count && I < FColumns.size(); ++I)
-      if (!FColumns[I].Fixed && FColumns[I].Width > 0)
-        H->resizeSection(I, std::max(20, Room * FColumns[I].Width / Flexible));
-  } else if (FFitColumns && Count > 0) {
-    H->setSectionResizeMode(QHeaderView::Stretch);
-  }
-}
-
-void TDBGrid::resizeEvent(QResizeEvent* Event) {
-  QTableView::resizeEvent(Event);
-  if (FFitColumns) ApplyWidths();
 }
 
 void TDBGrid::FollowRecord(int Row) {

@@ -6,6 +6,7 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <functional>
+#include <vector>
 
 class QAbstractButton;
 class QAction;
@@ -56,6 +57,11 @@ public:
   void SetRowsFitText(bool Value);
   /// Columns share the view's width.
   void SetFitColumns(bool Value);
+  /// The widths the columns are laid out with: a column the user resized
+  /// keeps the user's width; the others fit their title and the text of the
+  /// first rows from the first time the grid is shown with rows (declared
+  /// widths until then), and with SetFitColumns share the view's width.
+  /// DBGridWidths.cpp.
 
   /// Sort markers: clicking a title marks its column (a second click turns it
   /// around) when sorting is allowed; the grid only shows the markers, and
@@ -102,12 +108,19 @@ protected:
   void keyPressEvent(QKeyEvent* Event) override;
   void contextMenuEvent(QContextMenuEvent* Event) override;
   void resizeEvent(QResizeEvent* Event) override;
+  void showEvent(QShowEvent* Event) override;
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
   class TDelegate;
   QHash<int, std::function<bool()>> FKeys; // runs the key's command; false when disabled
   void FollowRecord(int Row);
   void ApplyWidths();
+  void WatchUserWidths();
+  /// Measures the columns' contents once, when the grid is shown with rows;
+  /// true when it measured.
+  bool FitOnce();
+  int ContentWidth(int Column) const;
   void ShowMarkers();
 
   TDataSource* FSource = nullptr;
@@ -116,5 +129,9 @@ private:
   QList<TSortMarker> FMarkers;
   bool FSortingAllowed = false;
   bool FFitColumns = false;
+  std::vector<int> FFitted;   // each column's contents' width; empty until measured
+  QHash<int, int> FUserWidths; // the columns the user resized
+  bool FApplying = false;      // the grid itself resizes columns
+  bool FHeaderPressed = false; // a mouse button is down on the titles
   bool FFollowing = false;
 };

@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QHeaderView>
+#include <QTest>
 #include <QTemporaryDir>
 
 using DataControls = TItemTest;
@@ -153,4 +155,52 @@ TEST_P(DataControls, FormulasTypedIntoTheRegisterLeaveAsText) {
   Grid.CopyRows();
   EXPECT_TRUE(QApplication::clipboard()->text().contains(QStringLiteral("'=HYPERLINK(")))
       << "copied rows alike";
+}
+
+// Columns fit their contents when the grid is first shown with rows: a long
+// name is whole, a date column declared wide is as wide as a date; what the
+// user sets by dragging a title's border stays through a re-query and a
+// resize.
+TEST_P(DataControls, ColumnsFitTheirContentsAndKeepTheUsersWidths) {
+  const QString Long = QStringLiteral("ООО «Центр информационных технологий и связи»");
+  Db->Execute(QStringLiteral(R"(UPDATE "Item" SET "Note" = ? WHERE "ID" = 1)"), {Long});
+  auto Q = MakeQuery(
+      Db, QStringLiteral(R"(SELECT "Note", "Made", "Code" FROM "Item" ORDER BY "ID")"));
+  Q->Open();
+  TDataSource Source;
+  Source.SetDataSet(Q.get());
+  for (bool Share : {true, false}) {
+    SCOPED_TRACE(Share ? "sharing the view's width" : "own widths");
+    TDBGrid Grid;
+    Grid.SetDataSource(&Source);
+    Grid.SetColumns({{QStringLiteral("Note"), QStringLiteral("Наименование"), 150},
+                     {QStringLiteral("Made"), QStringLiteral("Дата"), 300},
+                     {QStringLiteral("Code"), QStringLiteral("Класс"), 300}});
+    Grid.SetFitColumns(Share);
+    Grid.resize(900, 300);
+    Grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Grid));
+    QHeaderView* H = Grid.horizontalHeader();
+    const int NameWidth = Grid.fontMetrics().horizontalAdvance(Long);
+    EXPECT_GE(H->sectionSize(0), NameWidth) << "the long name whole";
+    EXPECT_LT(H->sectionSize(1), 150) << "a date is not given 300 pixels";
+    EXPECT_LT(H->sectionSize(1), H->sectionSize(0));
+    if (Share) {
+      EXPECT_EQ(H->sectionSize(0) + H->sectionSize(1) + H->sectionSize(2),
+                Grid.viewport()->width());
+    }
+
+    // The user drags the date's right border 60 pixels to the right.
+    const int Before = H->sectionSize(1);
+    const QPoint Border(H->sectionViewportPosition(1) + Before - 1, H->height() / 2);
+    QTest::mousePress(H->viewport(), Qt::LeftButton, {}, Border);
+    QTest::mouseMove(H->viewport(), Border + QPoint(60, 0));
+    QTest::mouseRelease(H->viewport(), Qt::LeftButton, {}, Border + QPoint(60, 0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return H->sectionSize(1) == Before + 60; }, 5000));
+    Q->Close();
+    Q->Open();
+    Grid.resize(1000, 300);
+    QApplication::processEvents();
+    EXPECT_EQ(H->sectionSize(1), Before + 60) << "the user's width kept";
+  }
 }
