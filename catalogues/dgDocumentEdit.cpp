@@ -50,7 +50,7 @@ TDocumentEditDG::TDocumentEditDG()
   edNumber->setObjectName(QStringLiteral("edNumber"));
   edDate->setObjectName(QStringLiteral("edDate"));
   lcProd->setObjectName(QStringLiteral("lcProd"));
-  lcProd->SetListSource(dmLookUp->dsClient, QStringLiteral("ID"), QStringLiteral("Name"));
+  lcProd->SetListSource(dmLookUp->dsSupplier, QStringLiteral("ID"), QStringLiteral("Name"));
   lcProd->SetAllowTyping(true);
   lcProd->SetDeleteClears(true);
   sbFind->setObjectName(QStringLiteral("sbFind"));
@@ -109,14 +109,19 @@ TDocumentEditDG* TDocumentEditDG::Instance() {
 bool TDocumentEditDG::Run(int Doc) {
   TDocumentEditDG* D = Instance();
   OpenWithParams(dmLookUp->taDocKind);
-  OpenWithParams(dmLookUp->taClient);
   OpenWithParams(D->taData, {Doc});
+  D->ReloadSuppliers();
   D->lcKind->setFocus();
   return D->ShowModal();
 }
 
 void TDocumentEditDG::FirmCatalogue() {
   TField* Client = taData->FieldByName(QStringLiteral("DocClient"));
-  if (TFirmListDG::Run(Client->IsNull() ? -1 : Client->AsInteger(), Client))
-    OpenWithParams(dmLookUp->taClient);
+  if (TFirmListDG::Run(Client->IsNull() ? -1 : Client->AsInteger(), Client)) ReloadSuppliers();
+}
+
+void TDocumentEditDG::ReloadSuppliers() {
+  // The firm chosen in the catalogue is in the list even before it supplied.
+  TField* Client = taData->FieldByName(QStringLiteral("DocClient"));
+  OpenWithParams(dmLookUp->taSupplier, {Client->IsNull() ? QVariant() : Client->Value()});
 }

@@ -31,4 +31,6 @@ public:
 
 private:
   void FirmCatalogue();
+  /// The supplier list, with the document's own firm.
+  void ReloadSuppliers();
 };

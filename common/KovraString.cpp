@@ -46,10 +46,6 @@ int IntAfterFirst(const QString& Text) {
   return Value;
 }
 
-QString HexCode(int Key) {
-  return QStringLiteral("%1").arg(Key, 4, 16, QLatin1Char('0')).toUpper();
-}
-
 namespace {
 
 // The characters of a password mode: the codes drawn, less those that read

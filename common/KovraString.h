@@ -13,9 +13,6 @@ QString CutRight(const QString& Text, int N);
 QString QuoteName(const QString& Text);
 /// The text followed by the integer in decimal ("W", 57 → "W57").
 QString AppendInt(const QString& Text, int Value);
-/// A key as the labels show it: upper-case hexadecimal, at least four digits
-/// (255 is 00FF, 70000 is 11170).
-QString HexCode(int Key);
 /// The first character (empty for an empty text).
 QString FirstLetter(const QString& Text);
 /// The text from its second character on as an integer; throws EConvertError otherwise.

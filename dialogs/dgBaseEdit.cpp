@@ -1,6 +1,7 @@
 #include "dgBaseEdit.h"
 
 #include "DataSet.h"
+#include "DBControls.h"
 #include "DataSource.h"
 #include "Exceptions.h"
 #include "FieldControl.h"
@@ -113,6 +114,17 @@ void TBaseEditDG::OrderFields() {
 
 void TBaseEditDG::Save() {
   if (taData->State() != dsEdit && taData->State() != dsInsert) return;
+  // A name typed into a list that holds no such row is not saved as an
+  // empty choice: the user is told, and the text stays to be mended.
+  for (TDBLookupComboBox* Box : findChildren<TDBLookupComboBox*>()) {
+    if (Box->UnmatchedText().isEmpty() || !Box->isEnabled()) continue;
+    const TField* F = taData->FindField(Box->DataField());
+    ShowErrorFmt(QStringLiteral("%s: «%s» нет в списке. Выберите значение из списка или "
+                                "добавьте его в справочник."),
+                 {F ? F->DisplayLabel() : Box->DataField(), Box->UnmatchedText()});
+    Box->setFocus(Qt::OtherFocusReason);
+    return;
+  }
   try {
     for (int I = 0; I < taData->FieldCount(); ++I) {
       TField* F = taData->Fields(I);

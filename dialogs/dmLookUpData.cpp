@@ -41,6 +41,8 @@ TdmLookUp::TdmLookUp(QObject* AOwner) : QObject(AOwner) {
   taModel = List(this, "taModel", cmdStoredProc, QStringLiteral("LookUpModel;1"), true, dsModel);
   taClient =
       List(this, "taClient", cmdStoredProc, QStringLiteral("LookUpClient;1"), false, dsClient);
+  taSupplier = List(this, "taSupplier", cmdStoredProc, QStringLiteral("LookUpSupplier;1"), true,
+                    dsSupplier);
   taTrade =
       List(this, "taTrade", cmdStoredProc, QStringLiteral("LookUpTrademark;1"), false, dsTrade);
   taDocKind = List(this, "taDocKind", cmdText,

@@ -14,10 +14,10 @@ public:
   explicit TdmLookUp(QObject* AOwner = nullptr);
   ~TdmLookUp() override;
 
-  TDataSet *taDepart, *taWork, *taKind, *taModel, *taClient, *taTrade, *taDocKind, *taDocument,
-      *taDevice, *taUser, *taDomain;
-  TDataSource *dsDepart, *dsWork, *dsKind, *dsModel, *dsClient, *dsTrade, *dsDocKind, *dsDocument,
-      *dsDevice, *dsUser, *dsDomain;
+  TDataSet *taDepart, *taWork, *taKind, *taModel, *taClient, *taSupplier, *taTrade, *taDocKind,
+      *taDocument, *taDevice, *taUser, *taDomain;
+  TDataSource *dsDepart, *dsWork, *dsKind, *dsModel, *dsClient, *dsSupplier, *dsTrade, *dsDocKind,
+      *dsDocument, *dsDevice, *dsUser, *dsDomain;
 
   /// The kinds of a class ("D", "H", "M", "S").
   void SetKindType(const QString& Tp);

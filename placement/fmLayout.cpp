@@ -9,6 +9,7 @@
 #include "KovraDialog.h"
 #include "KovraImages.h"
 #include "KovraReports.h"
+#include "FormatSettings.h"
 #include "KovraString.h"
 #include "dgDepartmentEdit.h"
 #include "dgDeviceEdit.h"

@@ -115,3 +115,7 @@ QString MoneyText(double Value) {
 }
 
 } // namespace FormatSettings
+
+QString HexCode(int Key) {
+  return QStringLiteral("%1").arg(Key, 4, 16, QLatin1Char('0')).toUpper();
+}

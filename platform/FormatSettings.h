@@ -27,3 +27,8 @@ QString DateTimeToStr(const QDateTime& Value);
 QString MoneyText(double Value);
 
 } // namespace FormatSettings
+
+/// An item's code as the register shows it everywhere (grids, cards,
+/// labels): its key in upper-case hexadecimal, at least four digits (255 is
+/// 00FF, 70000 is 11170).
+QString HexCode(int Key);

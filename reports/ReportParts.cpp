@@ -71,10 +71,6 @@ QString Money(TField* F) {
   return FormatSettings::MoneyText(F->AsFloat());
 }
 
-QString HexCode(int Key) {
-  return QString::number(Key, 16).toUpper();
-}
-
 std::unique_ptr<TDataSet> Procedure(TConnection& C, const char* Name,
                                     const QList<std::pair<const char*, QVariant>>& Params) {
   auto D = std::make_unique<TDataSet>();

@@ -4,6 +4,7 @@
 // data set's rows, cards of captions and values, and the procedures' data.
 
 #include "DataSet.h"
+#include "FormatSettings.h"
 
 #include <QString>
 #include <functional>
@@ -28,8 +29,6 @@ QString Text(TField* F);
 QString Text(TDataSet& D, const char* Field);
 /// Money in roubles as Russians write it.
 QString Money(TField* F);
-/// The device code as the tabs show it: hexadecimal capitals.
-QString HexCode(int Key);
 
 /// The result of a report procedure, read-only, with its input parameters
 /// set in order.

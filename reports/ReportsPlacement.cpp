@@ -13,7 +13,7 @@ QString DeviceReport(TConnection& C, const QString&, int Key) {
                    QStringLiteral("Устройства с кодом %1 в реестре нет.").arg(Key));
   auto F = [&](const char* Name) { return Text(*Card, Name); };
   QString Body = CardTable({
-      {QStringLiteral("Код"), QStringLiteral("%1 (%2)").arg(Key).arg(HexCode(Key))},
+      {QStringLiteral("Код"), HexCode(Key)},
       {QStringLiteral("Подразделение"), F("Department")},
       {QStringLiteral("Рабочее место"), F("Workplace")},
       {QStringLiteral("Телефон"), F("Phone")},
@@ -56,7 +56,12 @@ QString WorkplaceReport(TConnection& C, const QString&, int Key) {
   Body += Heading(QStringLiteral("Устройства"));
   auto Devices = Procedure(C, "ReportWorkplaceDevices", {{"@WP", Key}});
   Body += Devices->IsEmpty() ? Note(QStringLiteral("Устройств нет."))
-                             : Table(*Devices, {{"Код", "ID"},
+                             : Table(*Devices, {{"Код",
+                                                 [](TDataSet& D) {
+                                                   return HexCode(
+                                                       D.FieldByName(QStringLiteral("ID"))
+                                                           ->AsInteger());
+                                                 }},
                                                 {"Вид", "Kind"},
                                                 {"Наименование", "Name"},
                                                 {"Инв. номер", "Number"},

@@ -45,6 +45,13 @@ void RegisterLookupProcedures() {
   DefineQuery("LookUpClient", {},
               {{"ID", ftInteger, 0, R"("IdClient")"}, {"Name", ftString, 122, R"("DisplayName")"}},
               R"(FROM "Client" ORDER BY "DisplayName", "IdClient")");
+  // LookUpSupplier: the firms a document may name as its supplier: those
+  // that supplied before and those not known as a producer alone, with the
+  // firm @ID (the document's own) in any case.
+  DefineQuery("LookUpSupplier", {In("@ID", ftInteger)},
+              {{"ID", ftInteger, 0, R"("IdClient")"}, {"Name", ftString, 122, R"("DisplayName")"}},
+              R"(FROM "Client" WHERE "CountDoc" > 0 OR "CountModel" = 0 OR "IdClient" = ?
+                 ORDER BY "DisplayName", "IdClient")");
   // LookUpTrademark: the trademarks by name.
   DefineQuery("LookUpTrademark", {}, {{"ID", ftSmallint}, {"Name", ftString, 122}},
               R"(FROM "Trademark" ORDER BY "Name", "ID")");

@@ -8,6 +8,7 @@
 #include "KovraAddEh.h"
 #include "KovraDialog.h"
 #include "KovraImages.h"
+#include "FormatSettings.h"
 #include "KovraString.h"
 #include "KovraTabs.h"
 #include "KovraTools.h"

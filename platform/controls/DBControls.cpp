@@ -244,6 +244,7 @@ void TDBLookupComboBox::SetAllowTyping(bool Value) {
   if (Value) {
     connect(lineEdit(), &QLineEdit::editingFinished, this, [this] {
       const QString Typed = lineEdit()->text().trimmed();
+      FUnmatched.clear();
       if (Typed.isEmpty()) {
         if (KeyValue().isValid()) ShowValue();
         return;
@@ -254,7 +255,18 @@ void TDBLookupComboBox::SetAllowTyping(bool Value) {
           Chosen(I);
           return;
         }
-      ShowValue(); // nothing matches: the box goes back to the chosen row
+      // Nothing matches: the text stays for the user to mend, and the
+      // earlier choice does not stand behind a text that says otherwise.
+      if (FLink.DataSource()) {
+        // The record counts as changed: the editor's save is where the
+        // user learns that the text names nothing.
+        FShowing = true;
+        FLink.Edit();
+        FShowing = false;
+      }
+      Write(QVariant());
+      FUnmatched = Typed;
+      setEditText(Typed);
     });
   }
 }
@@ -296,6 +308,7 @@ void TDBLookupComboBox::SetKeyValue(const QVariant& Key) {
 void TDBLookupComboBox::ShowValue() {
   if (FShowing) return;
   FShowing = true;
+  FUnmatched.clear();
   const QVariant Key = KeyValue();
   int Index = -1;
   for (int I = 0; I < FKeys.size() && Index < 0 && Key.isValid(); ++I)

@@ -79,7 +79,8 @@ private:
 /// A box that chooses a key from a pick list: the field holds the key, the
 /// box shows the list row's text. It shows nothing when the key is not in the
 /// list. Typing may be allowed (a typed text chooses the first row that
-/// starts with it), and the Delete key may empty the choice.
+/// starts with it; a text none starts with stays as typed, see
+/// UnmatchedText), and the Delete key may empty the choice.
 class TDBLookupComboBox : public QComboBox, public TFieldControl {
   Q_OBJECT
 public:
@@ -95,6 +96,9 @@ public:
   void SetKeyValue(const QVariant& Key);
   /// Makes the pick list's current row that of the shown key.
   void SyncListRecord();
+  /// Text typed into the box that names no row of the list: it stays in the
+  /// box (nothing typed is lost) and chooses nothing; empty when none.
+  QString UnmatchedText() const { return FUnmatched; }
 
 Q_SIGNALS:
   /// The key changed (by the user or by the data).
@@ -114,6 +118,7 @@ private:
   QString FKeyField, FListField;
   QVariantList FKeys;
   QVariant FOwnValue;
+  QString FUnmatched;
   bool FDeleteClears = false;
 };
 

@@ -6,7 +6,10 @@
 #include "dgDocumentKindList.h"
 #include "dgDocumentList.h"
 
+#include <QApplication>
 #include <QDateEdit>
+#include <QLineEdit>
+#include <QTest>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -122,4 +125,56 @@ TEST_P(Documents, DeletingTheNewestLeavesTheNextAndARefusedDeleteLeavesAll) {
   EXPECT_EQ(Count, 0);
   ASSERT_EQ(Messages.size(), 2);
   EXPECT_TRUE(Messages[1].Text.contains(QStringLiteral("есть документы этого типа")));
+}
+
+// The supplier box offers the firms that supply (not those known as
+// producers alone); a name typed that is in no row stays in the box, and
+// saving says so and keeps the editor open on it.
+TEST_P(Documents, TheSupplierBoxOffersSuppliersAndKeepsWhatWasTyped) {
+  auto Firm = [&](const char* Name) {
+    return Add("Client", "IdClient", {"ClntNameFull"}, {QString::fromUtf8(Name)});
+  };
+  const int Alpha = Firm("ООО «Альфа»");
+  const int Maker = Firm("Самсунг Электроникс");
+  const int Both = Firm("ООО «Бета»");
+  for (int Producer : {Maker, Both})
+    Model(Kind(QStringLiteral("Монитор %1").arg(Producer)), QStringLiteral("M"), Producer);
+  Add("Document", "IdDocument", {"DocKind", "DocClient"}, {"N", Both});
+  QStringList Offered, Shown;
+  bool OpenAfterRefusal = false, FocusOnBox = false;
+  TNextModal Helper([&](QWidget* W) {
+    auto* D = static_cast<TDocumentEditDG*>(W);
+    QApplication::setActiveWindow(D);
+    for (int I = 0; I < D->lcProd->count(); ++I)
+      Offered.append(D->lcProd->itemText(I));
+    D->lcProd->setFocus();
+    TypeText(D->lcProd->lineEdit(), QStringLiteral("Гамма"));
+    QTest::keyClick(D->lcProd, Qt::Key_Tab);
+    Shown.append(D->lcProd->currentText());
+    D->btSave->click();
+    OpenAfterRefusal = D->isVisible();
+    FocusOnBox = D->lcProd->hasFocus() || D->lcProd->lineEdit()->hasFocus();
+    Shown.append(D->lcProd->currentText());
+    D->lcProd->lineEdit()->selectAll();
+    TypeText(D->lcProd->lineEdit(), QStringLiteral("ооо «а"));
+    QTest::keyClick(D->lcProd, Qt::Key_Tab);
+    Shown.append(D->lcProd->currentText());
+    D->btSave->click();
+  });
+  EXPECT_TRUE(TDocumentEditDG::Run(-1));
+  EXPECT_EQ(Offered.size(), 2);
+  EXPECT_FALSE(Offered.join(QLatin1Char('|')).contains(QStringLiteral("Самсунг")))
+      << Offered.join(QLatin1Char('|')).toStdString();
+  ASSERT_EQ(Shown.size(), 3);
+  EXPECT_EQ(Shown[0], QStringLiteral("Гамма")) << "the typed text stays";
+  EXPECT_EQ(Shown[1], QStringLiteral("Гамма"));
+  EXPECT_TRUE(Shown[2].contains(QStringLiteral("Альфа")));
+  EXPECT_TRUE(OpenAfterRefusal);
+  EXPECT_TRUE(FocusOnBox);
+  ASSERT_FALSE(Messages.isEmpty());
+  EXPECT_EQ(Messages[0].Text, QStringLiteral("Поставщик: «Гамма» нет в списке. Выберите значение "
+                                             "из списка или добавьте его в справочник."));
+  EXPECT_EQ(TDocumentEditDG::Instance()->taData->FieldByName(QStringLiteral("DocClient"))
+                ->AsInteger(),
+            Alpha);
 }

@@ -1,5 +1,6 @@
 // The printable reports rendered from the register.
 #include "DemoData.h"
+#include "FormatSettings.h"
 #include "RegisterTest.h"
 #include "ReportPage.h"
 #include "Secrets.h"
@@ -56,6 +57,14 @@ TEST_P(Reports, ADevicesCardWithItsItems) {
        {QStringLiteral("Рабочее место: Кассир"), QStringLiteral("Кассирова Анна (kassa)"),
         QStringLiteral("215"), QStringLiteral("PC-&lt;01&gt;"), QStringLiteral("Бухгалтерия")})
     EXPECT_TRUE(Work.contains(Shown)) << Shown.toStdString();
+
+  // The device's code one way on its card, in its workplace's list and on its label.
+  const QString Code = HexCode(Device);
+  const QString Labels = RenderReport(
+      *Db, ParseReportText(QStringLiteral("labels&rs:Command=Render&WP=%1").arg(Place)));
+  EXPECT_TRUE(Page.contains(QStringLiteral("<th>Код</th><td>%1</td>").arg(Code)));
+  EXPECT_TRUE(Work.contains(QStringLiteral("<tr><td>%1</td>").arg(Code)));
+  EXPECT_TRUE(Labels.contains(QStringLiteral("Код: %1<br>").arg(Code)));
 
   const struct {
     const char* Text;
@@ -180,7 +189,7 @@ TEST_P(Reports, EveryReportOfTheDemoOrganisation) {
   const int Place = Value(QStringLiteral(R"(SELECT "DevcIdWorkplace" FROM "DeviceUnit"
       WHERE "IdDevice" = ?)"), {Device}).toInt();
   EXPECT_TRUE(Page(QStringLiteral("labels&rs:Command=Render&WP=%1").arg(Place))
-                  .contains(QStringLiteral("Код: %1").arg(QString::number(Device, 16).toUpper())));
+                  .contains(QStringLiteral("Код: %1").arg(HexCode(Device))));
 
   for (const QString& P : {Card, Document, UserCard, Mail, Computers, Users, Prevention, Moves,
                            Sheet, Labels})

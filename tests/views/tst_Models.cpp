@@ -1,6 +1,7 @@
 // The models tab.
 #include "DBGrid.h"
 #include "DataSet.h"
+#include "FormatSettings.h"
 #include "KovraString.h"
 #include "KovraTabs.h"
 #include "PlacementFixture.h"
