@@ -10,6 +10,7 @@
 #include "KovraReports.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QStyleOptionViewItem>
 #include <QToolButton>
@@ -26,9 +27,12 @@ TUserInstallDG::TUserInstallDG()
   taUser->SetCommandText(QStringLiteral("GridUserInstall;1"));
   taUser->SetReadOnly(true);
   dsList->SetDataSet(taUser);
-  grList->SetColumns({{QStringLiteral("Name"), QString(), 234},
-                      {QStringLiteral("Done"), QString(), 24, Qt::AlignCenter, true}});
+  TDBGridColumn Done(QStringLiteral("Done"), QString(), 24, Qt::AlignCenter, true);
+  Done.CheckMark = true;
+  grList->SetColumns({{QStringLiteral("Name"), QString(), 234}, Done});
   grList->SetShowTitles(false);
+  grList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  grList->horizontalHeader()->setSectionsMovable(true);
   // The headings are shaded.
   grList->OnCellStyle = [this](int Row, int, QStyleOptionViewItem& Option) {
     if (!taUser->Active()) return;

@@ -65,6 +65,7 @@ TNetComputerFM::TNetComputerFM(QWidget* Parent)
        {QStringLiteral("Workplace"), QStringLiteral("Рабочее место"), 134},
        {QStringLiteral("Phone"), QStringLiteral("Тл."), 48, Qt::AlignCenter, true}});
   grDevice->SetFitColumns(true);
+  grDevice->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   grUser->setObjectName(QStringLiteral("grUser"));
   grUser->SetDataSource(dsUser);
   grUser->SetColumns(

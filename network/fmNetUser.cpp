@@ -16,6 +16,7 @@
 
 #include <QFontDatabase>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QToolBar>
@@ -92,6 +93,7 @@ TNetUserFM::TNetUserFM(QWidget* Parent)
        {QStringLiteral("Workplace"), QStringLiteral("Рабочее место"), 100},
        {QStringLiteral("Phone"), QStringLiteral("Тл."), 48, Qt::AlignCenter, true}});
   grUsers->SetFitColumns(true);
+  grUsers->horizontalHeader()->setSectionsMovable(true);
   grUsers->BindKey(Qt::Key_Insert, acUserInsert);
   grUsers->BindKey(Qt::Key_Delete, acUserDelete);
   connect(grUsers, &TDBGrid::RowDoubleClicked, this, [this] {

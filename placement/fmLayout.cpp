@@ -274,7 +274,8 @@ void TLayoutMainFM::BuildLayout() {
   tbSet->setIconSize(QSize(22, 22));
   tbSet->addActions({acSetH, acSetM, acSetS});
   BuildSetTools();
-  tbSet->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  // Icons alone: the words are in the tooltips, and the list keeps its width.
+  tbSet->setToolButtonStyle(Qt::ToolButtonIconOnly);
   grSet->setObjectName(QStringLiteral("grSet"));
   grSet->SetDataSource(dsSet);
   TDBGridColumn Kind(QStringLiteral("Kind"), QStringLiteral("Тип"), 100, Qt::AlignCenter, true);

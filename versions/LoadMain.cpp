@@ -73,6 +73,9 @@ TLoadFM::TLoadFM(TConnection* Connection, QWidget* Parent)
       edPublic(new QLineEdit(this)), laVersion(new QLabel(this)), taProg(new TDataSet(this)) {
   setObjectName(QStringLiteral("LoadFM"));
   setWindowTitle(QStringLiteral("Вычислительная техника"));
+  // A dialog's frame with the close box alone: nothing to minimise or enlarge.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setFont(QFont(QStringLiteral("Tahoma"), 9));
   taProg->setObjectName(QStringLiteral("taProg"));
   taProg->SetConnection(Connection);

@@ -54,6 +54,9 @@ TUpdateFM::TUpdateFM(TConnection* Connection, const QString& Folder, const QStri
       FFolder(Folder), FPublicKey(PublicKey) {
   setObjectName(QStringLiteral("UpdateFM"));
   setWindowTitle(QStringLiteral("Вычислительная техника"));
+  // A dialog's frame with the close box alone: nothing to minimise or enlarge.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setFont(QFont(QStringLiteral("Tahoma"), 9));
   setFixedSize(428, 104);
   StartProgram = [](const QString& Program, const QStringList& Arguments) {

@@ -118,9 +118,9 @@ TModelListFM::TModelListFM(QWidget* Parent)
   grModel->SetDataSource(dsModel);
   TDBGridColumn Params(QStringLiteral("ModlParametersValue"), QStringLiteral("Характеристики"), 140);
   Params.SortField = QStringLiteral("ModlWeight");
-  grModel->SetColumns({{QStringLiteral("ModlName"), QStringLiteral("Номер"), 100},
-                       Params,
-                       {QStringLiteral("ModlNote"), QStringLiteral("Примечание"), 120}});
+  TDBGridColumn Note(QStringLiteral("ModlNote"), QStringLiteral("Примечание"), 120);
+  Note.Sortable = false;
+  grModel->SetColumns({{QStringLiteral("ModlName"), QStringLiteral("Номер"), 100}, Params, Note});
   grModel->SetSortingAllowed(true);
   grModel->SetSortMarkers({{1, false}});
 

@@ -47,7 +47,7 @@ TDBGrid::TDBGrid(QWidget* Parent) : QTableView(Parent) {
   WatchUserWidths();
   connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int Column) {
     Q_EMIT TitleClicked(Column);
-    if (!FSortingAllowed) return;
+    if (!FSortingAllowed || (Column < FColumns.size() && !FColumns[Column].Sortable)) return;
     QList<TSortMarker> Markers = FMarkers;
     auto It = std::find_if(Markers.begin(), Markers.end(),
                            [&](const TSortMarker& M) { return M.Column == Column; });
@@ -69,7 +69,7 @@ void TDBGrid::SetDataSource(TDataSource* Source) {
   FModel = new TDataSetModel(Source, this);
   QList<TGridColumn> Columns;
   for (const TDBGridColumn& C : std::as_const(FColumns))
-    Columns.append({C.FieldName, C.Title});
+    Columns.append({C.FieldName, C.Title, C.CheckMark});
   if (!Columns.isEmpty()) FModel->SetColumns(Columns);
   setModel(FModel);
   delete Old;
@@ -95,7 +95,7 @@ void TDBGrid::SetColumns(const QList<TDBGridColumn>& Columns) {
   if (FModel) {
     QList<TGridColumn> Model;
     for (const TDBGridColumn& C : std::as_const(FColumns))
-      Model.append({C.FieldName, C.Title});
+      Model.append({C.FieldName, C.Title, C.CheckMark});
     FModel->SetColumns(Model);
   }
   ApplyWidths();

@@ -28,6 +28,8 @@ struct TDBGridColumn {
   QString FontFamily;           // empty: the grid's font
   int FontPixelSize = 0;
   QString SortField; // the field the column's sort marker orders by (empty: its own)
+  bool CheckMark = false; // a true value shown as a check mark, a false one as nothing
+  bool Sortable = true;   // with sorting allowed, a click on its title sorts by it
 };
 
 /// A sort marker of a column, in the order the markers were set.

@@ -93,6 +93,10 @@ QVariant TDataSetModel::data(const QModelIndex& Index, int Role) const {
   TDataSet* D = DataSet();
   switch (Role) {
   case Qt::DisplayRole:
+    if (Index.column() < FColumns.size() && FColumns[Index.column()].CheckMark) {
+      const QVariant V = D->RowValue(Index.row(), F->Index());
+      return !VarIsClear(V) && V.toBool() ? QStringLiteral("✓") : QString();
+    }
     // Money as the reports write it ("257 501,00 ₽"), where the field has
     // no format of its own.
     if ((F->DataType() == ftCurrency || F->DataType() == ftBCD) && F->DisplayFormat().isEmpty()) {

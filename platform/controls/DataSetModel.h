@@ -13,6 +13,7 @@ class TDataSource;
 struct TGridColumn {
   QString FieldName;
   QString Title;
+  bool CheckMark = false; // a true value shown as "✓", a false one as nothing
 };
 
 /// The rows of a data set as a table for a Qt view. The view's current row

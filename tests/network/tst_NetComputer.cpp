@@ -1,4 +1,5 @@
 // The network computers tab.
+#include "DBGrid.h"
 #include "DataSet.h"
 #include "KovraTabs.h"
 #include "PlacementFixture.h"
@@ -33,6 +34,7 @@ TEST_P(NetTab, ComputersTheirCardsAndTheJumps) {
   EXPECT_FALSE(F.acGoDevice->isEnabled());
   F.RefreshNet(-1);
   ASSERT_EQ(F.taNode->RecordCount(), 3);
+  EXPECT_EQ(F.grDevice->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
   EXPECT_EQ(F.taNode->RecNo(), 1);
   EXPECT_EQ(F.taUser->FieldByName(QStringLiteral("Login"))->AsString(), QStringLiteral("petrov"))
       << "the card follows the computer";

@@ -1,11 +1,13 @@
 // The users tab.
 #include "DBControls.h"
+#include "DBGrid.h"
 #include "DataSet.h"
 #include "KovraTabs.h"
 #include "PlacementFixture.h"
 #include "dgUserEdit.h"
 #include "fmNetUser.h"
 
+#include <QHeaderView>
 #include <QAction>
 #include <QPushButton>
 
@@ -28,6 +30,7 @@ TEST_P(UsersTab, CardsTheirRemovalAndTheJumps) {
   EXPECT_FALSE(F.acUserInsert->isEnabled()) << "not loaded before its first call";
   F.RefreshDCUser(-1);
   ASSERT_EQ(F.taDCUser->RecordCount(), 3);
+  EXPECT_TRUE(F.grUsers->horizontalHeader()->sectionsMovable());
   EXPECT_EQ(F.taDCUser->RecNo(), 1);
   EXPECT_FALSE(F.acGoWorkplace->isEnabled()) << "a card without a workplace";
   F.RefreshWorkplace(Buh);

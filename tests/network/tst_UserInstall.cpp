@@ -4,6 +4,7 @@
 #include "PlacementFixture.h"
 #include "dgUserInstall.h"
 
+#include <QHeaderView>
 #include <QPushButton>
 #include <QStyleOptionViewItem>
 #include <QToolButton>
@@ -23,10 +24,19 @@ TEST_P(InstallSheet, MadeOnceShadedAndPrintedOnTheFullHostName) {
       D->grList->OnCellStyle(1, 0, Line);
       EXPECT_EQ(Heading.backgroundBrush, D->palette().brush(QPalette::Mid));
       EXPECT_EQ(Line.backgroundBrush, QBrush());
+      // The done mark as a check mark; the grid scrolls and its columns move.
+      const TField* Done = D->taUser->FieldByName(QStringLiteral("Done"));
+      for (int R = 0; R < D->taUser->RecordCount(); ++R)
+        EXPECT_EQ(D->grList->model()->index(R, 1).data().toString(),
+                  D->taUser->RowValue(R, Done->Index()).toBool() ? QStringLiteral("✓") : QString());
+      EXPECT_EQ(D->grList->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+      EXPECT_TRUE(D->grList->horizontalHeader()->sectionsMovable());
       D->btPrint->click();
       D->btExit->click();
     });
     TUserInstallDG::Run(User);
+    // The second time with a line marked done.
+    Db->Execute(QStringLiteral(R"(UPDATE "UserInstall" SET "Done" = ? WHERE "Line" = 2)"), {true});
   }
   EXPECT_EQ(Value(QStringLiteral(R"(SELECT COUNT(*) FROM "UserInstall")")).toInt(),
             Value(QStringLiteral(R"(SELECT COUNT(*) FROM "UserInstallDefault")")).toInt())

@@ -109,6 +109,11 @@ TEST_P(Components, TheToolbarRulesFollowTheListsRowsAndItsCurrentRow) {
   };
   const QList<QAction*> RowActions{F->acSetClone, F->acSetEdit, F->acSetDelete, F->acSetMove,
                                    F->acGoModel};
+  // Icons alone on the buttons, their words in the tooltips.
+  EXPECT_EQ(F->tbSet->toolButtonStyle(), Qt::ToolButtonIconOnly);
+  for (QAction* A : F->tbSet->actions())
+    if (!A->isSeparator() && F->tbSet->widgetForAction(A) && !A->icon().isNull())
+      EXPECT_FALSE(A->toolTip().isEmpty()) << A->objectName().toStdString();
   ASSERT_EQ(F->taSet->RecordCount(), 0) << "the device has no hardware";
   for (QAction* A : RowActions)
     EXPECT_FALSE(A->isEnabled()) << A->objectName().toStdString();

@@ -60,6 +60,10 @@ VX_INSTANTIATE_ENGINES(Load);
 
 TEST_P(Load, StoresSignedRowsAndReplacesAVersionInPlace) {
   TLoadFM F(Db);
+  EXPECT_EQ(F.windowType(), Qt::Dialog);
+  EXPECT_EQ(F.windowFlags() & (Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
+            Qt::WindowCloseButtonHint)
+      << "a dialog's frame with the close box alone";
   F.edKey->setText(Dir.filePath(QStringLiteral("admin.pem")));
   F.NewKey();
   const QString Public = F.edPublic->text();

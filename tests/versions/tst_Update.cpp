@@ -77,6 +77,10 @@ TEST_P(Update, ReplacesTheProgramKeepingTheOldAsBackup) {
   Put("Vantorix", TestProgram(QStringLiteral("1.0.0.1"), "running"));
   Put("Vantorix.bak", "last update's backup");
   auto U = Updater();
+  EXPECT_EQ(U->windowType(), Qt::Dialog);
+  EXPECT_EQ(U->windowFlags() & (Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
+            Qt::WindowCloseButtonHint)
+      << "a dialog's frame with the close box alone";
   ASSERT_TRUE(U->Run()) << Messages.join(QLatin1Char('|')).toStdString();
   EXPECT_EQ(Read("Vantorix"), New);
   EXPECT_TRUE(QFileInfo(Path("Vantorix")).isExecutable());

@@ -9,6 +9,7 @@
 #include "fmModelList.h"
 
 #include <QAction>
+#include <QHeaderView>
 #include <QScrollBar>
 #include <QTest>
 #include <QSettings>
@@ -118,4 +119,28 @@ TEST_P(ModelsTab, ThousandsOfEntriesAreReadAsTheGridScrollsAndAnyOfThemIsReached
   EXPECT_EQ(F.taSet->FieldByName(QStringLiteral("IdComponent"))->AsInteger(), Last)
       << "an entry beyond the first page is reached";
   EXPECT_EQ(F.grPlace->currentIndex().row(), 2499);
+}
+
+// The models are sorted by a click on their number's or characteristics'
+// title; the note's title is no sort button.
+TEST_P(ModelsTab, TheNoteTitleDoesNotSort) {
+  const int Ram = Kind(QStringLiteral("ОЗУ"), "H");
+  Model(Ram, QStringLiteral("DDR4"));
+  Model(Ram, QStringLiteral("DDR5"));
+  TModelListFM F;
+  F.resize(900, 600);
+  F.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&F));
+  QHeaderView* H = F.grModel->horizontalHeader();
+  auto ClickTitle = [&](int Column) {
+    QTest::mouseClick(H->viewport(), Qt::LeftButton, {},
+                      QPoint(H->sectionViewportPosition(Column) + H->sectionSize(Column) / 2,
+                             H->height() / 2));
+  };
+  const QList<TSortMarker> Before = F.grModel->SortMarkers();
+  ClickTitle(2);
+  EXPECT_EQ(F.grModel->SortMarkers().size(), Before.size());
+  EXPECT_EQ(F.grModel->SortMarkers().value(0).Column, Before.value(0).Column) << "Примечание";
+  ClickTitle(0);
+  EXPECT_EQ(F.grModel->SortMarkers().value(0).Column, 0) << "Номер";
 }
