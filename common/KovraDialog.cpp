@@ -97,6 +97,29 @@ void Guard(const std::function<void()>& Action) {
   }
 }
 
+namespace {
+
+// The file dialog's kinds of entries ("Folder", "%1 File") moved in Qt 6 to
+// the icon provider, whose context the distribution's translations lack;
+// the file dialog's own context has the same words, which are asked for.
+class TFileKindTranslator : public QTranslator {
+public:
+  TFileKindTranslator(QTranslator* Base, QObject* Parent) : QTranslator(Parent), FBase(Base) {}
+  QString translate(const char* Context, const char* Source, const char* Disambiguation,
+                    int N) const override {
+    if (qstrcmp(Context, "QAbstractFileIconProvider") != 0 &&
+        qstrcmp(Context, "QFileIconProvider") != 0)
+      return QString();
+    return FBase->translate("QFileDialog", Source, Disambiguation, N);
+  }
+  bool isEmpty() const override { return false; }
+
+private:
+  QTranslator* FBase;
+};
+
+} // namespace
+
 bool InstallQtTranslations() {
   static QTranslator* Installed = nullptr;
   if (Installed) return true;
@@ -107,6 +130,8 @@ bool InstallQtTranslations() {
     return false;
   }
   QCoreApplication::installTranslator(Translator);
+  QCoreApplication::installTranslator(
+      new TFileKindTranslator(Translator, QCoreApplication::instance()));
   Installed = Translator;
   return true;
 }

@@ -41,6 +41,6 @@ void Guard(const std::function<void()>& Action);
 /// they are not installed.
 bool InstallQtTranslations();
 
-/// The platform's format routine: %d, %s, %m (money), %f, %x, %% with an
+/// The program's message format: %d, %s, %m (money), %f, %x, %% with an
 /// optional width and precision ("%5.2f"), arguments by position.
 QString FormatText(const QString& Format, const TArgs& Args);

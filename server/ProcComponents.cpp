@@ -8,7 +8,7 @@
 // records a particular item's receipt or identity. A copied document,
 // position and price would make the document claim items it never
 // delivered; the seller's number, sale date, warranty, serial and IT numbers
-// are the original's.
+// belong to the item copied from alone.
 void CopyComponents(TProcContext& X, int Device, const QString& Where, int Key) {
   X.Exec(QStringLiteral(R"(
       INSERT INTO "CompleteSet" ("CmplIdDevice", "ModelKind", "CmplIdModel", "DateManufact",

@@ -18,6 +18,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -76,6 +77,9 @@ TEST(KovraDialog, StandardButtonsSpeakRussian) {
   EXPECT_EQ(Box.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Отмена"));
   EXPECT_EQ(Box.button(QDialogButtonBox::Yes)->text().remove(QLatin1Char('&')),
             QStringLiteral("Да"));
+  // The file dialog's kind of a folder.
+  QTemporaryDir Dir;
+  EXPECT_EQ(QFileIconProvider().type(QFileInfo(Dir.path())), QStringLiteral("Папка"));
 }
 
 TEST(KovraLog, EntriesAndTheDaysHeader) {
