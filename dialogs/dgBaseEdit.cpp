@@ -1,7 +1,7 @@
 #include "dgBaseEdit.h"
 
-#include "DataSet.h"
 #include "DBControls.h"
+#include "DataSet.h"
 #include "DataSource.h"
 #include "Exceptions.h"
 #include "FieldControl.h"
@@ -54,7 +54,10 @@ TBaseEditDG::TBaseEditDG(QWidget* Parent)
 TBaseEditDG::~TBaseEditDG() {
   // The controls let go of the record while the dialog is whole: the record
   // dies first among the children, and a control told of it then would be
-  // working among half-destroyed siblings.
+  // working among half-destroyed siblings. Their signals are blocked: what
+  // a derived editor connected to them is gone with its part of the dialog.
+  for (QObject* Child : findChildren<QObject*>())
+    Child->blockSignals(true);
   dsData->SetDataSet(nullptr);
 }
 

@@ -2,6 +2,7 @@
 
 #include "Connection.h"
 #include "Exceptions.h"
+#include "ReportAsk.h"
 #include "ReportPage.h"
 #include "ReportParts.h"
 #include "Secrets.h"
@@ -17,8 +18,6 @@
 
 namespace {
 
-const QString ViewerPath = QStringLiteral("/ReportServer/Pages/ReportViewer.aspx");
-const QString Folder = QStringLiteral("/Vantorix/");
 // How long a request waits for the busy worker that keeps its login before
 // another worker logs it in anew.
 constexpr qint64 StealAfterMs = 200;
@@ -114,8 +113,9 @@ TReportServer::~TReportServer() {
   FListener->close();
   // Each worker ends its logins in its own thread, then stops.
   for (TWorkerState& W : FWorkers)
-    QMetaObject::invokeMethod(W.Worker.get(), [Worker = W.Worker.get()] { Worker->CloseAll(); },
-                              Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        W.Worker.get(), [Worker = W.Worker.get()] { Worker->CloseAll(); },
+        Qt::BlockingQueuedConnection);
   FWorkers.clear();
 }
 
@@ -150,13 +150,15 @@ quint16 TReportServer::Start() {
   const QList<QSslCertificate> Chain =
       QSslCertificate::fromData(ReadFile(FSettings.Certificate, "сертификат (Certificate)"));
   if (Chain.isEmpty())
-    throw Exception(QStringLiteral("В «%1» нет сертификата в формате PEM.").arg(FSettings.Certificate));
+    throw Exception(
+        QStringLiteral("В «%1» нет сертификата в формате PEM.").arg(FSettings.Certificate));
   const QByteArray KeyText = ReadFile(FSettings.Key, "закрытый ключ (Key)");
   QSslKey Key(KeyText, QSsl::Rsa);
   if (Key.isNull()) Key = QSslKey(KeyText, QSsl::Ec);
   if (Key.isNull())
-    throw Exception(QStringLiteral("В «%1» нет закрытого ключа RSA или EC в формате PEM без пароля.")
-                        .arg(FSettings.Key));
+    throw Exception(
+        QStringLiteral("В «%1» нет закрытого ключа RSA или EC в формате PEM без пароля.")
+            .arg(FSettings.Key));
   FTls = TlsOf(Chain, Key);
 
   // Without the key of the cards' passwords the pages show them hidden.
@@ -223,29 +225,17 @@ void TReportServer::Request(THttpConnection* Client, const THttpHead& Head) {
                     const QString& Who = QString()) {
     Reply(Client, Head, Status, Report::Missing(Title, Why), Who, QString(), 0, 0, Address);
   };
-  if (Head.Method != "GET" && Head.Method != "HEAD")
+  TReportAsk Ask = ReadReportAsk(Head);
+  if (Ask.Status == 405)
     return Refuse(405, QStringLiteral("Запрос не принят"),
                   QStringLiteral("Отчёты открываются только для чтения (GET)."));
-  const QUrl Url(QString::fromLatin1(Head.Target), QUrl::StrictMode);
-  const QString Query = QUrl::fromPercentEncoding(Url.query(QUrl::FullyEncoded).toUtf8());
-  if (!Url.isValid() || Url.path() != ViewerPath || !Query.startsWith(Folder))
+  if (Ask.Status == 404)
     return Refuse(404, QStringLiteral("Страница не найдена"),
                   QStringLiteral("По этому адресу отчётов нет."));
-  // "Basic " + base64 of "name:password"; the password lives only here and
-  // in the person's own connection.
-  const QByteArray Header = Head.Field("Authorization");
-  QString User, Password;
-  if (Header.startsWith("Basic ")) {
-    const QString Pair = QString::fromUtf8(QByteArray::fromBase64(Header.mid(6).trimmed()));
-    const qsizetype Colon = Pair.indexOf(QLatin1Char(':'));
-    if (Colon > 0) {
-      User = Pair.left(Colon);
-      Password = Pair.mid(Colon + 1);
-    }
-  }
-  if (User.isEmpty())
+  if (Ask.Status == 401)
     return Refuse(401, QStringLiteral("Нужен вход"),
                   QStringLiteral("Войдите именем и паролем пользователя базы данных."));
+  const QString& User = Ask.User;
   if (const int Wait = FThrottle.Wait(Address, User); Wait > 0)
     return Reply(Client, Head, 429,
                  Report::Missing(QStringLiteral("Вход приостановлен"),
@@ -257,7 +247,7 @@ void TReportServer::Request(THttpConnection* Client, const THttpHead& Head) {
     return Refuse(503, QStringLiteral("Сервер отчётов занят"),
                   QStringLiteral("Слишком много отчётов строится сейчас. Повторите позже."), User);
   TPending P;
-  P.Job = {Client->Id(), User, Password, Query.mid(Folder.size())};
+  P.Job = {Client->Id(), User, std::move(Ask.Password), std::move(Ask.Report)};
   P.Client = Client;
   P.Head = Head;
   P.Address = Address;
@@ -292,10 +282,11 @@ void TReportServer::Pump() {
     TPending P = std::move(*Pick);
     FWaiting.erase(Pick);
     // Another worker's kept login for this client is given up.
-    if (const auto Kept = FKeptBy.constFind(P.Job.Client); Kept != FKeptBy.constEnd() && *Kept != I) {
+    if (const auto Kept = FKeptBy.constFind(P.Job.Client);
+        Kept != FKeptBy.constEnd() && *Kept != I) {
       TReportWorker* Other = FWorkers[*Kept].Worker.get();
-      QMetaObject::invokeMethod(Other, [Other, C = P.Job.Client] { Other->Forget(C); },
-                                Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          Other, [Other, C = P.Job.Client] { Other->Forget(C); }, Qt::QueuedConnection);
       FKeptBy.remove(P.Job.Client);
     }
     FWorkers[I].Busy = true;
@@ -309,15 +300,15 @@ void TReportServer::Pump() {
           Clock.start();
           const TReportResult R = W->Work(Job);
           const qint64 Ms = Clock.elapsed();
-          QMetaObject::invokeMethod(this, [this, I, R, Ms] { Finish(I, R, Ms); },
-                                    Qt::QueuedConnection);
+          QMetaObject::invokeMethod(
+              this, [this, I, R, Ms] { Finish(I, R, Ms); }, Qt::QueuedConnection);
         },
         Qt::QueuedConnection);
   }
   // Requests left waiting for busy workers that keep their logins while
   // others are idle: looked at again when they may be taken over.
-  const bool Idle = std::any_of(FWorkers.begin(), FWorkers.end(),
-                                [](const TWorkerState& W) { return !W.Busy; });
+  const bool Idle =
+      std::any_of(FWorkers.begin(), FWorkers.end(), [](const TWorkerState& W) { return !W.Busy; });
   if (!FWaiting.empty() && Idle && !FRepump.isActive()) FRepump.start(int(StealAfterMs));
 }
 
@@ -332,7 +323,8 @@ void TReportServer::Finish(size_t Worker, const TReportResult& R, qint64 WorkMs)
     if (FKeptBy.value(Client, Worker + 1) == Worker) FKeptBy.remove(Client);
     if (R.Kept) {
       TReportWorker* W = FWorkers[Worker].Worker.get();
-      QMetaObject::invokeMethod(W, [W, Client] { W->Forget(Client); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          W, [W, Client] { W->Forget(Client); }, Qt::QueuedConnection);
     }
   }
   if (R.LoginRefused)
@@ -350,7 +342,8 @@ void TReportServer::Closed(quint64 Client) {
   std::erase_if(FWaiting, [Client](const TPending& P) { return P.Job.Client == Client; });
   if (const auto Kept = FKeptBy.constFind(Client); Kept != FKeptBy.constEnd()) {
     TReportWorker* W = FWorkers[*Kept].Worker.get();
-    QMetaObject::invokeMethod(W, [W, Client] { W->Forget(Client); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        W, [W, Client] { W->Forget(Client); }, Qt::QueuedConnection);
     FKeptBy.erase(Kept);
   }
 }
@@ -381,10 +374,12 @@ void TReportServer::Record(const THttpHead& Head, const QString& Address, int St
   if (!FLog) return;
   // The address as asked (it holds only the report and its key), never
   // the Authorization header; joined, not formatted: it may hold "%1".
-  QString Line = QStringList{QDateTime::currentDateTime().toString(Qt::ISODate), Address,
+  QString Line = QStringList{QDateTime::currentDateTime().toString(Qt::ISODate),
+                             Address,
                              Who.isEmpty() ? QStringLiteral("-") : OneLine(Who),
                              OneLine(QString::fromLatin1(Head.Method)),
-                             OneLine(QString::fromLatin1(Head.Target)), QString::number(Status),
+                             OneLine(QString::fromLatin1(Head.Target)),
+                             QString::number(Status),
                              QString::number(WorkMs) + QStringLiteral(" мс, ожидание ") +
                                  QString::number(WaitMs) + QStringLiteral(" мс")}
                      .join(QLatin1Char(' '));

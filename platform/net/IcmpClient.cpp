@@ -36,6 +36,30 @@ uint16_t Checksum(const uint8_t* Data, size_t Size) {
   return uint16_t(~Sum);
 }
 
+} // namespace
+
+std::optional<TEchoReply> ReadEchoReply(const uint8_t* Packet, size_t Size, bool Datagram,
+                                        uint16_t Ident) {
+  const uint8_t* Icmp = Packet;
+  size_t Length = Size;
+  if (!Datagram) {
+    // A raw socket hands the IP header over too; its length is in the packet.
+    if (Length < 1) return std::nullopt;
+    const size_t IpHeader = size_t(Packet[0] & 0x0F) * 4;
+    if (IpHeader < 20 || Length < IpHeader + HeaderSize) return std::nullopt;
+    Icmp += IpHeader;
+    Length -= IpHeader;
+  }
+  if (Length < HeaderSize || Icmp[0] != EchoReplyType) return std::nullopt;
+  // On a datagram socket the kernel keeps the identifier and hands over our replies alone.
+  if (!Datagram && uint16_t(Icmp[4] << 8 | Icmp[5]) != Ident) return std::nullopt;
+  return TEchoReply{uint16_t(Icmp[6] << 8 | Icmp[7]),
+                    QByteArrayView(reinterpret_cast<const char*>(Icmp + HeaderSize),
+                                   qsizetype(Length - HeaderSize))};
+}
+
+namespace {
+
 struct TPending {
   int Index;
   in_addr Address;
@@ -157,23 +181,14 @@ void TIcmpClient::PingAll(const QStringList& Hosts,
         if (errno == EINTR) continue;
         return;
       }
-      const uint8_t* Icmp = Buffer;
-      size_t Length = size_t(Size);
-      if (!FSocket.Datagram) {
-        const size_t IpHeader = size_t(Buffer[0] & 0x0F) * 4;
-        if (Length < IpHeader + HeaderSize) continue;
-        Icmp += IpHeader;
-        Length -= IpHeader;
-      }
-      if (Length < HeaderSize || Icmp[0] != EchoReplyType) continue;
-      if (!FSocket.Datagram && (uint16_t(Icmp[4] << 8 | Icmp[5]) != Ident)) continue;
-      const auto It = InFlight.find(uint16_t(Icmp[6] << 8 | Icmp[7]));
+      const std::optional<TEchoReply> Reply =
+          ReadEchoReply(Buffer, size_t(Size), FSocket.Datagram, Ident);
+      if (!Reply) continue;
+      const auto It = InFlight.find(Reply->Sequence);
       if (It == InFlight.end()) continue;
       // A late answer to an earlier request of the same number is not this one's.
       const TPending& P = It->second;
-      if (From.sin_addr.s_addr != P.Address.s_addr ||
-          QByteArray::fromRawData(reinterpret_cast<const char*>(Icmp + HeaderSize),
-                                  qsizetype(Length - HeaderSize)) != P.Data)
+      if (From.sin_addr.s_addr != P.Address.s_addr || Reply->Data != QByteArrayView(P.Data))
         continue;
       const int Index = P.Index;
       InFlight.erase(It);
@@ -253,8 +268,8 @@ void TIcmpClient::PingAll(const QStringList& Hosts,
       for (;;) { // the first deadline still pending
         const auto It = InFlight.find(Sent.front());
         if (It != InFlight.end()) {
-          const auto Left = std::chrono::ceil<std::chrono::milliseconds>(It->second.Deadline -
-                                                                         TClock::now());
+          const auto Left =
+              std::chrono::ceil<std::chrono::milliseconds>(It->second.Deadline - TClock::now());
           Wait = int(std::max<int64_t>(0, Left.count()));
           break;
         }
@@ -262,8 +277,7 @@ void TIcmpClient::PingAll(const QStringList& Hosts,
         if (Sent.empty()) break;
       }
     }
-    pollfd Fds[2] = {{FSocket.Fd, short(POLLIN | (Blocked ? POLLOUT : 0)), 0},
-                     {FWake, POLLIN, 0}};
+    pollfd Fds[2] = {{FSocket.Fd, short(POLLIN | (Blocked ? POLLOUT : 0)), 0}, {FWake, POLLIN, 0}};
     if (poll(Fds, 2, Wait) < 0 && errno != EINTR) break;
     if (Fds[1].revents & POLLIN) {
       uint64_t Value;

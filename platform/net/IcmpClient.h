@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <cstdint>
 #include <functional>
+#include <optional>
 
 /// What one echo request came to.
 enum class TPingStatus {
@@ -23,6 +26,17 @@ struct TIcmpSocket {
 
   bool Valid() const { return Fd >= 0; }
 };
+
+/// An echo reply as read from a packet: its sequence number and its data.
+struct TEchoReply {
+  uint16_t Sequence;
+  QByteArrayView Data; // within the packet
+};
+/// Reads a packet as the socket handed it over (outside input: anyone may
+/// send ICMP): an echo reply of ours, or none. A raw socket's packets carry
+/// their IP header and any identifier; a datagram socket's only ours.
+std::optional<TEchoReply> ReadEchoReply(const uint8_t* Packet, size_t Size, bool Datagram,
+                                        uint16_t Ident);
 
 /// IPv4 echo requests to many hosts at once: every name resolved and every
 /// request sent without waiting for the answers before it, at most

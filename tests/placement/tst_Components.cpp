@@ -99,8 +99,9 @@ TEST_P(Components, TheToolbarRulesFollowTheListsRowsAndItsCurrentRow) {
   const int First = Component(V, Os, QStringLiteral("Astra"));
   Component(V, Os, QStringLiteral("Office"));
   const int Doc = Add("Document", "IdDocument", {"DocKind"}, {"N"});
-  Db->Execute(QStringLiteral(R"(UPDATE "CompleteSet" SET "DocumentId" = ? WHERE "IdComponent" = ?)"),
-              {Doc, First});
+  Db->Execute(
+      QStringLiteral(R"(UPDATE "CompleteSet" SET "DocumentId" = ? WHERE "IdComponent" = ?)"),
+      {Doc, First});
   Select(QStringLiteral("V"), V);
   TLayoutMainFM* F = Form();
   auto Click = [&](QAction* A) {
@@ -111,9 +112,10 @@ TEST_P(Components, TheToolbarRulesFollowTheListsRowsAndItsCurrentRow) {
                                    F->acGoModel};
   // Icons alone on the buttons, their words in the tooltips.
   EXPECT_EQ(F->tbSet->toolButtonStyle(), Qt::ToolButtonIconOnly);
-  for (QAction* A : F->tbSet->actions())
-    if (!A->isSeparator() && F->tbSet->widgetForAction(A) && !A->icon().isNull())
-      EXPECT_FALSE(A->toolTip().isEmpty()) << A->objectName().toStdString();
+  for (QAction* A : F->tbSet->actions()) {
+    if (A->isSeparator() || !F->tbSet->widgetForAction(A) || A->icon().isNull()) continue;
+    EXPECT_FALSE(A->toolTip().isEmpty()) << A->objectName().toStdString();
+  }
   ASSERT_EQ(F->taSet->RecordCount(), 0) << "the device has no hardware";
   for (QAction* A : RowActions)
     EXPECT_FALSE(A->isEnabled()) << A->objectName().toStdString();
@@ -144,7 +146,8 @@ TEST_P(Components, TheToolbarRulesFollowTheListsRowsAndItsCurrentRow) {
       Edited = true;
       static_cast<TCompleteSetEditDG*>(W)->btCancel->click();
     });
-    const QRect Cell = F->grSet->visualRect(F->grSet->model()->index(Row(QStringLiteral("Astra")), 0));
+    const QRect Cell =
+        F->grSet->visualRect(F->grSet->model()->index(Row(QStringLiteral("Astra")), 0));
     QTest::mouseDClick(F->grSet->viewport(), Qt::LeftButton, Qt::NoModifier, Cell.center());
   }
   EXPECT_TRUE(Edited);
@@ -169,7 +172,8 @@ TEST_P(Components, TheGridsKeysRunItsToolbar) {
   QCoreApplication::processEvents();
   ASSERT_EQ(F->taSet->RecordCount(), 1);
   F->grSet->setFocus();
-  for (const auto& [Key, What] : {std::pair{Qt::Key_Return, "edit"}, std::pair{Qt::Key_Insert, "add"}}) {
+  for (const auto& [Key, What] :
+       {std::pair{Qt::Key_Return, "edit"}, std::pair{Qt::Key_Insert, "add"}}) {
     bool Opened = false;
     TNextModal Helper([&](QWidget* W) {
       Opened = true;

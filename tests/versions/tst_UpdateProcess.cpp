@@ -7,6 +7,7 @@
 #include "TestProgram.h"
 #include "VersionSettings.h"
 
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -16,10 +17,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QCryptographicHash>
-#include <unistd.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -37,6 +37,11 @@ TExit RunProcess(const QStringList& Command, const QString& Folder) {
   QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
   Env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   Env.insert(QStringLiteral("VANTORIX_AUTOANSWER"), QStringLiteral("1"));
+  // LeakSanitizer cannot stop a traced process's threads to look for leaks;
+  // a sanitized build under strace checks the rest.
+  if (Command.value(0).endsWith(QStringLiteral("strace")))
+    Env.insert(QStringLiteral("ASAN_OPTIONS"),
+               Env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
   QList<QByteArray> Args, Vars;
   for (const QString& A : Command)
     Args << QFile::encodeName(A);
@@ -144,15 +149,13 @@ TEST_P(UpdateProcess, KilledAtAnyStepItLeavesARunnableProgram) {
       for (const char* Name : {"Vantorix.bak", "Vantorix.new", "Vantorix.new.part"})
         QFile::remove(Path(Name));
       Write(Path("Vantorix"), Old, true);
-      const TExit Cut = RunProcess(QStringList{Strace, QStringLiteral("-f"), QStringLiteral("-qq"),
-                                        QStringLiteral("-o"), QStringLiteral("/dev/null"),
-                                        QStringLiteral("-e"), QStringLiteral("trace=") + Syscall,
-                                        QStringLiteral("-e"),
-                                        QStringLiteral("inject=%1:signal=KILL:when=%2")
-                                            .arg(Syscall)
-                                            .arg(N)} +
-                                Watched + QStringList{Updater},
-                            Folder.path());
+      const TExit Cut = RunProcess(
+          QStringList{Strace, QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-o"),
+                      QStringLiteral("/dev/null"), QStringLiteral("-e"),
+                      QStringLiteral("trace=") + Syscall, QStringLiteral("-e"),
+                      QStringLiteral("inject=%1:signal=KILL:when=%2").arg(Syscall).arg(N)} +
+              Watched + QStringList{Updater},
+          Folder.path());
       ASSERT_TRUE(Cut.Finished) << Call << " #" << N;
       if (!Cut.Killed) {
         EXPECT_EQ(Cut.Code, 0) << Call << ": a run not killed succeeds";
