@@ -2,13 +2,25 @@
 
 #include <QFile>
 #include <QtEndian>
+#include <limits>
 #include <optional>
 
 namespace {
 
 template <typename T> std::optional<T> Read(const QByteArray& Data, qint64 Offset) {
-  if (Offset < 0 || Offset + qint64(sizeof(T)) > Data.size()) return std::nullopt;
+  if (Offset < 0 || Offset > Data.size() - qint64(sizeof(T))) return std::nullopt;
   return qFromLittleEndian<T>(Data.constData() + Offset);
+}
+
+// Whether Size bytes from Offset lie within Total, without an overflow: the
+// offsets and sizes come from the file.
+bool Within(qint64 Offset, qint64 Size, qint64 Total) {
+  return Offset >= 0 && Size >= 0 && Offset <= Total && Size <= Total - Offset;
+}
+
+// A 64-bit offset or size of the file's headers; one no file can hold is -1.
+qint64 FileOffset(std::optional<quint64> Value) {
+  return Value && *Value <= quint64(std::numeric_limits<qint64>::max()) ? qint64(*Value) : -1;
 }
 
 // The file's bytes as a view of its mapping: a program of a hundred
@@ -40,34 +52,36 @@ std::optional<QByteArray> ElfNote(const QByteArray& D) {
     return std::nullopt;
   const bool Is64 = D[4] == 2;
   const qint64 ShOff =
-      Is64 ? qint64(Read<quint64>(D, 0x28).value_or(0)) : Read<quint32>(D, 0x20).value_or(0);
+      Is64 ? FileOffset(Read<quint64>(D, 0x28)) : Read<quint32>(D, 0x20).value_or(0);
   const quint16 ShEntSize = Read<quint16>(D, Is64 ? 0x3A : 0x2E).value_or(0);
   const quint16 ShNum = Read<quint16>(D, Is64 ? 0x3C : 0x30).value_or(0);
   const quint16 ShStrNdx = Read<quint16>(D, Is64 ? 0x3E : 0x32).value_or(0);
-  if (ShOff <= 0 || ShEntSize == 0 || ShStrNdx >= ShNum) return std::nullopt;
+  if (ShOff <= 0 || ShOff >= D.size() || ShEntSize == 0 || ShStrNdx >= ShNum) return std::nullopt;
   auto Section = [&](int Index, qint64& Offset, qint64& Size, quint32& Name) {
     const qint64 H = ShOff + qint64(Index) * ShEntSize;
     Name = Read<quint32>(D, H).value_or(0);
-    Offset = Is64 ? qint64(Read<quint64>(D, H + 0x18).value_or(0))
-                  : Read<quint32>(D, H + 0x10).value_or(0);
-    Size = Is64 ? qint64(Read<quint64>(D, H + 0x20).value_or(0))
-                : Read<quint32>(D, H + 0x14).value_or(0);
+    Offset = Is64 ? FileOffset(Read<quint64>(D, H + 0x18)) : Read<quint32>(D, H + 0x10).value_or(0);
+    Size = Is64 ? FileOffset(Read<quint64>(D, H + 0x20)) : Read<quint32>(D, H + 0x14).value_or(0);
   };
   qint64 StrOff = 0, StrSize = 0;
   quint32 Ignored = 0;
   Section(ShStrNdx, StrOff, StrSize, Ignored);
+  if (!Within(StrOff, StrSize, D.size())) return std::nullopt;
+  // The name with its terminating zero, within the names' section: a
+  // mapped file has no zero after its last byte.
+  static const QByteArray Wanted(".note.vantorix", sizeof ".note.vantorix");
   for (int I = 0; I < ShNum; ++I) {
     qint64 Offset = 0, Size = 0;
     quint32 Name = 0;
     Section(I, Offset, Size, Name);
-    if (StrOff + Name >= D.size()) continue;
-    if (qstrcmp(D.constData() + StrOff + Name, ".note.vantorix") != 0) continue;
-    if (Offset < 0 || Offset + Size > D.size() || Size < 12) return std::nullopt;
+    if (!Within(qint64(Name), Wanted.size(), StrSize)) continue;
+    if (QByteArrayView(D.constData() + StrOff + Name, Wanted.size()) != Wanted) continue;
+    if (!Within(Offset, Size, D.size()) || Size < 12) return std::nullopt;
     const quint32 NameSize = Read<quint32>(D, Offset).value_or(0);
     const quint32 DescSize = Read<quint32>(D, Offset + 4).value_or(0);
-    const qint64 Desc = Offset + 12 + ((qint64(NameSize) + 3) & ~qint64(3));
-    if (Desc + DescSize > Offset + Size) return std::nullopt;
-    return D.mid(Desc, DescSize);
+    const qint64 Desc = 12 + ((qint64(NameSize) + 3) & ~qint64(3)); // within the section
+    if (!Within(Desc, DescSize, Size)) return std::nullopt;
+    return D.mid(Offset + Desc, DescSize);
   }
   return std::nullopt;
 }
