@@ -90,11 +90,11 @@ void DomainImport(benchmark::State& State, TEngine Engine) {
     QStringList List;
     EnumDomainUsers(List, D.Server(), Reader(D));
     for (const QString& Text : std::as_const(List)) {
-      if (Text.contains(QLatin1Char('$'))) continue;
-      const qsizetype Bar = Text.indexOf(QLatin1Char('|'));
+      QString Login, Name;
+      if (!ReadDirectoryAccount(Text, Login, Name)) continue;
       Check.Parameters().ParamByName(QStringLiteral("@DM")).SetValue(QStringLiteral("CORP"));
-      Check.Parameters().ParamByName(QStringLiteral("@US")).SetValue(Text.left(Bar).toLower());
-      Check.Parameters().ParamByName(QStringLiteral("@UN")).SetValue(Text.mid(Bar + 1));
+      Check.Parameters().ParamByName(QStringLiteral("@US")).SetValue(Login);
+      Check.Parameters().ParamByName(QStringLiteral("@UN")).SetValue(Name);
       Check.ExecProc();
     }
   }

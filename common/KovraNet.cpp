@@ -4,6 +4,7 @@
 #include <QHostAddress>
 #include <QSslCertificate>
 #include <QUrl>
+#include <algorithm>
 #include <ldap.h>
 #include <memory>
 
@@ -66,13 +67,21 @@ struct TCookie {
   }
 };
 
-QString FirstValue(LDAP* L, LDAPMessage* Entry, const char* Attribute) {
+QByteArray FirstRaw(LDAP* L, LDAPMessage* Entry, const char* Attribute) {
   berval** Values = ldap_get_values_len(L, Entry, Attribute);
   if (!Values) return {};
-  const QString Text =
-      Values[0] ? QString::fromUtf8(Values[0]->bv_val, qsizetype(Values[0]->bv_len)) : QString();
+  QByteArray Value;
+  if (Values[0]) Value = QByteArray(Values[0]->bv_val, qsizetype(Values[0]->bv_len));
   ldap_value_free_len(Values);
-  return Text;
+  return Value;
+}
+
+QString FirstValue(LDAP* L, LDAPMessage* Entry, const char* Attribute) {
+  return QString::fromUtf8(FirstRaw(L, Entry, Attribute));
+}
+
+bool IsControl(QChar C) {
+  return C.category() == QChar::Other_Control;
 }
 
 // The naming context to read: Active Directory names its default one; other
@@ -231,6 +240,27 @@ QString KerberosFailure(int Code, const QString& Detail, const QString& Server) 
   return QStringLiteral("вход по билету Kerberos не выполнен: %1").arg(LdapError(Code));
 }
 
+QString DirectoryAccountText(const TDirectoryEntry& Entry) {
+  // A disabled account (krbtgt, Guest, a person who left) is nobody's card.
+  if (Entry.AccountControl.trimmed().toLongLong() & AccountDisabled) return {};
+  const QString Name = QString::fromUtf8(Entry.AccountName);
+  // The bar parts the list's texts, and a login is typed and shown on one line.
+  if (Name.isEmpty() || Name.contains(QLatin1Char('|')) ||
+      std::any_of(Name.cbegin(), Name.cend(), IsControl))
+    return {};
+  QString Full = QString::fromUtf8(Entry.DisplayName);
+  if (Full.isEmpty()) Full = QString::fromUtf8(Entry.CommonName);
+  std::replace_if(Full.begin(), Full.end(), IsControl, QLatin1Char(' '));
+  return Name + QLatin1Char('|') + Full;
+}
+
+bool ReadDirectoryAccount(const QString& Text, QString& Login, QString& FullName) {
+  const qsizetype Bar = Text.indexOf(QLatin1Char('|'));
+  Login = (Bar < 0 ? Text : Text.left(Bar)).toLower();
+  FullName = Bar < 0 ? QString() : Text.mid(Bar + 1);
+  return !Login.contains(QLatin1Char('$')); // machine and trust accounts
+}
+
 bool IsLocalServer(const QString& Server) {
   const QString S = Server.trimmed();
   QUrl Url(S.contains(QStringLiteral("://")) ? S : QStringLiteral("ldap://") + S);
@@ -286,11 +316,10 @@ QString EnumDomainUsers(QStringList& List, const QString& Server,
     if (Rc != LDAP_SUCCESS && !Found)
       return QStringLiteral("чтение учётных записей прервано: %1").arg(LdapError(Rc));
     for (LDAPMessage* E = ldap_first_entry(Raw, Found); E; E = ldap_next_entry(Raw, E)) {
-      // A disabled account (krbtgt, Guest, a person who left) is nobody's card.
-      if (FirstValue(Raw, E, "userAccountControl").toLongLong() & AccountDisabled) continue;
-      QString Full = FirstValue(Raw, E, "displayName");
-      if (Full.isEmpty()) Full = FirstValue(Raw, E, "cn");
-      List.append(FirstValue(Raw, E, "sAMAccountName") + QLatin1Char('|') + Full);
+      const QString Text = DirectoryAccountText(
+          {FirstRaw(Raw, E, "sAMAccountName"), FirstRaw(Raw, E, "displayName"),
+           FirstRaw(Raw, E, "cn"), FirstRaw(Raw, E, "userAccountControl")});
+      if (!Text.isEmpty()) List.append(Text);
     }
     int Code = LDAP_SUCCESS;
     LDAPControl** Returned = nullptr;

@@ -35,5 +35,24 @@ QString EnumDomainUsers(QStringList& List, const QString& Server,
 /// refuses Kerberos signing inside TLS.
 QString KerberosFailure(int Code, const QString& Detail, const QString& Server);
 
+/// The first value of each attribute an account's entry gives, as received
+/// (a null array for an attribute the entry lacks).
+struct TDirectoryEntry {
+  QByteArray AccountName;    // sAMAccountName
+  QByteArray DisplayName;    // displayName
+  QByteArray CommonName;     // cn
+  QByteArray AccountControl; // userAccountControl
+};
+
+/// The entry's text in EnumDomainUsers' list: the account name, "|" and the
+/// full name, control characters of the name made spaces. Empty for a
+/// disabled account and for one whose name no card can hold (empty, or with
+/// "|" or a control character).
+QString DirectoryAccountText(const TDirectoryEntry& Entry);
+
+/// Splits a text of EnumDomainUsers' list into the login (lower case) and the
+/// full name; false for a machine or trust account (its name holds "$").
+bool ReadDirectoryAccount(const QString& Text, QString& Login, QString& FullName);
+
 /// Whether Server (as EnumDomainUsers takes it) is this computer.
 bool IsLocalServer(const QString& Server);

@@ -107,10 +107,8 @@ void TUserDCScanDG::Start() {
   if (!Why.isEmpty()) mmLog->appendPlainText(QStringLiteral("Не всё получено: ") + Why + '.');
   const QString Upper = Domain.toUpper();
   for (const QString& Text : std::as_const(List)) {
-    if (Text.contains(QLatin1Char('$'))) continue; // machine and trust accounts
-    const qsizetype Bar = Text.indexOf(QLatin1Char('|'));
-    const QString Login = (Bar < 0 ? Text : Text.left(Bar)).toLower();
-    const QString Name = Bar < 0 ? QString() : Text.mid(Bar + 1);
+    QString Login, Name;
+    if (!ReadDirectoryAccount(Text, Login, Name)) continue;
     ExecWithParams(spCheck, {Upper, Login, Name, QVariant()});
     mmLog->appendPlainText(spCheck->Parameters().ParamByName(QStringLiteral("@RS")).Value().toString());
   }

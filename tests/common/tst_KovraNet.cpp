@@ -201,6 +201,43 @@ TEST(DomainController, CertificatesAndTlsOnDemand) {
   Trust(QString());
 }
 
+// What a directory's entry may hold, a hostile one's too, and what the
+// import makes of it.
+TEST(DirectoryEntry, EveryEntryGivesAnAccountACardCanHoldOrNone) {
+  const QByteArray Null;
+  struct TCase {
+    TDirectoryEntry Entry;
+    const char* Text; // "" for none
+    const char* Login;
+    const char* Name;
+    bool Person;
+  } Cases[] = {
+      {{"Ivanov", "Иванов Иван", "ivanov", "512"}, "Ivanov|Иванов Иван", "ivanov", "Иванов Иван",
+       true},
+      {{"Petrov", Null, "Петров", Null}, "Petrov|Петров", "petrov", "Петров", true},
+      {{"svc", Null, Null, Null}, "svc|", "svc", "", true},
+      {{"Guest", "Guest", Null, " 546 "}, "", "", "", false},
+      {{Null, "Никто", Null, Null}, "", "", "", false},
+      {{"a|b", "Двое", Null, Null}, "", "", "", false},
+      {{"a\nb", "Двое", Null, Null}, "", "", "", false},
+      {{"PC01$", Null, "PC01", "4096"}, "PC01$|PC01", "pc01$", "PC01", false},
+      // A full name with a dollar is still a person's; with a bar or a line
+      // break it keeps its one line.
+      {{"Sidorov", "Сидоров $ | Ко\r\nмпания", Null, "abc"}, "Sidorov|Сидоров $ | Ко  мпания",
+       "sidorov", "Сидоров $ | Ко  мпания", true},
+      {{"Bad\xff", "\xc3", Null, Null}, "Bad\uFFFD|\uFFFD", "bad\uFFFD", "\uFFFD", true},
+  };
+  for (const TCase& C : Cases) {
+    const QString Text = DirectoryAccountText(C.Entry);
+    EXPECT_EQ(Text, QString::fromUtf8(C.Text)) << C.Text;
+    if (Text.isEmpty()) continue;
+    QString Login, Name;
+    EXPECT_EQ(ReadDirectoryAccount(Text, Login, Name), C.Person) << C.Text;
+    EXPECT_EQ(Login, QString::fromUtf8(C.Login)) << C.Text;
+    EXPECT_EQ(Name, QString::fromUtf8(C.Name)) << C.Text;
+  }
+}
+
 TEST(DomainController, LocalServersAreThisComputer) {
   for (const char* Local : {"localhost", "LOCALHOST:389", "127.0.0.1", "127.1.2.3:1389",
                             "ldap://[::1]:389", "ldap://localhost/"})
