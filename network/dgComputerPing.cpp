@@ -6,6 +6,7 @@
 #include "Field.h"
 #include "KovraADO.h"
 #include "KovraDialog.h"
+#include "PostTo.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -153,9 +154,9 @@ void TComputerPingDG::Start() {
   Advance(); // the first name shows while its answer is awaited
   FWorker = std::thread([this, Client = FClient.get(), Hosts = FHosts, Run = ++FRun] {
     Client->PingAll(Hosts, [this, Run](int Index, TPingStatus Status) {
-      QMetaObject::invokeMethod(
-          this, [this, Run, Index, Status] { if (Run == FRun) Answer(Index, Status); },
-          Qt::QueuedConnection);
+      PostTo(this, [this, Run, Index, Status] {
+        if (Run == FRun) Answer(Index, Status);
+      });
     });
   });
 }

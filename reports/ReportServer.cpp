@@ -4,6 +4,7 @@
 #include "Exceptions.h"
 #include "ReportAsk.h"
 #include "ReportPage.h"
+#include "PostTo.h"
 #include "ReportParts.h"
 #include "Secrets.h"
 
@@ -113,7 +114,7 @@ TReportServer::~TReportServer() {
   FListener->close();
   // Each worker ends its logins in its own thread, then stops.
   for (TWorkerState& W : FWorkers)
-    QMetaObject::invokeMethod(
+    PostTo(
         W.Worker.get(), [Worker = W.Worker.get()] { Worker->CloseAll(); },
         Qt::BlockingQueuedConnection);
   FWorkers.clear();
@@ -285,25 +286,20 @@ void TReportServer::Pump() {
     if (const auto Kept = FKeptBy.constFind(P.Job.Client);
         Kept != FKeptBy.constEnd() && *Kept != I) {
       TReportWorker* Other = FWorkers[*Kept].Worker.get();
-      QMetaObject::invokeMethod(
-          Other, [Other, C = P.Job.Client] { Other->Forget(C); }, Qt::QueuedConnection);
+      PostTo(Other, [Other, C = P.Job.Client] { Other->Forget(C); });
       FKeptBy.remove(P.Job.Client);
     }
     FWorkers[I].Busy = true;
     TReportWorker* W = FWorkers[I].Worker.get();
     const TReportJob Job = P.Job;
     FServing[I] = std::move(P);
-    QMetaObject::invokeMethod(
-        W,
-        [this, W, Job, I] {
-          QElapsedTimer Clock;
-          Clock.start();
-          const TReportResult R = W->Work(Job);
-          const qint64 Ms = Clock.elapsed();
-          QMetaObject::invokeMethod(
-              this, [this, I, R, Ms] { Finish(I, R, Ms); }, Qt::QueuedConnection);
-        },
-        Qt::QueuedConnection);
+    PostTo(W, [this, W, Job, I] {
+      QElapsedTimer Clock;
+      Clock.start();
+      const TReportResult R = W->Work(Job);
+      const qint64 Ms = Clock.elapsed();
+      PostTo(this, [this, I, R, Ms] { Finish(I, R, Ms); });
+    });
   }
   // Requests left waiting for busy workers that keep their logins while
   // others are idle: looked at again when they may be taken over.
@@ -323,8 +319,7 @@ void TReportServer::Finish(size_t Worker, const TReportResult& R, qint64 WorkMs)
     if (FKeptBy.value(Client, Worker + 1) == Worker) FKeptBy.remove(Client);
     if (R.Kept) {
       TReportWorker* W = FWorkers[Worker].Worker.get();
-      QMetaObject::invokeMethod(
-          W, [W, Client] { W->Forget(Client); }, Qt::QueuedConnection);
+      PostTo(W, [W, Client] { W->Forget(Client); });
     }
   }
   if (R.LoginRefused)
@@ -342,8 +337,7 @@ void TReportServer::Closed(quint64 Client) {
   std::erase_if(FWaiting, [Client](const TPending& P) { return P.Job.Client == Client; });
   if (const auto Kept = FKeptBy.constFind(Client); Kept != FKeptBy.constEnd()) {
     TReportWorker* W = FWorkers[*Kept].Worker.get();
-    QMetaObject::invokeMethod(
-        W, [W, Client] { W->Forget(Client); }, Qt::QueuedConnection);
+    PostTo(W, [W, Client] { W->Forget(Client); });
     FKeptBy.erase(Kept);
   }
 }

@@ -67,12 +67,14 @@ vx_install_missing() {
       "Посмотрите сообщение apt-get выше, исправьте причину и повторите."
 }
 
-# Configures and builds; arguments go to cmake's configure step. A build
-# with nothing changed does nothing.
+# Configures and builds (every target, or those VX_TARGETS names); arguments
+# go to cmake's configure step. A build with nothing changed does nothing.
 vx_build() {
   cmake -S "$VX_ROOT" -B "$VX_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null ||
     vx_die "CMake не смог настроить сборку в $VX_BUILD." \
       "Сообщение выше называет причину; при смене пакетов помогает удалить $VX_BUILD."
-  cmake --build "$VX_BUILD" -j"$(nproc)" ||
+  local targets=()
+  [ -n "${VX_TARGETS:-}" ] && targets=(--target $VX_TARGETS)
+  cmake --build "$VX_BUILD" -j"$(nproc)" "${targets[@]}" ||
     vx_die "сборка не удалась." "Ошибка компилятора выше называет файл и строку."
 }

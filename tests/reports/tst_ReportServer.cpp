@@ -148,7 +148,7 @@ TEST_P(ReportServer, TheProgramServesWithItsSettingsFile) {
                            "/ReportServer/Pages/ReportViewer.aspx?%2fVantorix%2fworkplace"
                            "&rs:Command=Render&WP=" + QByteArray::number(Place),
                        Reader, Password);
-  EXPECT_EQ(R.Status, 200);
+  EXPECT_EQ(R.Status, 200) << Program.readAllStandardError().toStdString();
   EXPECT_TRUE(R.Page.contains(QStringLiteral("Рабочее место: Кладовщик")));
   EXPECT_TRUE(QTest::qWaitFor([&] { return LogText().contains(QStringLiteral(" 200 ")); }, 10000));
   EXPECT_TRUE(LogText().contains(Reader));
