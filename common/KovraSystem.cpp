@@ -35,7 +35,7 @@ void KillProcessesByName(const QString& Name) {
     Target.remove(QStringLiteral(" (deleted)"));
     if (QFileInfo(Target).fileName().toUpper() != Wanted) continue;
     if (Pid == qint64(getpid())) {
-      std::fflush(nullptr);
+      (void)std::fflush(nullptr); // nothing is left to tell of a failure: the process ends
       _exit(0);
     }
     ::kill(pid_t(Pid), SIGKILL);

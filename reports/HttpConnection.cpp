@@ -11,7 +11,7 @@ std::atomic<quint64> NextId{1};
 constexpr qsizetype MaxBuffered = MaxHttpHead + 4096;
 // A body of a request is read and dropped (no request of ours has one),
 // up to this size; a larger one ends the connection with 413.
-constexpr qint64 MaxBody = 64 * 1024;
+constexpr qint64 MaxBody = qint64(64) * 1024;
 
 } // namespace
 

@@ -28,7 +28,7 @@ struct THttpParse {
 };
 
 /// The longest head taken; a longer one is answered 431.
-inline constexpr qsizetype MaxHttpHead = 16 * 1024;
+inline constexpr qsizetype MaxHttpHead = qsizetype(16) * 1024;
 
 /// Parses the head at the start of Buffer (blank lines before it are
 /// skipped, as RFC 9112 allows). Refused: a head over MaxHttpHead, a bad
