@@ -6,16 +6,13 @@
 #include "KovraADO.h"
 #include "KovraDialog.h"
 #include "KovraReports.h"
-#include "KovraTabs.h"
+#include "Navigator.h"
 #include "KovraTools.h"
 #include "dgComputerPing.h"
-#include "fmLayout.h"
 
 #include <QSplitter>
 #include <QToolBar>
 #include <QVBoxLayout>
-
-TNetComputerFM* NetComputerFM = nullptr;
 
 namespace {
 
@@ -29,7 +26,6 @@ TNetComputerFM::TNetComputerFM(QWidget* Parent)
       grUser(new TDBGrid(this)), spNet(new QSplitter(Qt::Vertical, this)),
       taNode(new TDataSet(this)), taUser(new TDataSet(this)), dsNode(new TDataSource(this)),
       dsUser(new TDataSource(this)) {
-  NetComputerFM = this;
   setObjectName(QStringLiteral("NetComputerFM"));
   setWindowTitle(QStringLiteral("Сеть"));
   taNode->setObjectName(QStringLiteral("taNode"));
@@ -100,7 +96,6 @@ TNetComputerFM::TNetComputerFM(QWidget* Parent)
 }
 
 TNetComputerFM::~TNetComputerFM() {
-  if (NetComputerFM == this) NetComputerFM = nullptr;
 }
 
 void TNetComputerFM::RefreshNet(int ID) {
@@ -123,6 +118,5 @@ void TNetComputerFM::UpdateActions() {
 void TNetComputerFM::GoDevice() {
   if (!HasRecords(taNode)) return;
   const int Device = taNode->FieldByName(QStringLiteral("ID"))->AsInteger();
-  ShowMainTab(mtLayout);
-  if (LayoutMainFM) LayoutMainFM->FindNode(QStringLiteral("V"), Device);
+  Navigator().ShowPlace(QStringLiteral("V"), Device);
 }

@@ -36,6 +36,3 @@ public:
 private:
   void GoDevice();
 };
-
-/// The network computers form, made the first time its tab is shown.
-extern TNetComputerFM* NetComputerFM;

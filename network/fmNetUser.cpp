@@ -7,12 +7,11 @@
 #include "KovraADO.h"
 #include "KovraDialog.h"
 #include "KovraReports.h"
-#include "KovraTabs.h"
+#include "Navigator.h"
 #include "KovraTools.h"
 #include "dgUserDCScan.h"
 #include "dgUserEdit.h"
 #include "dgUserInstall.h"
-#include "fmLayout.h"
 
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -23,13 +22,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TNetUserFM* NetUserFM = nullptr;
-
 TNetUserFM::TNetUserFM(QWidget* Parent)
     : QWidget(Parent), tbMain(new QToolBar(this)), btReport(new QToolButton(this)),
       pmReport(new QMenu(this)), grUsers(new TDBGrid(this)), taDCUser(new TDataSet(this)),
       spIgnore(new TDataSet(this)), dsDCUser(new TDataSource(this)) {
-  NetUserFM = this;
   setObjectName(QStringLiteral("NetUserFM"));
   setWindowTitle(QStringLiteral("Сеть"));
   taDCUser->setObjectName(QStringLiteral("taDCUser"));
@@ -161,7 +157,6 @@ TNetUserFM::TNetUserFM(QWidget* Parent)
 }
 
 TNetUserFM::~TNetUserFM() {
-  if (NetUserFM == this) NetUserFM = nullptr;
 }
 
 void TNetUserFM::Perform(QAction* A, void (TNetUserFM::*Slot)()) {
@@ -240,8 +235,7 @@ void TNetUserFM::GoWorkplace() {
   const TField* Place = taDCUser->FieldByName(QStringLiteral("WorkplaceID"));
   if (Place->IsNull()) return;
   const int Workplace = Place->AsInteger();
-  ShowMainTab(mtLayout);
-  if (LayoutMainFM) LayoutMainFM->FindNode(QStringLiteral("W"), Workplace);
+  Navigator().ShowPlace(QStringLiteral("W"), Workplace);
 }
 
 void TNetUserFM::UserInstall() {

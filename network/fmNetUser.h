@@ -49,6 +49,3 @@ private:
   void UserInstall();
   int CurrentID() const;
 };
-
-/// The users form, made the first time its tab is shown.
-extern TNetUserFM* NetUserFM;

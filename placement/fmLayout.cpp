@@ -28,8 +28,6 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-TLayoutMainFM* LayoutMainFM = nullptr;
-
 namespace {
 
 /// What the form knows of each letter of its nodes.
@@ -67,7 +65,6 @@ TLayoutMainFM::TLayoutMainFM(QWidget* Parent)
       grFavorite(new TDBGrid(this)), grSet(new TDBGrid(this)),
       spSet(new QSplitter(Qt::Vertical, this)), pnStructure(new QSplitter(Qt::Horizontal)),
       pnSet(new QWidget), tbMain(new QToolBar(this)), tbSet(new QToolBar) {
-  LayoutMainFM = this;
   setObjectName(QStringLiteral("LayoutMainFM"));
   setWindowTitle(QStringLiteral("Вычислительная техника"));
 
@@ -122,7 +119,6 @@ TLayoutMainFM::TLayoutMainFM(QWidget* Parent)
 
 TLayoutMainFM::~TLayoutMainFM() {
   stMain.SaveIfNeeded();
-  if (LayoutMainFM == this) LayoutMainFM = nullptr;
 }
 
 void TLayoutMainFM::BuildActions() {

@@ -123,6 +123,3 @@ private:
   bool FShownOnce = false;
   bool FUpdateScheduled = false;
 };
-
-/// The placement form, made the first time its tab is shown (nullptr before).
-extern TLayoutMainFM* LayoutMainFM;

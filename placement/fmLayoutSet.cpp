@@ -3,7 +3,7 @@
 #include "DataSet.h"
 #include "KovraADO.h"
 #include "KovraDialog.h"
-#include "KovraTabs.h"
+#include "Navigator.h"
 #include "KovraTools.h"
 #include "dgCompleteSetEdit.h"
 #include "dgElementMove.h"
@@ -101,13 +101,13 @@ void TLayoutMainFM::UpdateSetActions() {
 void TLayoutMainFM::GoNet() {
   const QString Kind = GetKind();
   if (Kind == u"V")
-    JumpTo(tjNetDevice, GetID());
+    Navigator().ShowNetDevice(GetID());
   else if (Kind == u"W")
-    JumpTo(tjNetWorkplace, GetID());
+    Navigator().ShowNetWorkplace(GetID());
 }
 
 void TLayoutMainFM::GoUser() {
-  if (GetKind() == u"W") JumpTo(tjUserWorkplace, GetID());
+  if (GetKind() == u"W") Navigator().ShowUserWorkplace(GetID());
 }
 
 void TLayoutMainFM::GoDocument() {
@@ -115,12 +115,13 @@ void TLayoutMainFM::GoDocument() {
   const TField* Document = taSet->FieldByName(QStringLiteral("Document"));
   if (Document->IsNull()) return;
   const TField* Position = taSet->FieldByName(QStringLiteral("DocumentPosition"));
-  JumpTo(tjDocument, Document->AsInteger(), Position->IsNull() ? -1 : Position->AsInteger());
+  Navigator().ShowDocument(Document->AsInteger(),
+                            Position->IsNull() ? -1 : Position->AsInteger());
 }
 
 void TLayoutMainFM::GoModel() {
   if (HasRecords(taSet))
-    JumpTo(tjModelComponent, taSet->FieldByName(QStringLiteral("ID"))->AsInteger());
+    Navigator().ShowModelEntry(taSet->FieldByName(QStringLiteral("ID"))->AsInteger());
 }
 
 void TLayoutMainFM::AddComponent() {

@@ -2,7 +2,6 @@
 
 #include "KovraDialog.h"
 #include "KovraLog.h"
-#include "KovraTabs.h"
 #include "dmChainData.h"
 #include "dmKovraData.h"
 #include "dmLookUpData.h"
@@ -15,6 +14,7 @@
 #include "fmNetUser.h"
 #include "fmSearch.h"
 #include "fmSplash.h"
+#include "TabNavigator.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -104,23 +104,8 @@ void RegisterTabForms(TMainFM& Main) {
   Main.SetTabForm(TMainFM::tsUser,
                   {[](QWidget* Parent) { return new TNetUserFM(Parent); },
                    [](QWidget* Form) { static_cast<TNetUserFM*>(Form)->RefreshDCUser(-1); }});
-  // What the placement tab's jumps call in the forms it cannot name.
-  SetTabJump(tjNetDevice, [](int ID, int) {
-    if (NetComputerFM) NetComputerFM->RefreshNet(ID);
-  });
-  SetTabJump(tjNetWorkplace, [](int ID, int) {
-    if (NetComputerFM) NetComputerFM->RefreshWorkPlace(ID);
-  });
-  SetTabJump(tjUserWorkplace, [](int ID, int) {
-    if (NetUserFM) NetUserFM->RefreshWorkplace(ID);
-  });
-  SetTabJump(tjDocument, [](int ID, int Position) {
-    if (DocumentListFM) DocumentListFM->RefreshDoc(ID, Position);
-  });
-  SetTabJump(tjModelComponent, [](int ID, int) {
-    if (ModelListFM) ModelListFM->RefreshComponent(ID);
-  });
   Main.SetTabForm(TMainFM::tsSearch, {[](QWidget* Parent) { return new TSearchFM(Parent); }, {}});
+  Main.SetNavigator(std::make_unique<TTabNavigator>(Main));
 }
 
 int RunVantorix(QApplication& App, const TStartOptions& Options) {

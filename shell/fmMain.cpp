@@ -10,11 +10,11 @@
 #include "KovraImages.h"
 #include "KovraModule.h"
 #include "KovraRegistry.h"
-#include "KovraTabs.h"
 #include "KovraReports.h"
 #include "KovraUpdate.h"
 #include "KovraVersionInfo.h"
 #include "KovraLog.h"
+#include "Navigator.h"
 #include "VersionKey.h"
 
 #include <QApplication>
@@ -26,15 +26,7 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QTemporaryDir>
-
-#include "KovraTabs.h"
 #include <QVBoxLayout>
-
-TMainFM* MainFM = nullptr;
-
-static_assert(int(TMainFM::tsLayout) == mtLayout && int(TMainFM::tsDocument) == mtDocument &&
-                  int(TMainFM::tsSearch) == mtSearch && int(TMainFM::tsVersioan) == mtVersion,
-              "the main window's tabs and the tab jumps name the same pages");
 
 namespace {
 
@@ -58,8 +50,6 @@ const TTabInfo Tabs[TMainFM::TabCount] = {
 } // namespace
 
 TMainFM::TMainFM(QWidget* Parent) : QWidget(Parent), pcMain(new QTabWidget(this)) {
-  MainFM = this;
-  SetMainTabShower([this](TMainTab Tab) { ShowTab(TTab(Tab)); });
   setObjectName(QStringLiteral("MainFM"));
   setWindowTitle(QStringLiteral("Вычислительная техника"));
   setWindowIcon(ToolBarIcon(Img::PlacementTab));
@@ -158,10 +148,7 @@ void TMainFM::ReportStarted() {
 
 TMainFM::~TMainFM() {
   stMain.SaveIfNeeded();
-  if (MainFM == this) {
-    MainFM = nullptr;
-    SetMainTabShower({});
-  }
+  SetNavigator(std::unique_ptr<TNavigator>());
 }
 
 void TMainFM::ViewReport(const QString& Report) {
@@ -178,6 +165,12 @@ QString TMainFM::ChangeNotes() const {
 
 void TMainFM::SetTabForm(TTab Tab, const TTabForm& Form) {
   FTabForms[Tab] = Form;
+}
+
+void TMainFM::SetNavigator(std::unique_ptr<TNavigator> Value) {
+  if (FNavigator && &Navigator() == FNavigator.get()) ::SetNavigator(nullptr);
+  FNavigator = std::move(Value);
+  if (FNavigator) ::SetNavigator(FNavigator.get());
 }
 
 void TMainFM::ShowTab(TTab Tab) {

@@ -4,12 +4,14 @@
 
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QTabWidget;
 class TDataSet;
 class TDataSource;
 class TDBMemo;
+class TNavigator;
 
 /// A tab of the main window: how its form is made the first time the tab is
 /// shown, and the call that follows its creation.
@@ -46,6 +48,8 @@ public:
   QWidget* TabForm(TTab Tab) const { return FForms[Tab]; }
   /// Makes a tab the active page, which creates its form the first time.
   void ShowTab(TTab Tab);
+  /// Gives the window the answer to the tabs' jumps, asked while it lives.
+  void SetNavigator(std::unique_ptr<TNavigator> Value);
   QTabWidget* PageControl() const { return pcMain; }
 
   /// Compares the running program with the newest stored version: fetches
@@ -83,9 +87,7 @@ private:
   TTabForm FTabForms[TabCount];
   QWidget* FForms[TabCount] = {};
   QWidget* FSheets[TabCount] = {};
+  std::unique_ptr<TNavigator> FNavigator;
   bool FShownOnce = false;
   bool FUpdating = false; // the updater was started: the program is ending
 };
-
-/// The main window the program created at start (nullptr before).
-extern TMainFM* MainFM;

@@ -6,9 +6,8 @@
 #include "KovraADO.h"
 #include "KovraDialog.h"
 #include "KovraImages.h"
-#include "KovraTabs.h"
+#include "Navigator.h"
 #include "KovraTools.h"
-#include "fmLayout.h"
 
 #include <QAction>
 #include <QApplication>
@@ -130,6 +129,5 @@ void TChangeListFM::UpdateActions() {
 void TChangeListFM::GoDevice() {
   if (!HasRecords(taDevice)) return;
   const int Element = taDevice->FieldByName(QStringLiteral("Element"))->AsInteger();
-  ShowMainTab(mtLayout);
-  if (LayoutMainFM) LayoutMainFM->FindAny(QStringLiteral("M"), Element);
+  Navigator().ShowPlace(QStringLiteral("M"), Element);
 }

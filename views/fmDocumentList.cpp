@@ -7,7 +7,7 @@
 #include "KovraDialog.h"
 #include "KovraImages.h"
 #include "KovraReports.h"
-#include "KovraTabs.h"
+#include "Navigator.h"
 #include "KovraTools.h"
 #include "dgDocumentEdit.h"
 #include "dgDocumentKindList.h"
@@ -15,7 +15,6 @@
 #include "dgFirmList.h"
 #include "dgTrademarkList.h"
 #include "dmChainData.h"
-#include "fmLayout.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,15 +25,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TDocumentListFM* DocumentListFM = nullptr;
-
 TDocumentListFM::TDocumentListFM(QWidget* Parent)
     : QWidget(Parent), tbDoc(new QToolBar(this)), dtDoc(new QDateEdit(this)),
       btChain(new QToolButton(this)), pmChain(new QMenu(this)), grDoc(new TDBGrid(this)),
       grSpec(new TDBGrid(this)), spDoc(new QSplitter(Qt::Vertical, this)),
       taDoc(new TDataSet(this)), taSpec(new TDataSet(this)), dsDoc(new TDataSource(this)),
       dsSpec(new TDataSource(this)) {
-  DocumentListFM = this;
   setObjectName(QStringLiteral("DocumentListFM"));
   taDoc->setObjectName(QStringLiteral("taDoc"));
   taDoc->SetCommandType(cmdStoredProc);
@@ -171,7 +167,6 @@ TDocumentListFM::TDocumentListFM(QWidget* Parent)
 
 TDocumentListFM::~TDocumentListFM() {
   stDoc.SaveIfNeeded();
-  if (DocumentListFM == this) DocumentListFM = nullptr;
 }
 
 void TDocumentListFM::Perform(QAction* A, void (TDocumentListFM::*Slot)()) {
@@ -250,8 +245,7 @@ void TDocumentListFM::PrintDoc() {
 void TDocumentListFM::GoDevice() {
   if (!HasRecords(taSpec)) return;
   const int Device = taSpec->FieldByName(QStringLiteral("IDDevice"))->AsInteger();
-  ShowMainTab(mtLayout);
-  if (LayoutMainFM) LayoutMainFM->FindNode(QStringLiteral("V"), Device);
+  Navigator().ShowPlace(QStringLiteral("V"), Device);
 }
 
 // The picked date moves to the newest document not newer than it, as the

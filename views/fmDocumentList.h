@@ -53,6 +53,3 @@ private:
 
   TPropStorage stDoc{QStringLiteral("Document.Form")};
 };
-
-/// The documents form, made the first time its tab is shown (nullptr before).
-extern TDocumentListFM* DocumentListFM;

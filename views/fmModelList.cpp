@@ -10,7 +10,7 @@
 #include "KovraImages.h"
 #include "FormatSettings.h"
 #include "KovraString.h"
-#include "KovraTabs.h"
+#include "Navigator.h"
 #include "KovraTools.h"
 #include "dgCompleteSetEdit.h"
 #include "dgElementMove.h"
@@ -18,8 +18,6 @@
 #include "dgKindList.h"
 #include "dgModelList.h"
 #include "dmChainData.h"
-#include "fmDocumentList.h"
-#include "fmLayout.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -31,8 +29,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-TModelListFM* ModelListFM = nullptr;
 
 namespace {
 
@@ -56,7 +52,6 @@ TModelListFM::TModelListFM(QWidget* Parent)
       pmChain(new QMenu(this)), grKind(new TDBGrid(this)), grModel(new TDBGrid(this)),
       tbSet(new QToolBar(this)), grPlace(new TDBGrid(this)), taKind(new TDataSet(this)),
       dsKind(new TDataSource(this)), dsModel(new TDataSource(this)), dsSet(new TDataSource(this)) {
-  ModelListFM = this;
   setObjectName(QStringLiteral("ModelListFM"));
   taKind->setObjectName(QStringLiteral("taKind"));
   taKind->SetCommandType(cmdStoredProc);
@@ -238,7 +233,6 @@ TModelListFM::TModelListFM(QWidget* Parent)
 
 TModelListFM::~TModelListFM() {
   stModel.SaveIfNeeded();
-  if (ModelListFM == this) ModelListFM = nullptr;
 }
 
 void TModelListFM::ShowClass(const QString& Letter) {
@@ -304,16 +298,14 @@ void TModelListFM::EditElement() {
 void TModelListFM::GoDevice() {
   if (!HasRecords(taSet)) return;
   const int Device = taSet->FieldByName(QStringLiteral("Device"))->AsInteger();
-  ShowMainTab(mtLayout);
-  if (LayoutMainFM) LayoutMainFM->FindNode(QStringLiteral("V"), Device);
+  Navigator().ShowPlace(QStringLiteral("V"), Device);
 }
 
 void TModelListFM::GoDocument() {
   if (!HasRecords(taSet)) return;
   TField* Doc = taSet->FieldByName(QStringLiteral("IdDocument"));
   const int Id = Doc->IsNull() ? 0 : Doc->AsInteger();
-  ShowMainTab(mtDocument);
-  if (DocumentListFM) DocumentListFM->RefreshDoc(Id, -1);
+  Navigator().ShowDocument(Id, -1);
 }
 
 void TModelListFM::ChainModel() {

@@ -60,6 +60,3 @@ private:
   int FRemembered = -1;
   TPropStorage stModel{QStringLiteral("Model.Form")};
 };
-
-/// The models form, made the first time its tab is shown (nullptr before).
-extern TModelListFM* ModelListFM;

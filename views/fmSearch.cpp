@@ -7,11 +7,8 @@
 #include "KovraADO.h"
 #include "KovraDialog.h"
 #include "KovraImages.h"
-#include "KovraTabs.h"
+#include "Navigator.h"
 #include "KovraTools.h"
-#include "fmDocumentList.h"
-#include "fmLayout.h"
-#include "fmModelList.h"
 
 #include <QAction>
 #include <QApplication>
@@ -238,22 +235,19 @@ void TSearchFM::GoTree() {
   RememberText();
   const QString Kind = taSearch->FieldByName(QStringLiteral("Kind"))->AsString();
   const int Id = taSearch->FieldByName(QStringLiteral("ID"))->AsInteger();
-  ShowMainTab(mtLayout);
-  if (LayoutMainFM) LayoutMainFM->FindAny(Kind, Id);
+  Navigator().ShowPlace(Kind, Id);
 }
 
 void TSearchFM::GoModel() {
   if (!HasRecords(taSearch)) return;
   RememberText();
   const int Id = taSearch->FieldByName(QStringLiteral("ID"))->AsInteger();
-  ShowMainTab(mtModel);
-  if (ModelListFM) ModelListFM->RefreshComponent(Id);
+  Navigator().ShowModelEntry(Id);
 }
 
 void TSearchFM::GoDocument() {
   if (!HasRecords(taSearch)) return;
   RememberText();
   const int Id = taSearch->FieldByName(QStringLiteral("ID"))->AsInteger();
-  ShowMainTab(mtDocument);
-  if (DocumentListFM) DocumentListFM->RefreshComponent(Id);
+  Navigator().ShowComponentDocument(Id);
 }

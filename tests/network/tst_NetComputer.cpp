@@ -1,7 +1,6 @@
 // The network computers tab.
 #include "DBGrid.h"
 #include "DataSet.h"
-#include "KovraTabs.h"
 #include "PlacementFixture.h"
 #include "fmNetComputer.h"
 
@@ -50,11 +49,8 @@ TEST_P(NetTab, ComputersTheirCardsAndTheJumps) {
   F.acReport->trigger();
   ASSERT_EQ(Opened.size(), 1);
   EXPECT_TRUE(Opened[0].endsWith(QStringLiteral("computer.list"))) << Opened[0].toStdString();
-  QList<TMainTab> Shown;
-  SetMainTabShower([&](TMainTab T) { Shown.append(T); });
   F.acGoDevice->trigger();
-  SetMainTabShower({});
-  EXPECT_EQ(Shown, QList<TMainTab>{mtLayout});
+  EXPECT_EQ(Navigator->Jumps, QStringList{QStringLiteral("place V %1").arg(Devices[1])});
   EXPECT_EQ(SelectedKind(), QStringLiteral("V"));
   EXPECT_EQ(SelectedId(), Devices[1]);
 

@@ -2,7 +2,6 @@
 #include "DBControls.h"
 #include "DBGrid.h"
 #include "DataSet.h"
-#include "KovraTabs.h"
 #include "PlacementFixture.h"
 #include "dgUserEdit.h"
 #include "fmNetUser.h"
@@ -73,11 +72,8 @@ TEST_P(UsersTab, CardsTheirRemovalAndTheJumps) {
   EXPECT_EQ(F.taDCUser->FieldByName(QStringLiteral("Login"))->AsString(), QStringLiteral("aaa"));
 
   F.taDCUser->Locate(QStringLiteral("ID"), Cards[2]);
-  QList<TMainTab> Shown;
-  SetMainTabShower([&](TMainTab T) { Shown.append(T); });
   F.acGoWorkplace->trigger();
-  SetMainTabShower({});
-  EXPECT_EQ(Shown, QList<TMainTab>{mtLayout});
+  EXPECT_EQ(Navigator->Jumps, QStringList{QStringLiteral("place W %1").arg(Buh)});
   EXPECT_EQ(SelectedKind(), QStringLiteral("W"));
   EXPECT_EQ(SelectedId(), Buh);
 }

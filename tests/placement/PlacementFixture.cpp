@@ -24,9 +24,14 @@ void TPlacementTest::SetUp() {
     return Answer;
   });
   SetAddressOpener([this](const QString& Address) { Opened.append(Address); });
+  Navigator = std::make_unique<TTestNavigator>(
+      [this](const QString& Kind, int ID) { Form()->FindAny(Kind, ID); });
+  SetNavigator(Navigator.get());
 }
 
 void TPlacementTest::TearDown() {
+  SetNavigator(nullptr);
+  Navigator.reset();
   Layout.reset();
   DialogRegistry::DestroyAll();
   SetMessageHandler(FOldHandler);
@@ -35,6 +40,35 @@ void TPlacementTest::TearDown() {
   Chain.reset();
   Module.reset();
   TRegisterTest::TearDown();
+}
+
+void TTestNavigator::ShowPlace(const QString& Kind, int ID) {
+  Jumps.append(QStringLiteral("place %1 %2").arg(Kind).arg(ID));
+  FPlace(Kind, ID);
+}
+
+void TTestNavigator::ShowDocument(int ID, int Position) {
+  Jumps.append(QStringLiteral("document %1 %2").arg(ID).arg(Position));
+}
+
+void TTestNavigator::ShowComponentDocument(int Component) {
+  Jumps.append(QStringLiteral("component document %1").arg(Component));
+}
+
+void TTestNavigator::ShowModelEntry(int Component) {
+  Jumps.append(QStringLiteral("model entry %1").arg(Component));
+}
+
+void TTestNavigator::ShowNetDevice(int Device) {
+  Jumps.append(QStringLiteral("net device %1").arg(Device));
+}
+
+void TTestNavigator::ShowNetWorkplace(int Workplace) {
+  Jumps.append(QStringLiteral("net workplace %1").arg(Workplace));
+}
+
+void TTestNavigator::ShowUserWorkplace(int Workplace) {
+  Jumps.append(QStringLiteral("user workplace %1").arg(Workplace));
 }
 
 TLayoutMainFM* TPlacementTest::Form() {

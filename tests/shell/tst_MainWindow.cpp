@@ -275,7 +275,17 @@ TEST_F(MainWindow, EveryTabHasItsForm) {
   EXPECT_TRUE(Messages.isEmpty()) << Messages.value(0).Text.toStdString();
 }
 
-// The placement tab's jumps reach the other tabs' forms, made on the way.
+namespace {
+
+// The form of a tab of the window, once the tab was shown.
+template <class TForm> TForm* FormOf(TMainFM& Main, TMainFM::TTab Tab) {
+  return qobject_cast<TForm*>(Main.TabForm(Tab));
+}
+
+} // namespace
+
+// The placement tab's jumps reach the other tabs' forms, made on the way,
+// and the other tabs' jumps come back to the placement tab.
 TEST_F(MainWindow, ThePlacementTabsJumpsReachTheirTabs) {
   TConnection& Db = *Database->Connection();
   DemoData::Fill(Db);
@@ -299,7 +309,7 @@ TEST_F(MainWindow, ThePlacementTabsJumpsReachTheirTabs) {
   TdmLookUp LookUp;
   RegisterTabForms(*Main);
   Main->show();
-  TLayoutMainFM* L = LayoutMainFM;
+  auto* L = FormOf<TLayoutMainFM>(*Main, TMainFM::tsLayout);
   ASSERT_NE(L, nullptr);
 
   L->FindNode(QStringLiteral("D"), Department);
@@ -311,19 +321,27 @@ TEST_F(MainWindow, ThePlacementTabsJumpsReachTheirTabs) {
   EXPECT_FALSE(L->acGoUser->isEnabled());
   L->acGoNet->trigger();
   EXPECT_EQ(Main->PageControl()->currentIndex(), int(TMainFM::tsNet));
-  ASSERT_NE(NetComputerFM, nullptr);
-  EXPECT_EQ(NetComputerFM->taNode->FieldByName(QStringLiteral("ID"))->AsInteger(), Computer);
+  auto* Net = FormOf<TNetComputerFM>(*Main, TMainFM::tsNet);
+  ASSERT_NE(Net, nullptr);
+  EXPECT_EQ(Net->taNode->FieldByName(QStringLiteral("ID"))->AsInteger(), Computer);
 
   Main->ShowTab(TMainFM::tsLayout);
   L->FindNode(QStringLiteral("W"), Place);
   QCoreApplication::processEvents(); // the rules follow when the program is idle
   L->acGoUser->trigger();
   EXPECT_EQ(Main->PageControl()->currentIndex(), int(TMainFM::tsUser));
-  ASSERT_NE(NetUserFM, nullptr);
-  EXPECT_EQ(NetUserFM->taDCUser->FieldByName(QStringLiteral("WorkplaceID"))->AsInteger(), Place);
+  auto* Users = FormOf<TNetUserFM>(*Main, TMainFM::tsUser);
+  ASSERT_NE(Users, nullptr);
+  EXPECT_EQ(Users->taDCUser->FieldByName(QStringLiteral("WorkplaceID"))->AsInteger(), Place);
   Main->ShowTab(TMainFM::tsLayout);
   L->acGoNet->trigger();
-  EXPECT_EQ(NetComputerFM->taNode->FieldByName(QStringLiteral("IDWorkplaсe"))->AsInteger(), Place);
+  EXPECT_EQ(Net->taNode->FieldByName(QStringLiteral("IDWorkplaсe"))->AsInteger(), Place);
+  // And back: the network tab's "Устройство" at the computer's node.
+  Net->taNode->Locate(QStringLiteral("ID"), Computer);
+  Net->acGoDevice->trigger();
+  EXPECT_EQ(Main->PageControl()->currentIndex(), int(TMainFM::tsLayout));
+  EXPECT_EQ(L->GetKind(), QStringLiteral("V"));
+  EXPECT_EQ(L->GetID(), Computer);
 
   Main->ShowTab(TMainFM::tsLayout);
   L->FindAny(QStringLiteral("H"), Entry);
@@ -334,13 +352,19 @@ TEST_F(MainWindow, ThePlacementTabsJumpsReachTheirTabs) {
   ASSERT_TRUE(L->acGoDocument->isEnabled());
   L->acGoDocument->trigger();
   EXPECT_EQ(Main->PageControl()->currentIndex(), int(TMainFM::tsDocument));
-  ASSERT_NE(DocumentListFM, nullptr);
-  EXPECT_EQ(DocumentListFM->taDoc->FieldByName(QStringLiteral("ID"))->AsInteger(), Document);
+  auto* Documents = FormOf<TDocumentListFM>(*Main, TMainFM::tsDocument);
+  ASSERT_NE(Documents, nullptr);
+  EXPECT_EQ(Documents->taDoc->FieldByName(QStringLiteral("ID"))->AsInteger(), Document);
   Main->ShowTab(TMainFM::tsLayout);
   L->acGoModel->trigger();
   EXPECT_EQ(Main->PageControl()->currentIndex(), int(TMainFM::tsModel));
-  ASSERT_NE(ModelListFM, nullptr);
-  EXPECT_EQ(ModelListFM->taSet->FieldByName(QStringLiteral("IdComponent"))->AsInteger(), Entry);
+  auto* Models = FormOf<TModelListFM>(*Main, TMainFM::tsModel);
+  ASSERT_NE(Models, nullptr);
+  EXPECT_EQ(Models->taSet->FieldByName(QStringLiteral("IdComponent"))->AsInteger(), Entry);
+  // And back: the models tab's "Документ" at the entry's document.
+  Models->acGoDocunent->trigger();
+  EXPECT_EQ(Main->PageControl()->currentIndex(), int(TMainFM::tsDocument));
+  EXPECT_EQ(Documents->taDoc->FieldByName(QStringLiteral("ID"))->AsInteger(), Document);
 
   // An entry without a document: no jump to one, the model's stays.
   Main->ShowTab(TMainFM::tsLayout);
@@ -415,7 +439,7 @@ TEST_F(MainWindow, NoEnglishOrInternalTextWhereAUserLooks) {
     Found << LatinWords(ChromeTexts(Main.get()));
   }
   // The dialogs the toolbars open, each looked at and closed.
-  TLayoutMainFM* L = LayoutMainFM;
+  auto* L = FormOf<TLayoutMainFM>(*Main, TMainFM::tsLayout);
   ASSERT_NE(L, nullptr);
   auto Look = [&](QAction* A) {
     TNextModal Helper([&](QWidget* W) {
@@ -439,9 +463,9 @@ TEST_F(MainWindow, NoEnglishOrInternalTextWhereAUserLooks) {
   }
 
   Main->ShowTab(TMainFM::tsNet);
-  Look(NetComputerFM->acPing);
+  Look(FormOf<TNetComputerFM>(*Main, TMainFM::tsNet)->acPing);
   Main->ShowTab(TMainFM::tsUser);
   QCoreApplication::processEvents();
-  Look(NetUserFM->acUserEdit);
+  Look(FormOf<TNetUserFM>(*Main, TMainFM::tsUser)->acUserEdit);
   EXPECT_TRUE(Found.isEmpty()) << Found.join(QLatin1Char('\n')).toStdString();
 }

@@ -2,7 +2,6 @@
 #include "DBGrid.h"
 #include "DataSet.h"
 #include "DemoData.h"
-#include "KovraTabs.h"
 #include "PlacementFixture.h"
 #include "fmChangeList.h"
 
@@ -31,7 +30,7 @@ TEST_P(ConsumablesTab, PlacesFollowTheConsumableAndRefreshSurvivesAVanishedOne) 
   const int Toner = Kind(QStringLiteral("Картридж"), "M");
   const int V = Device(Workplace(Department(QStringLiteral("ОИТ")), QStringLiteral("Склад")),
                        Printer, QStringLiteral("P1"));
-  Component(V, Toner, QStringLiteral("CF259A"));
+  const int First = Component(V, Toner, QStringLiteral("CF259A"));
   const int Second = Component(V, Toner, QStringLiteral("TK-1170"));
   Db->Execute(QStringLiteral(R"(UPDATE "CompleteSet" SET "CmplDateSet" = ?)"),
               {QDate::currentDate().addDays(-400).startOfDay()});
@@ -53,11 +52,8 @@ TEST_P(ConsumablesTab, PlacesFollowTheConsumableAndRefreshSurvivesAVanishedOne) 
   EXPECT_EQ(F.taModel->RecordCount(), 1);
   EXPECT_EQ(F.taModel->RecNo(), 1) << "the vanished one leaves the first current";
 
-  QList<TMainTab> Shown;
-  SetMainTabShower([&](TMainTab T) { Shown.append(T); });
   F.acGoDevice->trigger();
-  SetMainTabShower({});
-  EXPECT_EQ(Shown, QList<TMainTab>{mtLayout});
+  EXPECT_EQ(Navigator->Jumps, QStringList{QStringLiteral("place M %1").arg(First)});
   EXPECT_EQ(SelectedKind(), QStringLiteral("V"));
   EXPECT_EQ(SelectedId(), V);
 }

@@ -1,7 +1,6 @@
 // The documents tab, driven as the user drives it.
 #include "DBGrid.h"
 #include "DataSet.h"
-#include "KovraTabs.h"
 #include "PlacementFixture.h"
 #include "fmDocumentList.h"
 
@@ -113,13 +112,10 @@ TEST_P(DocumentsTab, DeviceBringsThePlacementTabToThePositionsDevice) {
       WHERE "IdComponent" = ?)"),
               {Older, Part});
   Form(); // the placement tab exists
-  QList<TMainTab> Shown;
-  SetMainTabShower([&](TMainTab T) { Shown.append(T); });
   TDocumentListFM* F = Show();
   ASSERT_TRUE(F->acGoDevice->isEnabled());
   F->acGoDevice->trigger();
-  SetMainTabShower({});
-  EXPECT_EQ(Shown, QList<TMainTab>{mtLayout});
+  EXPECT_EQ(Navigator->Jumps, QStringList{QStringLiteral("place V %1").arg(V)});
   EXPECT_EQ(SelectedKind(), QStringLiteral("V"));
   EXPECT_EQ(SelectedId(), V);
 }

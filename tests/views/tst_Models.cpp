@@ -3,9 +3,7 @@
 #include "DataSet.h"
 #include "FormatSettings.h"
 #include "KovraString.h"
-#include "KovraTabs.h"
 #include "PlacementFixture.h"
-#include "fmDocumentList.h"
 #include "fmModelList.h"
 
 #include <QAction>
@@ -72,14 +70,10 @@ TEST_P(ModelsTab, AnEntryIsFoundInItsClassAndItsDocumentAndDeviceAreReached) {
   EXPECT_EQ(F.taSet->FieldByName(QStringLiteral("HEXCode"))->AsString(), HexCode(Part));
   EXPECT_TRUE(F.acElementEdit->isEnabled());
 
-  QList<TMainTab> Shown;
-  SetMainTabShower([&](TMainTab T) { Shown.append(T); });
   F.asGoDevice->trigger();
-  TDocumentListFM Documents; // the documents tab, shown
-  Documents.RefreshDoc(-1, -1);
   F.acGoDocunent->trigger(); // an entry without document: none found there
-  SetMainTabShower({});
-  EXPECT_EQ(Shown, (QList<TMainTab>{mtLayout, mtDocument}));
+  EXPECT_EQ(Navigator->Jumps, (QStringList{QStringLiteral("place V %1").arg(V),
+                                           QStringLiteral("document 0 -1")}));
   EXPECT_EQ(SelectedId(), V);
 }
 

@@ -1,7 +1,6 @@
 // The search tab.
 #include "DBGrid.h"
 #include "DataSet.h"
-#include "KovraTabs.h"
 #include "PlacementFixture.h"
 #include "fmSearch.h"
 
@@ -65,12 +64,9 @@ TEST_P(SearchTab, FindsJumpsAndRemembersTheLatestTexts) {
   EXPECT_FALSE(F.acGoDocument->isEnabled());
   EXPECT_TRUE(F.lbMore->isHidden());
 
-  QList<TMainTab> Shown;
-  SetMainTabShower([&](TMainTab T) { Shown.append(T); });
   F.taSearch->Next();
   F.acGoTree->trigger();
-  SetMainTabShower({});
-  EXPECT_EQ(Shown, QList<TMainTab>{mtLayout});
+  EXPECT_EQ(Navigator->Jumps, QStringList{QStringLiteral("place V %1").arg(V)});
   EXPECT_EQ(SelectedKind(), QStringLiteral("V"));
   EXPECT_EQ(SelectedId(), V);
   EXPECT_EQ(F.History(), QStringList{QStringLiteral("ЁЛ")});
