@@ -8,26 +8,15 @@
 
 namespace {
 
-// The shared command of ExecSQL and the shared data set of SelectValue live
-// to the end of the program. They follow the connection of each call: a
-// program has one, and a test may hold several.
+// The command DeleteByKey runs lives to the end of the program and follows
+// the connection of each call: a program has one, and a test may hold several.
 TCommand& SharedCommand(TConnection* Connection) {
   static TCommand* Command = new TCommand();
   if (Command->Connection() != Connection) Command->SetConnection(Connection);
   return *Command;
 }
 
-TDataSet& SharedDataSet(TConnection* Connection) {
-  static TDataSet* DataSet = new TDataSet();
-  if (DataSet->Connection() != Connection) DataSet->SetConnection(Connection);
-  return *DataSet;
-}
-
 } // namespace
-
-QVariant IfThenVar(bool Condition, const QVariant& IfTrue, const QVariant& IfFalse) {
-  return Condition ? IfTrue : IfFalse;
-}
 
 bool IsEmptyValue(const QVariant& Value) {
   const int Type = VarType(Value);
@@ -61,39 +50,6 @@ bool IsEmptyValue(const QVariant& Value) {
   }
 }
 
-bool ExecCommandText(TCommand* Command, const QString& Text) {
-  Command->SetCommandText(Text);
-  Command->Execute();
-  return true;
-}
-
-bool ExecSQL(TConnection* Connection, const QString& Text) {
-  return ExecCommandText(&SharedCommand(Connection), Text);
-}
-
-QVariant SelectValue(TDataSet* DataSet, const QString& Text) {
-  DataSet->Close();
-  DataSet->SetCommandText(Text);
-  DataSet->Open();
-  QVariant Result;
-  if (DataSet->IsEmpty()) {
-    Result = VarNull();
-  } else if (DataSet->FieldCount() == 1) {
-    Result = DataSet->Fields(0)->Value();
-  } else {
-    QVariantList Values;
-    for (int I = 0; I < DataSet->FieldCount(); ++I)
-      Values.append(DataSet->Fields(I)->Value());
-    Result = VarArrayOf(Values);
-  }
-  DataSet->Close();
-  return Result;
-}
-
-QVariant SelectValue(TConnection* Connection, const QString& Text) {
-  return SelectValue(&SharedDataSet(Connection), Text);
-}
-
 void DeleteByKey(const QString& Table, TField* KeyField, const QString& KeyColumn) {
   TConnection* Connection = KeyField->DataSet()->Connection();
   const TBackEnd& D = Connection->BackEnd();
@@ -108,7 +64,7 @@ void DeleteByKey(const QString& Table, TField* KeyField, const QString& KeyColum
 namespace {
 
 void BindParams(TDataSet* DataSet, const TArgs& Args) {
-  const int First = IfThenVar(DataSet->CommandType() == cmdStoredProc, 1, 0).toInt();
+  const int First = DataSet->CommandType() == cmdStoredProc ? 1 : 0;
   TParameters& Params = DataSet->Parameters();
   for (int I = First; I < Params.Count(); ++I) {
     const int A = I - First;

@@ -5,25 +5,13 @@
 #include <QString>
 #include <QVariant>
 
-class TCommand;
-class TConnection;
 class TDataSet;
 class TField;
 
 // Small routines over data sets, commands and fields, shared by the three programs.
 
-/// The first value when the condition holds, else the second.
-QVariant IfThenVar(bool Condition, const QVariant& IfTrue, const QVariant& IfFalse);
 /// Emptiness by the value's type; throws EVariantError for a type it does not know.
 bool IsEmptyValue(const QVariant& Value);
-/// Runs the text on the command, ignoring rows; true.
-bool ExecCommandText(TCommand* Command, const QString& Text);
-/// Runs the text on the connection; true.
-bool ExecSQL(TConnection* Connection, const QString& Text);
-/// The first row of a query: Null without rows, the value of a single
-/// column, or an array of the columns' values.
-QVariant SelectValue(TDataSet* DataSet, const QString& Text);
-QVariant SelectValue(TConnection* Connection, const QString& Text);
 /// Deletes from the table the rows whose key column equals the field's
 /// current value; "*" names the column like the field.
 void DeleteByKey(const QString& Table, TField* KeyField, const QString& KeyColumn);

@@ -19,7 +19,3 @@ TKovraModule::~TKovraModule() {
 TKovraModule* TKovraModule::Instance() {
   return GInstance;
 }
-
-TConnection* GeneralConnection() {
-  return GInstance ? GInstance->cnGeneral() : nullptr;
-}

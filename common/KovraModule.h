@@ -24,6 +24,3 @@ protected:
   TConnection* FConnection;
   TInstallSettings FSettings;
 };
-
-/// The connection of the module in use.
-TConnection* GeneralConnection();

@@ -350,10 +350,9 @@ const char* const DeviceName =
         COALESCE(' № ' || v."DevcNumber", '') || COALESCE(' (' || v."Domain" || ')', ''))";
 
 // Devices are found by their text alone, their places read with the
-// entries': planning the join of four tables in placement order took about
-// 0.5 ms of every search, four times as long as the devices' table with
-// their kinds. More than a few thousand devices are read by DeviceHits
-// instead.
+// entries': planning the join of four tables in placement order costs every
+// search several times what the devices' table with their kinds does. More
+// than a few thousand devices are read by DeviceHits instead.
 const int FewDevices = 5000;
 
 TBoundSql DeviceProbe(const TBoundSql& In) {

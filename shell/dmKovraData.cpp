@@ -11,8 +11,6 @@
 #include "ServerProcs.h"
 
 
-TdmKovra* dmKovra = nullptr;
-
 namespace {
 
 // The key of the cards' passwords: the file the settings name; without one,
@@ -44,7 +42,6 @@ void LoadSecretKey(TConnection& Db, const TInstallSettings& Settings) {
 TdmKovra::TdmKovra(const TInstallSettings& Settings, bool FillDemo, QObject* AOwner)
     : QObject(AOwner), TKovraModule(nullptr, Settings),
       FOwnConnection(std::make_unique<TConnection>(this)) {
-  dmKovra = this;
   FConnection = FOwnConnection.get();
   TConnection::SetDefault(FConnection);
   FConnection->setObjectName(QStringLiteral("cnGeneral"));
@@ -75,9 +72,7 @@ TdmKovra::TdmKovra(const TInstallSettings& Settings, bool FillDemo, QObject* AOw
   }
 }
 
-TdmKovra::~TdmKovra() {
-  if (dmKovra == this) dmKovra = nullptr;
-}
+TdmKovra::~TdmKovra() = default;
 
 bool TdmKovra::Connected() const {
   return FConnection && FConnection->Connected();

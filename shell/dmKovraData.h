@@ -27,6 +27,3 @@ private:
 
   std::unique_ptr<TConnection> FOwnConnection;
 };
-
-/// The module the program created at start (nullptr before).
-extern TdmKovra* dmKovra;

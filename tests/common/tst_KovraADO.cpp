@@ -4,6 +4,8 @@
 #include "KovraADO.h"
 #include "ProcCatalogue.h"
 
+#include <QSqlQuery>
+
 namespace {
 
 void RegisterHelperProcedures() {
@@ -95,28 +97,12 @@ TEST_P(KovraADO, OpenWithParamsRefusesA64BitInteger) {
   EXPECT_THROW(OpenWithParams(P.get(), {QChar(u'H')}), EConvertError);
 }
 
-TEST_P(KovraADO, SelectValueGivesNullOneValueOrAnArray) {
-  EXPECT_TRUE(
-      VarIsNull(SelectValue(Db, QStringLiteral(R"(SELECT "Name" FROM "Item" WHERE "ID" < 0)"))));
-  const QVariant One =
-      SelectValue(Db, QStringLiteral(R"(SELECT "Name" FROM "Item" WHERE "ID" = 2)"));
-  EXPECT_EQ(One, QVariant(QStringLiteral("мышь")));
-  const QVariant Count = SelectValue(Db, QStringLiteral(R"(SELECT COUNT(*) FROM "Item")"));
+TEST_P(KovraADO, ACountIsNotEmptyAndOf32BitsOnBothEngines) {
+  auto Q = MakeQuery(Db, QStringLiteral(R"(SELECT COUNT(*) FROM "Item")"));
+  Q->Open();
+  const QVariant Count = Q->Fields(0)->Value();
   EXPECT_EQ(VarType(Count), varInteger) << "counts are 32-bit on both engines";
   EXPECT_FALSE(IsEmptyValue(Count));
-  const QVariant Three =
-      SelectValue(Db, QStringLiteral(R"(SELECT "ID", "Name", "Qty" FROM "Item" WHERE "ID" = 1)"));
-  ASSERT_EQ(VarType(Three), varArray | varVariant);
-  const QVariantList L = Three.toList();
-  ASSERT_EQ(L.size(), 3);
-  EXPECT_EQ(L[0].toInt(), 1);
-  EXPECT_EQ(L[1].toString(), QStringLiteral("Монитор"));
-  EXPECT_EQ(L[2].toInt(), 2);
-  auto Own = MakeQuery(Db, QString());
-  EXPECT_EQ(
-      SelectValue(Own.get(), QStringLiteral(R"(SELECT "Qty" FROM "Item" WHERE "ID" = 3)")).toInt(),
-      1);
-  EXPECT_FALSE(Own->Active());
 }
 
 TEST(KovraADOValues, IsEmptyValueByType) {
@@ -152,8 +138,6 @@ TEST(KovraADOValues, IsEmptyValueByType) {
   }
   EXPECT_THROW(IsEmptyValue(QVariant(uint(0))), EVariantError);
   EXPECT_THROW(IsEmptyValue(VarArrayOf({1})), EVariantError);
-  EXPECT_EQ(IfThenVar(true, 1, 2).toInt(), 1);
-  EXPECT_EQ(IfThenVar(false, 1, 2).toInt(), 2);
 }
 
 TEST_P(KovraADO, SetFieldValueAssignsOnlyAChange) {
@@ -182,19 +166,19 @@ TEST_P(KovraADO, SetFieldValueAssignsOnlyAChange) {
   EXPECT_FALSE(HasRecords(Q.get()));
 }
 
-TEST_P(KovraADO, DeleteByKeyAndExecSQL) {
+TEST_P(KovraADO, DeleteByKeyByTheFieldsColumnOrANamedOne) {
+  auto Number = [&](const char* Sql) {
+    QSqlQuery R = Db->Execute(QString::fromUtf8(Sql));
+    return R.next() ? R.value(0) : QVariant();
+  };
   auto Q =
       MakeQuery(Db, QStringLiteral(R"(SELECT "ID", "Qty" AS "Count" FROM "Item" WHERE "ID" = 3)"));
   Q->Open();
   // "*": the column named like the field, so ID = 3.
   DeleteByKey(QStringLiteral("Item"), Q->FieldByName("ID"), QStringLiteral("*"));
-  EXPECT_TRUE(
-      VarIsNull(SelectValue(Db, QStringLiteral(R"(SELECT "ID" FROM "Item" WHERE "ID" = 3)"))));
+  EXPECT_FALSE(Number(R"(SELECT "ID" FROM "Item" WHERE "ID" = 3)").isValid());
   // A named column: rows whose Count equals the field's value (1, the Qty of item 3).
   Db->Execute(QStringLiteral(R"(UPDATE "Item" SET "Count" = 1 WHERE "ID" = 4)"));
   DeleteByKey(QStringLiteral("Item"), Q->FieldByName("Count"), QStringLiteral("Count"));
-  EXPECT_EQ(SelectValue(Db, QStringLiteral(R"(SELECT COUNT(*) FROM "Item")")).toInt(), 2);
-  EXPECT_TRUE(ExecSQL(Db, QStringLiteral(R"(UPDATE "Item" SET "Qty" = 0)")));
-  EXPECT_EQ(SelectValue(Db, QStringLiteral(R"(SELECT SUM("Qty") FROM "Item")")).toInt(), 0);
-  EXPECT_THROW(ExecSQL(Db, QStringLiteral(R"(UPDATE "Nothing" SET x = 1)")), EDatabaseError);
+  EXPECT_EQ(Number(R"(SELECT COUNT(*) FROM "Item")").toInt(), 2);
 }

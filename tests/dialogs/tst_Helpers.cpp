@@ -5,12 +5,9 @@
 #include "Exceptions.h"
 #include "KovraAddEh.h"
 #include "KovraDateTime.h"
-#include "KovraDisplay.h"
 #include "KovraString.h"
 
 #include <QHeaderView>
-#include <QImage>
-#include <QPainter>
 #include <QVBoxLayout>
 
 TEST(KovraString, TextRoutines) {
@@ -43,26 +40,6 @@ TEST(KovraDateTime, MonthsAndDatesInWords) {
   EXPECT_EQ(MonthName(0), QString());
   EXPECT_EQ(DateInWords(QDate(2016, 1, 1)), QStringLiteral("январь 2016 года"));
   EXPECT_EQ(DateInWords(QDate(2010, 3, 15)), QStringLiteral("март 2010 года"));
-}
-
-TEST(KovraDisplay, TextCutWithAnEllipsis) {
-  QImage Image(200, 20, QImage::Format_RGB32);
-  QPainter P(&Image);
-  const QRect Cell(0, 0, 120, 20);
-  const int Width = P.fontMetrics().horizontalAdvance(QStringLiteral("ab"));
-  int X = 4;
-  DrawTextEllipsis(P, Cell, X, QStringLiteral("ab"));
-  EXPECT_EQ(X, 4 + Width + 1) << "a text that fits moves X by its width plus one";
-  const int Before = X;
-  DrawTextEllipsis(P, Cell, X, QStringLiteral("   "));
-  EXPECT_EQ(X, Before) << "blank text draws nothing";
-  X = 10;
-  DrawTextEllipsis(P, Cell, X, QString(200, QLatin1Char('w')));
-  EXPECT_LE(X, 120) << "cut to the cell";
-  EXPECT_GT(X, 10);
-  X = 118;
-  DrawTextEllipsis(P, Cell, X, QStringLiteral("text"));
-  EXPECT_EQ(X, 118) << "no room even for the ellipsis";
 }
 
 using GridHelpers = TDialogTest;

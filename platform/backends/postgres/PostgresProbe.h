@@ -24,9 +24,8 @@ struct TSampleValue {
 /// The three-character windows of the texts that occur in at least `Least`
 /// of the rows the sample stands for: a twentieth. The list of such a
 /// trigram costs the index more to read than the rows it would spare the
-/// table from rechecking: on a million entries, leaving out "в04" of
-/// "нв0424" (a tenth of the inventory numbers hold it) cut the index's
-/// reading from 1.2 to 0.4 ms and the whole query from 2.0 to 1.7 ms.
+/// table from rechecking (the search benchmarks on a million entries show
+/// it, e.g. for "в04", which a tenth of the inventory numbers hold).
 QSet<QString> CommonGrams(const QList<TSampleValue>& Sample, double Least = 0.05);
 
 /// The longest part of the folded fragment, at least three characters, that
