@@ -7,6 +7,7 @@
 #include "KovraUpdate.h"
 #include "KovraVersionInfo.h"
 #include "Schema.h"
+#include "RegisterTest.h"
 #include "ServerProcs.h"
 #include "StartUp.h"
 #include "TestDatabase.h"
@@ -45,8 +46,7 @@ class MainWindow : public ::testing::Test {
 protected:
   void SetUp() override {
     QCoreApplication::setApplicationName(QStringLiteral("Vantorix"));
-    Database = std::make_unique<TTestDatabase>(engSQLite);
-    Schema::Migrate(*Database->Connection());
+    Database = std::make_unique<TTestDatabase>(engSQLite, &RegisterTemplate());
     RegisterServerProcedures();
     PrivateKey = GeneratePrivateKey();
     Settings.UpdatePublicKey = PublicKeyOf(PrivateKey);

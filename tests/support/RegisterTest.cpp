@@ -8,8 +8,17 @@
 void TRegisterTest::SetUp() {
   TEngineTest::SetUp();
   if (IsSkipped() || HasFatalFailure()) return;
-  Schema::Migrate(*Db);
   RegisterServerProcedures();
+}
+
+const TScratchTemplate& RegisterTemplate() {
+  static const TScratchTemplate Register{QStringLiteral("register"),
+                                         [](TConnection& C) { Schema::Migrate(C); }};
+  return Register;
+}
+
+const TScratchTemplate* TRegisterTest::Template() const {
+  return &RegisterTemplate();
 }
 
 QVariant TRegisterTest::Value(const QString& Sql, const QVariantList& Binds) {

@@ -3,11 +3,17 @@
 #include "RegisterBuilder.h"
 #include "TestDatabase.h"
 
+/// The register of the current schema, migrated once per test program and
+/// engine and copied for each database made from it.
+const TScratchTemplate& RegisterTemplate();
+
 /// A fresh register of the current schema on an engine, with the database's
 /// procedures registered and small builders for its rows.
 class TRegisterTest : public TEngineTest {
 protected:
   void SetUp() override;
+  /// The migrated register, made once per test program and engine.
+  const TScratchTemplate* Template() const override;
 
   /// The first value of a query; invalid without rows.
   QVariant Value(const QString& Sql, const QVariantList& Binds = {});

@@ -3,12 +3,23 @@
 #include "Connection.h"
 
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
-/// A fresh, empty database for one test or benchmark: a SQLite file in a
-/// temporary folder, or a new database on the throwaway PostgreSQL server
-/// that the test command started (VX_PGHOST, VX_PGPORT), dropped afterwards.
-/// Nothing it does on the way out throws.
+/// What a database starts with when empty will not do: Fill is run once per
+/// program and engine into a template that each database is then copied
+/// from (a file copy on SQLite, CREATE DATABASE … TEMPLATE on PostgreSQL).
+/// Name tells templates apart; the test program's file stamp is added, so a
+/// rebuilt program makes its template anew.
+struct TScratchTemplate {
+  QString Name;
+  std::function<void(TConnection&)> Fill;
+};
+
+/// A fresh database for one test or benchmark, empty or copied from a
+/// template: a SQLite file in a temporary folder, or a new database on the
+/// throwaway PostgreSQL server that the test command started (VX_PGHOST,
+/// VX_PGPORT), dropped afterwards. Nothing it does on the way out throws.
 class TScratchDatabase {
 public:
   /// Whether the PostgreSQL server of the tests is configured.
@@ -18,7 +29,7 @@ public:
   /// A connection to a database of that server, not yet open.
   static std::unique_ptr<TConnection> PostgresConnection(const QString& Database);
 
-  explicit TScratchDatabase(TEngine Engine);
+  explicit TScratchDatabase(TEngine Engine, const TScratchTemplate* Template = nullptr);
   ~TScratchDatabase();
   TScratchDatabase(const TScratchDatabase&) = delete;
   TScratchDatabase& operator=(const TScratchDatabase&) = delete;

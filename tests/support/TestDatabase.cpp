@@ -12,7 +12,7 @@ void TEngineTest::SetUp() {
       FAIL() << "CI=true but no PostgreSQL server is configured (VX_PGHOST)";
     GTEST_SKIP() << "no PostgreSQL server configured (VX_PGHOST)";
   }
-  Database = std::make_unique<TTestDatabase>(GetParam());
+  Database = std::make_unique<TTestDatabase>(GetParam(), Template());
   Db = Database->Connection();
 }
 

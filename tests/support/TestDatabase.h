@@ -15,6 +15,8 @@ class TEngineTest : public ::testing::TestWithParam<TEngine> {
 protected:
   void SetUp() override;
   void TearDown() override;
+  /// What the database is copied from; nullptr: it starts empty.
+  virtual const TScratchTemplate* Template() const { return nullptr; }
 
   TConnection* Db = nullptr;
   std::unique_ptr<TTestDatabase> Database;
