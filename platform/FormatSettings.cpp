@@ -84,8 +84,6 @@ QString FormatDateTime(const QString& Pattern, const QDateTime& Value) {
     default:
       if (C.isLetter())
         Qt += QLatin1Char('\'') + Pattern.mid(I, Run) + QLatin1Char('\'');
-      else if (C == u':')
-        Qt += Pattern.mid(I, Run);
       else
         Qt += Pattern.mid(I, Run);
       break;

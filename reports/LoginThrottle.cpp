@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr qint64 ForgetAfterMs = 15 * 60 * 1000;
+constexpr qint64 ForgetAfterMs = qint64(15) * 60 * 1000;
 // Beyond this many counted keys the stale ones go, then any: a flood of
 // names cannot grow the server without end.
 constexpr qsizetype MaxKeys = 20000;

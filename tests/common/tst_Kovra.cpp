@@ -52,8 +52,18 @@ TEST(KovraDialog, BoxesGoThroughTheHandler) {
   EXPECT_FALSE(Shown[2].Confirmation);
 }
 
+namespace {
+
+// Puts the default locale back however the case ends.
+struct TLocaleGuard {
+  QLocale Saved;
+  ~TLocaleGuard() { QLocale::setDefault(Saved); }
+};
+
+} // namespace
+
 TEST(KovraDialog, FormatLikeThePlatform) {
-  const QLocale Saved;
+  const TLocaleGuard Locale;
   QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
   EXPECT_EQ(FormatText(QStringLiteral("Удалить: %d\r%s от %s\rсумма %m?"),
                        {42, QStringLiteral("Накладная 7"), QStringLiteral("05.03.2024"),
@@ -68,7 +78,6 @@ TEST(KovraDialog, FormatLikeThePlatform) {
   QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
   EXPECT_EQ(FormatText(QStringLiteral("%m|%n|%.1f"), {TCurrency::FromRaw(123456700), 1234.5, 2.25}),
             QStringLiteral("$12,345.67|1,234.50|2.3"));
-  QLocale::setDefault(Saved);
 }
 
 TEST(KovraDialog, StandardButtonsSpeakRussian) {
@@ -83,7 +92,10 @@ TEST(KovraDialog, StandardButtonsSpeakRussian) {
 }
 
 TEST(KovraLog, EntriesAndTheDaysHeader) {
-  const QLocale Saved;
+  const TLocaleGuard Locale;
+  struct TLogGuard {
+    ~TLogGuard() { SetLogFileName(QString()); }
+  } const Log;
   QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
   QTemporaryDir Dir;
   const QString Name = Dir.filePath(QStringLiteral("Vantorix241214.log"));
@@ -134,8 +146,6 @@ TEST(KovraLog, EntriesAndTheDaysHeader) {
                   .match(US[2])
                   .hasMatch())
       << US[2].toStdString();
-  QLocale::setDefault(Saved);
-  SetLogFileName(QString());
 }
 
 TEST(KovraVersionInfo, KeysFromVersionTexts) {

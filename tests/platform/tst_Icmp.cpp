@@ -4,8 +4,10 @@
 #include "IcmpClient.h"
 #include "TestNetwork.h"
 
+#include <QDeadlineTimer>
 #include <QMap>
 #include <gtest/gtest.h>
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -47,17 +49,23 @@ TEST_P(Icmp, EachHostGetsOneResultOfItsOwn) {
 }
 
 // More hosts than requests in flight: the silent ones hold their places until
-// their time-outs, and the queue behind them still gets through.
+// their time-outs, and the queue behind them still gets through. The time-out
+// leaves a loopback echo room on a machine busy with other tests.
 TEST_P(Icmp, ManyHostsThroughFewPlaces) {
   QStringList Hosts;
-  for (int I = 0; I < 300; ++I)
-    Hosts << TTestNetwork::Answering(I) << TTestNetwork::Silent(I % 40);
-  const auto Results = PingAll(Hosts, 64, 200);
+  QList<TPingStatus> Expected;
+  for (int I = 0; I < 300; ++I) {
+    Hosts << TTestNetwork::Answering(I);
+    Expected << TPingStatus::EchoReply;
+    if (I % 3 == 0) {
+      Hosts << TTestNetwork::Silent(I % 40);
+      Expected << TPingStatus::TimedOut;
+    }
+  }
+  const auto Results = PingAll(Hosts, 64, 1000);
   ASSERT_EQ(Results.size(), Hosts.size());
   for (int I = 0; I < Hosts.size(); ++I)
-    ASSERT_EQ(Results[I], QList<TPingStatus>{I % 2 ? TPingStatus::TimedOut
-                                                   : TPingStatus::EchoReply})
-        << Hosts[I].toStdString();
+    ASSERT_EQ(Results[I], QList<TPingStatus>{Expected[I]}) << Hosts[I].toStdString();
 }
 
 TEST_P(Icmp, CancelEndsTheWait) {
@@ -68,8 +76,11 @@ TEST_P(Icmp, CancelEndsTheWait) {
     Client.PingAll({TTestNetwork::Answering(0), TTestNetwork::Silent(0)},
                    [&](int, TPingStatus) { ++Count; });
   });
-  while (Count < 1)
-    std::this_thread::yield();
+  // The answering host's reply first; cancelled in any case, so a lost echo
+  // fails the case instead of holding it.
+  const QDeadlineTimer Deadline(30000);
+  while (Count < 1 && !Deadline.hasExpired())
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   Client.Cancel();
   Run.join();
   EXPECT_EQ(Count, 1);

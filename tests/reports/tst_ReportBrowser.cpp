@@ -104,7 +104,7 @@ TEST_P(ReportBrowser, PrintsADeviceAndALongDocumentWithItsHeadingOnEveryPage) {
   const QString Pdf = Print(QStringLiteral("document&rs:Command=Render&DOC=%1").arg(Doc));
   const QString All = PdfText(Pdf);
   EXPECT_TRUE(All.contains(QStringLiteral("ООО «Ромашка и партнёры»"))) << All.toStdString();
-  const int Pages = All.count(QLatin1Char('\f'));
+  const int Pages = int(All.count(QLatin1Char('\f')));
   ASSERT_GE(Pages, 3) << "120 positions take several pages";
   for (int Page = 1; Page <= Pages; ++Page) {
     const QString Text = PdfText(Pdf, Page);

@@ -5,7 +5,6 @@
 // register open on the developer's desk.
 #include "QtPrinters.h"
 
-#include <QDate>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -13,19 +12,40 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
 
-// A port on which nothing listens.
-int ClosedPort() {
-  QTcpServer Server;
-  Server.listen(QHostAddress::LocalHost);
-  return Server.serverPort();
-}
+// A loopback port on which nothing listens, held for as long as this lives:
+// bound without listening, so a connection is refused and no other program
+// can take the port in the meantime.
+class TClosedPort {
+public:
+  TClosedPort() : FSocket(socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in A{};
+    A.sin_family = AF_INET;
+    A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t Size = sizeof(A);
+    if (FSocket >= 0 && bind(FSocket, reinterpret_cast<sockaddr*>(&A), sizeof(A)) == 0 &&
+        getsockname(FSocket, reinterpret_cast<sockaddr*>(&A), &Size) == 0)
+      FPort = ntohs(A.sin_port);
+  }
+  ~TClosedPort() {
+    if (FSocket >= 0) close(FSocket);
+  }
+  TClosedPort(const TClosedPort&) = delete;
+  TClosedPort& operator=(const TClosedPort&) = delete;
+  int Port() const { return FPort; }
+
+private:
+  int FSocket;
+  int FPort = 0;
+};
 
 // Whether a private process-number space can be made here (root, or
 // unprivileged user namespaces).
@@ -57,6 +77,7 @@ QStringList IsolatedLaunch() {
 }
 
 struct TRun {
+  TClosedPort Closed;
   QTemporaryDir Dir;
   QString Program;
   QProcess Process;
@@ -97,8 +118,8 @@ struct TRun {
                   Isolated.mid(1) + QStringList{QStringLiteral("sh"), QStringLiteral("-c"), Script,
                                                 QStringLiteral("sh"),
                                                 Other + QStringLiteral("/Vantorix"), Program,
-                                                QStringLiteral("127.0.0.1:%1").arg(ClosedPort())});
-    return Process.waitForStarted();
+                                                QStringLiteral("127.0.0.1:%1").arg(Closed.Port())});
+    return Closed.Port() > 0 && Process.waitForStarted();
   }
   /// Reads the program's error output until it holds Text or the program ends.
   bool WaitForError(const QString& Text) {
@@ -109,10 +130,19 @@ struct TRun {
     }
     return true;
   }
+  /// The program's log: its name and the day's date, one file a day, so a
+  /// run over midnight writes two (read in their order).
   QString Log() const {
-    QFile F(Program + QDate::currentDate().toString(QStringLiteral("yyMMdd")) +
-            QStringLiteral(".log"));
-    return F.open(QIODevice::ReadOnly) ? QString::fromUtf8(F.readAll()) : QString();
+    QString R;
+    const QFileInfo Name(Program);
+    const QDir Folder = Name.dir();
+    for (const QString& File : Folder.entryList(
+             {Name.fileName() + QStringLiteral("[0-9][0-9][0-9][0-9][0-9][0-9].log")}, QDir::Files,
+             QDir::Name)) {
+      QFile F(Folder.filePath(File));
+      if (F.open(QIODevice::ReadOnly)) R += QString::fromUtf8(F.readAll());
+    }
+    return R;
   }
 };
 

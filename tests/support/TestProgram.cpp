@@ -47,7 +47,7 @@ QByteArray TestProgram(const QString& FileVersion, const QByteArray& Body) {
   D.append(N);
   Align(D, 8);
   const qsizetype Headers = D.size();
-  D.append(QByteArray(3 * 64, '\0'));
+  D.append(QByteArray(qsizetype(3) * 64, '\0'));
   // Section 1: the names; section 2: the note.
   Put32(D, Headers + 64, 1);
   Put32(D, Headers + 64 + 4, 3);

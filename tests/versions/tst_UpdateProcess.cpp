@@ -216,8 +216,8 @@ TEST_P(UpdateProcess, ALargeProgramIsStoredAndFetchedInLittleMemory) {
   const double Limit = 2.5 * double(Size) / 1024;
   std::printf("peak resident memory for a program of %lld KiB: load %ld KiB (%.2f of it), "
               "update %ld KiB (%.2f)\n",
-              qlonglong(Size / 1024), Stored.PeakKb, Stored.PeakKb * 1024.0 / double(Size),
-              Fetched.PeakKb, Fetched.PeakKb * 1024.0 / double(Size));
+              qlonglong(Size / 1024), Stored.PeakKb, double(Stored.PeakKb) * 1024.0 / double(Size),
+              Fetched.PeakKb, double(Fetched.PeakKb) * 1024.0 / double(Size));
   EXPECT_LE(double(Stored.PeakKb), Limit) << "load";
   EXPECT_LE(double(Fetched.PeakKb), Limit) << "update";
 }

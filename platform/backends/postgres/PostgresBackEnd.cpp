@@ -22,14 +22,14 @@ void SplitDataSource(const QString& DataSource, QString& Host, int& Port) {
   Host = DataSource.trimmed();
   Port = -1;
   if (Host.startsWith(QLatin1Char('['))) {
-    const int Close = Host.indexOf(QLatin1Char(']'));
+    const qsizetype Close = Host.indexOf(QLatin1Char(']'));
     if (Close > 0) {
       const QString Rest = Host.mid(Close + 1);
       if (Rest.startsWith(QLatin1Char(':'))) Port = Rest.mid(1).toInt();
       Host = Host.mid(1, Close - 1);
     }
   } else if (Host.count(QLatin1Char(':')) == 1) {
-    const int Colon = Host.indexOf(QLatin1Char(':'));
+    const qsizetype Colon = Host.indexOf(QLatin1Char(':'));
     bool Ok = false;
     const int P = Host.mid(Colon + 1).toInt(&Ok);
     if (Ok) {
