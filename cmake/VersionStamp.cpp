@@ -36,7 +36,10 @@ int main(int argc, char** argv) {
   std::tm Parts{};
   Utc ? gmtime_r(&Now, &Parts) : localtime_r(&Now, &Parts);
   char Stamp[32];
-  std::strftime(Stamp, sizeof Stamp, "%Y-%m-%dT%H:%M:%S", &Parts);
+  if (std::strftime(Stamp, sizeof Stamp, "%Y-%m-%dT%H:%M:%S", &Parts) == 0) {
+    std::fprintf(stderr, "vx_stamp: the build time %lld has no date\n", static_cast<long long>(Now));
+    return 1;
+  }
   File.clear();
   File.seekp(std::streamoff(At + std::strlen("BuildDate=")));
   File.write(Stamp, std::streamsize(std::strlen(Stamp)));

@@ -27,7 +27,9 @@ public:
   bool Chance(int Percent) { return Int(1, 100) <= Percent; }
 
 private:
-  std::mt19937 FEngine{20261215};
+  // A fixed seed on purpose: the same demo register on every machine, so that
+  // a walk-through and its screenshots match (no secret comes from it).
+  std::mt19937 FEngine{20261215}; // NOLINT(cert-msc32-c,cert-msc51-cpp)
 };
 
 QString S(const char* Utf8) {

@@ -6,6 +6,7 @@
 // socket named by the argument; their traffic stays in this namespace. The
 // process lives until the test closes its end.
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -57,7 +58,10 @@ void Run(std::vector<const char*> Args) {
 
 int main(int Argc, char** Argv) {
   if (Argc != 2) return 2;
-  Channel = std::atoi(Argv[1]);
+  char* End = nullptr;
+  const long Given = std::strtol(Argv[1], &End, 10);
+  if (End == Argv[1] || *End != '\0' || Given < 0 || Given > INT_MAX) return 2;
+  Channel = int(Given);
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   const uid_t Uid = geteuid();
   const gid_t Gid = getegid();
