@@ -14,37 +14,16 @@ TEST_P(Modules, ChainRulesForMissingRowsAndNulls) {
   TdmChain Chain;
   const int Pc = Kind(QStringLiteral("ПК"), "D");
   const int Ram = Kind(QStringLiteral("ОЗУ"), "H");
-  const int Model =
-      Value(QStringLiteral(R"(INSERT INTO "Model" ("ModlKind", "ModlName") VALUES (?, 'DDR4')
-          RETURNING "IdModel")"),
-            {Ram})
-          .toInt();
-  const int Dep = Value(QStringLiteral(R"(INSERT INTO "Department" ("DprtName") VALUES ('ОИТ')
-      RETURNING "IdDepartment")"))
-                      .toInt();
-  const int Wp =
-      Value(QStringLiteral(
-                R"(INSERT INTO "Workplace" ("WrkpIdDepartment", "WrkpName") VALUES (?, 'Техник')
-                  RETURNING "IdWorkplace")"),
-            {Dep})
-          .toInt();
-  const int Dev =
-      Value(QStringLiteral(
-                R"(INSERT INTO "DeviceUnit" ("DevcIdWorkplace", "DevcIdKind") VALUES (?, ?)
-                    RETURNING "IdDevice")"),
-            {Wp, Pc})
-          .toInt();
-  const int Cm =
-      Value(QStringLiteral(
-                R"(INSERT INTO "CompleteSet" ("CmplIdDevice", "CmplIdModel") VALUES (?, ?)
-                    RETURNING "IdComponent")"),
-            {Dev, Model})
-          .toInt();
+  const int Stick = Model(Ram, QStringLiteral("DDR4"));
+  const int Dep = Department(QStringLiteral("ОИТ"));
+  const int Wp = Workplace(Dep, QStringLiteral("Техник"));
+  const int Dev = Device(Wp, Pc, QStringLiteral("ПК-1"));
+  const int Cm = Component(Dev, Stick);
 
   Chain.SetComponent(Cm);
   EXPECT_EQ(Chain.Component(), Cm);
   EXPECT_EQ(Chain.Device(), Dev);
-  EXPECT_EQ(Chain.Model(), Model);
+  EXPECT_EQ(Chain.Model(), Stick);
   EXPECT_EQ(Chain.Kind(), Ram);
   EXPECT_EQ(Chain.KindType(), QStringLiteral("H"));
   EXPECT_EQ(Chain.Document(), 0) << "no incoming document reads as 0";
@@ -55,7 +34,7 @@ TEST_P(Modules, ChainRulesForMissingRowsAndNulls) {
   EXPECT_EQ(Chain.Workplace(), Wp);
   EXPECT_EQ(Chain.Department(), Dep);
   EXPECT_EQ(Chain.Kind(), Pc);
-  EXPECT_EQ(Chain.Model(), Model) << "setting the device leaves the model";
+  EXPECT_EQ(Chain.Model(), Stick) << "setting the device leaves the model";
 
   Chain.SetKind(9999);
   EXPECT_EQ(Chain.Kind(), 0);
@@ -81,9 +60,7 @@ TEST_P(Modules, LookupListsAreSharedAndTheLastReloadWins) {
   Kind(QStringLiteral("ПК"), "D");
   Kind(QStringLiteral("ОЗУ"), "H");
   Kind(QStringLiteral("Мышь"), "H");
-  const int Dep = Value(QStringLiteral(R"(INSERT INTO "Department" ("DprtName") VALUES ('ОИТ')
-      RETURNING "IdDepartment")"))
-                      .toInt();
+  const int Dep = Department(QStringLiteral("ОИТ"));
 
   TDBLookupComboBox A, B;
   A.SetListSource(LookUp.dsKind, QStringLiteral("ID"), QStringLiteral("Name"));
@@ -111,12 +88,7 @@ TEST_P(Modules, LookupListsAreSharedAndTheLastReloadWins) {
   EXPECT_EQ(Place.currentIndex(), -1);
   EXPECT_EQ(Place.currentText(), QString());
 
-  const int Wp =
-      Value(QStringLiteral(
-                R"(INSERT INTO "Workplace" ("WrkpIdDepartment", "WrkpName") VALUES (?, 'Техник')
-                  RETURNING "IdWorkplace")"),
-            {Dep})
-          .toInt();
+  const int Wp = Workplace(Dep, QStringLiteral("Техник"));
   Device->FieldByName(QStringLiteral("DevcIdWorkplace"))->SetValue(Wp);
   LookUp.SetWorkplace(Dep);
   EXPECT_EQ(Place.currentText(), QStringLiteral("Техник"));
