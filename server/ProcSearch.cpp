@@ -432,18 +432,19 @@ void GridSearch(TProcContext& X) {
   // What needs nothing else goes to the server at once: a round trip costs
   // as much as a query of the text index.
   TBoundSql InDevice = D.TextMatch(C, I.Devices, QStringLiteral("v"), Text);
+  enum TFirst { ModelKeys, UserKeys, DepartmentRows, DeviceRowsRead, EntryRowsRead, KindKeys };
   std::vector<TRowReader> First = TRowReader::Together(
       C,
       {ModelIds(D, Folded), UserIds(D, Folded),
        DepartmentHits(D.TextMatch(C, I.Departments, QStringLiteral("d"), Text)),
        DeviceProbe(InDevice), Limited(EntrySelect() + InEntry.Sql, InEntry.Binds, FewEntries + 1),
        DeviceKindIds(D, Folded)});
-  const QString Models = Ids(First[0]);
-  const QString Users = Ids(First[1]);
-  Collect(First[2], Hits);
+  const QString Models = Ids(First[ModelKeys]);
+  const QString Users = Ids(First[UserKeys]);
+  Collect(First[DepartmentRows], Hits);
   std::vector<THit> Devices;
-  if (const QString Kinds = Ids(First[5]); Kinds.isEmpty())
-    DeviceRows(First[3], Devices);
+  if (const QString Kinds = Ids(First[KindKeys]); Kinds.isEmpty())
+    DeviceRows(First[DeviceRowsRead], Devices);
   else {
     // The kind's devices too: a round trip more, only when a kind is named.
     InDevice.Sql = QStringLiteral("(%1%2)").arg(
@@ -456,28 +457,36 @@ void GridSearch(TProcContext& X) {
   std::vector<THit> Found;
   Found.reserve(MaxHits + 1);
   QSet<int> Seen;
-  EntryRows(First[4], Found, Seen);
+  EntryRows(First[EntryRowsRead], Found, Seen);
 
   // Then what the users and models found bring (their workplaces, their
   // entries) and the places of the devices and entries found.
   const TBoundSql InWorkplace = D.TextMatch(C, I.Workplaces, QStringLiteral("w"), Text);
+  // Only what applies is asked; each reader's place in the batch is kept.
   std::vector<TBoundSql> Then = {WorkplaceHits(InWorkplace, Users, false)};
-  if (!FewDevicesFound) Then.push_back(DeviceHits(D, InDevice));
+  const size_t WorkplaceRows = 0;
+  size_t DeviceHitRows = 0, ModelEntryRows = 0, PlaceRows = 0;
+  if (!FewDevicesFound) {
+    DeviceHitRows = Then.size();
+    Then.push_back(DeviceHits(D, InDevice));
+  }
   const bool Few = Found.size() <= size_t(FewEntries);
-  if (Few && !Models.isEmpty())
+  if (Few && !Models.isEmpty()) {
     // An entry found by its text and by its model is one hit.
+    ModelEntryRows = Then.size();
     Then.push_back(Limited(EntrySelect() + QStringLiteral(R"(c."CmplIdModel" IN (%1))").arg(Models),
                            {}, FewEntries + 1));
+  }
   TPlaces Places;
   QSet<int> Keys;
   Unplaced(Devices, Places, Keys);
   if (Few) Unplaced(Found, Places, Keys);
   const std::vector<TBoundSql> PlacesFound = PlaceQueries(D, Keys);
+  PlaceRows = Then.size();
   Then.insert(Then.end(), PlacesFound.begin(), PlacesFound.end());
   std::vector<TRowReader> Second = TRowReader::Together(C, Then);
-  int Next = 0;
   std::vector<THit> Workplaces;
-  Collect(Second[Next++], Workplaces);
+  Collect(Second[WorkplaceRows], Workplaces);
   if (Workplaces.size() > size_t(FewWorkplaces)) {
     const TBoundSql Ordered = WorkplaceHits(InWorkplace, Users, true);
     TRowReader Q(C, Ordered.Sql, Ordered.Binds);
@@ -485,9 +494,9 @@ void GridSearch(TProcContext& X) {
   } else
     Hits.insert(Hits.end(), std::make_move_iterator(Workplaces.begin()),
                 std::make_move_iterator(Workplaces.end()));
-  if (!FewDevicesFound) Collect(Second[Next++], Hits);
-  if (Few && !Models.isEmpty()) EntryRows(Second[Next++], Found, Seen);
-  if (!PlacesFound.empty()) ReadPlaces(Second[Next], Second[Next + 1], Places);
+  if (!FewDevicesFound) Collect(Second[DeviceHitRows], Hits);
+  if (Few && !Models.isEmpty()) EntryRows(Second[ModelEntryRows], Found, Seen);
+  if (!PlacesFound.empty()) ReadPlaces(Second[PlaceRows], Second[PlaceRows + 1], Places);
   if (Found.size() > size_t(FewEntries)) Found = WalkEntries(X, Text, Models);
   PlaceHits(X, Devices, Places, Hits);
   PlaceHits(X, Found, Places, Hits);
