@@ -7,6 +7,7 @@
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <QSqlQuery>
 
 namespace {
 
@@ -87,30 +88,54 @@ TEST_P(Reports, ADevicesCardWithItsItems) {
 
 // The demo organisation's every report: what each key selects is on its
 // page, passwords opened with the installation's key.
-TEST_P(Reports, EveryReportOfTheDemoOrganisation) {
-  DemoData::Fill(*Db);
-  auto Page = [&](const QString& Text) { return RenderReport(*Db, ParseReportText(Text)); };
-  auto Has = [](const QString& Page, const QString& Shown) {
+// The demo organisation's register and what a report page shows of it.
+class DemoReports : public TRegisterTest {
+protected:
+  void SetUp() override {
+    TRegisterTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    DemoData::Fill(*Db);
+  }
+  // The page of a report, checked to load nothing from the network.
+  QString Page(const QString& Text) {
+    const QString R = RenderReport(*Db, ParseReportText(Text));
+    EXPECT_FALSE(R.contains(QStringLiteral("http"))) << "nothing loaded from the network: "
+                                                      << Text.toStdString();
+    return R;
+  }
+  static bool Has(const QString& Page, const QString& Shown) {
     return Page.contains(Shown.toHtmlEscaped());
-  };
-  auto All = [&](const QString& Sql, const QVariantList& Binds = {}) {
+  }
+  QStringList All(const QString& Sql, const QVariantList& Binds = {}) {
     QStringList R;
     QSqlQuery Q = Db->Execute(Sql, Binds);
     while (Q.next()) R << Q.value(0).toString();
     return R;
-  };
+  }
+  // The device with the most entries.
+  int RichestDevice() {
+    return Value(QStringLiteral(R"(SELECT "CmplIdDevice" FROM "CompleteSet"
+        WHERE "CmplIdDevice" IS NOT NULL GROUP BY "CmplIdDevice"
+        ORDER BY COUNT(*) DESC, "CmplIdDevice" LIMIT 1)")).toInt();
+  }
+  // A card with a password and a mail password.
+  int UserWithPasswords() {
+    return Value(QStringLiteral(R"(SELECT MIN("ID") FROM "User"
+        WHERE "Pass" IS NOT NULL AND "MailPass" IS NOT NULL AND NOT "Ignored")")).toInt();
+  }
+};
+VX_INSTANTIATE_ENGINES(DemoReports);
 
-  // The device with the most entries: each of its models.
-  const int Device = Value(QStringLiteral(R"(SELECT "CmplIdDevice" FROM "CompleteSet"
-      WHERE "CmplIdDevice" IS NOT NULL GROUP BY "CmplIdDevice"
-      ORDER BY COUNT(*) DESC, "CmplIdDevice" LIMIT 1)")).toInt();
+TEST_P(DemoReports, ADevicesCardShowsEachOfItsModels) {
+  const int Device = RichestDevice();
   const QString Card = Page(QStringLiteral("device&rs:Command=Render&DV=%1").arg(Device));
   const QStringList Models = All(QStringLiteral(R"(SELECT m."ModlName" FROM "CompleteSet" c
       JOIN "Model" m ON m."IdModel" = c."CmplIdModel" WHERE c."CmplIdDevice" = ?)"), {Device});
   ASSERT_GE(Models.size(), 2);
   for (const QString& M : Models) EXPECT_TRUE(Has(Card, M)) << M.toStdString();
+}
 
-  // A document: its supplier, every position's price and the total.
+TEST_P(DemoReports, ADocumentShowsItsSupplierEveryPositionAndTheTotal) {
   const int Doc = Value(QStringLiteral(R"(SELECT "DocumentId" FROM "CompleteSet"
       WHERE "DocumentId" IS NOT NULL AND "Price" IS NOT NULL GROUP BY "DocumentId"
       ORDER BY COUNT(*) DESC, "DocumentId" LIMIT 1)")).toInt();
@@ -127,10 +152,10 @@ TEST_P(Reports, EveryReportOfTheDemoOrganisation) {
   const int Positions = Value(QStringLiteral(
       R"(SELECT COUNT(*) FROM "CompleteSet" WHERE "DocumentId" = ?)"), {Doc}).toInt();
   EXPECT_EQ(Document.count(QStringLiteral("<tr><td>")), Positions);
+}
 
-  // A user's card and the mailboxes hand the passwords over opened.
-  const int User = Value(QStringLiteral(R"(SELECT MIN("ID") FROM "User"
-      WHERE "Pass" IS NOT NULL AND "MailPass" IS NOT NULL AND NOT "Ignored")")).toInt();
+TEST_P(DemoReports, AUsersCardAndTheMailboxesHandThePasswordsOverOpened) {
+  const int User = UserWithPasswords();
   const QString Sealed = Value(QStringLiteral(R"(SELECT "Pass" FROM "User" WHERE "ID" = ?)"),
                                {User}).toString();
   ASSERT_TRUE(Secrets::IsSealed(Sealed));
@@ -142,8 +167,9 @@ TEST_P(Reports, EveryReportOfTheDemoOrganisation) {
   for (const QString& Box : All(QStringLiteral(
            R"(SELECT "EMail" FROM "User" WHERE "EMail" IS NOT NULL AND NOT "Ignored")")))
     EXPECT_TRUE(Has(Mail, Box)) << Box.toStdString();
+}
 
-  // The lists: every computer, every user not removed, every marked device.
+TEST_P(DemoReports, TheListsHoldEveryComputerUserAndMarkedDevice) {
   const QString Computers = Page(QStringLiteral("computer.list"));
   for (const QString& Name :
        All(QStringLiteral(R"(SELECT "Domain" FROM "DeviceUnit" WHERE "Domain" IS NOT NULL)")))
@@ -157,21 +183,27 @@ TEST_P(Reports, EveryReportOfTheDemoOrganisation) {
       R"(SELECT COUNT(*) FROM "DeviceUnit" WHERE "PreventionNeed")")).toInt();
   ASSERT_GT(Marked, 0);
   EXPECT_EQ(Prevention.count(QStringLiteral("<tr><td>")), Marked);
+}
 
-  // The last moves name where an entry went and where it stood before.
+// The last moves name where an entry went and where it stood before.
+TEST_P(DemoReports, TheLastMovesNameWhereAnEntryWentFrom) {
   const QString Moves = Page(QStringLiteral("last.move"));
   EXPECT_TRUE(Has(Moves, QStringLiteral("Последние перемещения")));
   EXPECT_TRUE(Has(Moves, QStringLiteral("поступление")));
+}
 
-  // The configuration sheet: its headings and marks.
+TEST_P(DemoReports, TheConfigurationSheetShowsItsHeadingsAndMarks) {
+  const int User = UserWithPasswords();
   Db->Execute(QStringLiteral(R"(INSERT INTO "UserInstall" ("User", "Line", "Title", "Name", "Done")
       VALUES (?, 1, ?, 'Программы', ?), (?, 2, ?, 'Офисный пакет', ?))"),
               {User, true, false, User, false, true});
   const QString Sheet = Page(QStringLiteral("user.install&rs:Command=Render&User=%1").arg(User));
   EXPECT_TRUE(Sheet.contains(QStringLiteral("<tr class=\"group\"><th colspan=\"2\">Программы")));
   EXPECT_TRUE(Sheet.contains(QStringLiteral("<td>Офисный пакет</td><td class=\"mark\">☑")));
+}
 
-  // Labels: one a device, a department's counting the departments below it.
+// Labels: one a device, a department's counting the departments below it.
+TEST_P(DemoReports, LabelsOfADepartmentCoverTheDepartmentsBelowIt) {
   const int Top = Value(QStringLiteral(R"(SELECT MIN("IdDepartment") FROM "Department"
       WHERE "DprtIdHigher" IS NULL AND EXISTS (SELECT 1 FROM "Department" b
         WHERE b."DprtIdHigher" = "Department"."IdDepartment"))")).toInt();
@@ -186,14 +218,11 @@ TEST_P(Reports, EveryReportOfTheDemoOrganisation) {
         ON w."IdWorkplace" = v."DevcIdWorkplace" WHERE w."WrkpIdDepartment" = ?)"), {D.toInt()}).toInt();
   const QString Labels = Page(QStringLiteral("labels&rs:Command=Render&DP=%1").arg(Top));
   EXPECT_EQ(Labels.count(QStringLiteral("<svg class=\"qr\"")), Below);
+  const int Device = RichestDevice();
   const int Place = Value(QStringLiteral(R"(SELECT "DevcIdWorkplace" FROM "DeviceUnit"
       WHERE "IdDevice" = ?)"), {Device}).toInt();
   EXPECT_TRUE(Page(QStringLiteral("labels&rs:Command=Render&WP=%1").arg(Place))
                   .contains(QStringLiteral("Код: %1").arg(HexCode(Device))));
-
-  for (const QString& P : {Card, Document, UserCard, Mail, Computers, Users, Prevention, Moves,
-                           Sheet, Labels})
-    EXPECT_FALSE(P.contains(QStringLiteral("http"))) << "nothing loaded from the network";
 }
 
 } // namespace
