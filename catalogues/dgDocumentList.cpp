@@ -2,26 +2,22 @@
 
 #include "DBGrid.h"
 #include "DataSet.h"
-#include "DataSource.h"
-#include "DialogRegistry.h"
 #include "KovraADO.h"
 #include "KovraDialog.h"
-#include "KovraTools.h"
 #include "dgDocumentEdit.h"
 
-#include <QApplication>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 
-TDocumentListDG::TDocumentListDG() : taDoc(new TDataSet(this)), edDateFind(new QDateEdit(this)) {
+TDocumentListDG::TDocumentListDG() : taDoc(taList), edDateFind(new QDateEdit(this)) {
   setObjectName(QStringLiteral("DocumentListDG"));
   setWindowTitle(QStringLiteral("Документы"));
-  taDoc->setObjectName(QStringLiteral("taDoc"));
-  taDoc->SetCommandType(cmdStoredProc);
-  taDoc->SetCommandText(QStringLiteral("GridDocumentList;1"));
-  dsList->SetDataSet(taDoc);
+  SetList(QStringLiteral("taDoc"), QStringLiteral("GridDocumentList;1"), cmdStoredProc);
+  // A document with positions is refused before the question; after a delete
+  // the list stands on the next, older document.
+  SetProtocol(QStringLiteral("ID"), QStringLiteral("DocName"),
+              {QStringLiteral("Document"), QStringLiteral("IdDocument"), true, adNext, QString()});
   grList->SetColumns({{QStringLiteral("DocDate"), QStringLiteral("Дата"), 86, Qt::AlignCenter},
                       {QStringLiteral("DocName"), QStringLiteral("Документ"), 200},
                       {QStringLiteral("ClientName"), QStringLiteral("Поставщик"), 200}});
@@ -37,14 +33,7 @@ TDocumentListDG::TDocumentListDG() : taDoc(new TDataSet(this)), edDateFind(new Q
 
   connect(edDateFind, &QDateEdit::dateChanged, this,
           [this](const QDate& Date) { Guard([&] { SearchDate(Date); }); });
-  connect(grList, &TDBGrid::RowDoubleClicked, this, [this] {
-    if (btEdit->isEnabled()) btEdit->click();
-  });
   resize(540, 400);
-}
-
-TDocumentListDG* TDocumentListDG::Instance() {
-  return SingleDialog<TDocumentListDG>();
 }
 
 bool TDocumentListDG::Run(TField* Back) {
@@ -53,13 +42,6 @@ bool TDocumentListDG::Run(TField* Back) {
   D->SetField(Back);
   if (Back && !Back->IsNull()) D->taDoc->Locate(QStringLiteral("ID"), Back->Value());
   return D->ShowModal();
-}
-
-void TDocumentListDG::Requery(int ID) {
-  TBusy Busy;
-  if (ID == -1 && HasRecords(taDoc)) ID = taDoc->FieldByName(QStringLiteral("ID"))->AsInteger();
-  OpenWithParams(taDoc);
-  taDoc->Locate(QStringLiteral("ID"), ID);
 }
 
 void SeekDocumentDate(TDataSet* Documents, const QDate& Date) {
@@ -82,37 +64,7 @@ void TDocumentListDG::SearchDate(const QDate& Date) {
   SeekDocumentDate(taDoc, Date);
 }
 
-void TDocumentListDG::EditDocument(int ID) {
-  if (!TDocumentEditDG::Run(ID)) return;
-  Requery(
-      TDocumentEditDG::Instance()->taData->FieldByName(QStringLiteral("IdDocument"))->AsInteger());
-}
-
-void TDocumentListDG::InsertClicked() {
-  EditDocument(-1);
-}
-
-void TDocumentListDG::EditClicked() {
-  if (HasRecords(taDoc)) EditDocument(taDoc->FieldByName(QStringLiteral("ID"))->AsInteger());
-}
-
-void TDocumentListDG::DeleteClicked() {
-  if (!HasRecords(taDoc)) return;
-  // What refuses is said before anyone is asked to confirm.
-  if (const QString Why = DeleteRefusal(QStringLiteral("Document"),
-                                        taDoc->FieldByName(QStringLiteral("ID"))->AsInteger());
-      !Why.isEmpty()) {
-    ShowError(Why);
-    return;
-  }
-  if (!ConfirmDelete(taDoc->FieldByName(QStringLiteral("DocName"))->AsString()))
-    return;
-  DeleteByKey(QStringLiteral("Document"), taDoc->FieldByName(QStringLiteral("ID")),
-              QStringLiteral("IdDocument"));
-  taDoc->Next();
-  Requery(-1);
-}
-
-void TDocumentListDG::BackClicked() {
-  SetBackValue(taDoc->FieldByName(QStringLiteral("ID"))->Value());
+QVariant TDocumentListDG::EditEntry(const QVariant& Key) {
+  if (!TDocumentEditDG::Run(Key.isValid() ? Key.toInt() : -1)) return {};
+  return TDocumentEditDG::Instance()->taData->FieldByName(QStringLiteral("IdDocument"))->AsInteger();
 }

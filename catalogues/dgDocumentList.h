@@ -13,7 +13,7 @@ void SeekDocumentDate(TDataSet* Documents, const QDate& Date);
 
 /// The incoming documents, newest first, with a search by date; added,
 /// changed, deleted and picked into a component.
-class TDocumentListDG : public TBASEListDG {
+class TDocumentListDG : public TCatalogueListDG<TDocumentListDG> {
   Q_OBJECT
 public:
   TDocumentListDG();
@@ -21,24 +21,14 @@ public:
   /// Opens at the document Back holds (none: the newest); Back receives the
   /// chosen document. True when "Выбрать" closed it.
   static bool Run(TField* Back);
-  static TDocumentListDG* Instance();
 
   TDataSet* taDoc;
   QDateEdit* edDateFind;
 
-  /// Reopens the list standing on the document (-1: the current one).
-  void Requery(int ID);
   /// Stands on the newest document dated on or before the date, or on the
   /// last when every document is later.
   void SearchDate(const QDate& Date);
 
 protected:
-  bool HasBackHandler() const override { return true; }
-  void BackClicked() override;
-  void InsertClicked() override;
-  void EditClicked() override;
-  void DeleteClicked() override;
-
-private:
-  void EditDocument(int ID);
+  QVariant EditEntry(const QVariant& Key) override;
 };

@@ -2,6 +2,7 @@
 
 #include "DBControls.h"
 #include "DataSet.h"
+#include "DataSetFactory.h"
 #include "DialogRegistry.h"
 #include "KovraADO.h"
 #include "KovraDialog.h"
@@ -21,7 +22,7 @@ TModelEditDG::TModelEditDG()
       lcProd(new TDBLookupComboBox(this)), btFirm(new QToolButton(this)),
       edNumber(new TDBEdit(this)),
       cbNameOnly(new TDBCheckBox(QStringLiteral("Только номер"), this)),
-      edParameters(new TDBEdit(this)), edNote(new TDBEdit(this)), spName(new TDataSet(this)) {
+      edParameters(new TDBEdit(this)), edNote(new TDBEdit(this)), spName(ProcedureDataSet(this, "spName", "CalcModelName", false)) {
   setObjectName(QStringLiteral("ModelEditDG"));
   setWindowTitle(QStringLiteral("Модель"));
   taData->SetCommandText(QStringLiteral(R"(SELECT * FROM "Model" WHERE "IdModel" = :ID)"));
@@ -37,9 +38,6 @@ TModelEditDG::TModelEditDG()
   taData->AddField(QStringLiteral("ModlNote"), ftString, 100);
   taData->AddField(QStringLiteral("DisplayParameters"), ftString, 203)->SetReadOnly(true);
   taData->SetUpdateTable(QStringLiteral("Model"), QStringLiteral("IdModel"));
-  spName->setObjectName(QStringLiteral("spName"));
-  spName->SetCommandType(cmdStoredProc);
-  spName->SetCommandText(QStringLiteral("CalcModelName;1"));
 
   lcKind->setObjectName(QStringLiteral("lcKind"));
   lcKind->SetListSource(dmLookUp->dsKind, QStringLiteral("ID"), QStringLiteral("Name"));

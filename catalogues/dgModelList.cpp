@@ -3,27 +3,22 @@
 #include "DBControls.h"
 #include "DBGrid.h"
 #include "DataSet.h"
-#include "DataSource.h"
-#include "DialogRegistry.h"
+#include "DataSetFactory.h"
 #include "KovraADO.h"
 #include "KovraDialog.h"
 #include "KovraImages.h"
-#include "KovraTools.h"
 #include "dgKindList.h"
 #include "dgModelEdit.h"
 #include "dmChainData.h"
 #include "dmLookUpData.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QPushButton>
 #include <QToolButton>
 
 TModelListDG::TModelListDG()
     : lcKind(new TDBLookupComboBox(this)), btKind(new QToolButton(this)),
-      taModel(new TDataSet(this)), btUp(new QToolButton(this)), btDown(new QToolButton(this)),
-      spMove(new TDataSet(this)) {
+      taModel(taList) {
   setObjectName(QStringLiteral("ModelListDG"));
   setWindowTitle(QStringLiteral("Модели"));
   lcKind->setObjectName(QStringLiteral("lcKind"));
@@ -35,50 +30,33 @@ TModelListDG::TModelListDG()
   TopBar()->addWidget(lcKind, 1);
   TopBar()->addWidget(btKind);
 
-  taModel->setObjectName(QStringLiteral("taModel"));
-  taModel->SetCommandText(QStringLiteral(R"(
+  SetList(QStringLiteral("taModel"), QStringLiteral(R"(
       SELECT "IdModel", "ModlWeight", "ModlName", "ModlParametersValue", "ModlNote", "ModlKind",
              "ModlIdProducer", "DisplayParameters"
-      FROM "Model" WHERE "ModlKind" = :KIND ORDER BY "ModlName")"));
+      FROM "Model" WHERE "ModlKind" = :KIND ORDER BY "ModlName")"),
+          cmdText);
   taModel->Parameters().ParamByName(QStringLiteral("KIND")).SetDataType(ftSmallint);
+  // Models are deleted through the list's own row, which the data set writes.
+  taModel->SetReadOnly(false);
   taModel->SetUpdateTable(QStringLiteral("Model"), QStringLiteral("IdModel"));
-  dsList->SetDataSet(taModel);
+  TListDelete Delete;
+  Delete.After = adStay;
+  SetProtocol(QStringLiteral("IdModel"), QStringLiteral("ModlName"), Delete);
   grList->SetColumns({{QStringLiteral("ModlName"), QStringLiteral("Номер"), 140},
                       {QStringLiteral("DisplayParameters"), QStringLiteral("Характеристики"), 286}});
   grList->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
 
-  btUp->setObjectName(QStringLiteral("btUp"));
-  btUp->setIcon(ToolBarIcon(Img::Up));
-  btUp->setToolTip(QStringLiteral("Поднять на одну\r\nстрочку вверх"));
-  btUp->setEnabled(false);
-  btDown->setObjectName(QStringLiteral("btDown"));
-  btDown->setIcon(ToolBarIcon(Img::Down));
-  btDown->setToolTip(QStringLiteral("Опустить на одну\r\nстрочку вниз"));
-  btDown->setEnabled(false);
-  ButtonBar()->insertWidget(ButtonBar()->indexOf(btDelete) + 1, btUp);
-  ButtonBar()->insertWidget(ButtonBar()->indexOf(btUp) + 1, btDown);
+  SetOrdering("MoveModel");
 
-  spMove->setObjectName(QStringLiteral("spMove"));
-  spMove->SetCommandType(cmdStoredProc);
-  spMove->SetCommandText(QStringLiteral("MoveModel;1"));
 
   SetSort(msWeight);
   connect(lcKind, &TDBLookupComboBox::KeyValueChanged, this, [this] {
     if (!FShowing) Guard([&] { Requery(-1); });
   });
   connect(btKind, &QToolButton::clicked, this, [this] { Guard([&] { KindCatalogue(); }); });
-  connect(btUp, &QToolButton::clicked, this, [this] { Guard([&] { Move(-1); }); });
-  connect(btDown, &QToolButton::clicked, this, [this] { Guard([&] { Move(1); }); });
   connect(grList->horizontalHeader(), &QHeaderView::sectionClicked, this,
           [this](int Column) { Guard([&] { TitleClicked(Column); }); });
-  connect(grList, &TDBGrid::RowDoubleClicked, this, [this] {
-    if (btEdit->isEnabled()) btEdit->click();
-  });
   resize(520, 400);
-}
-
-TModelListDG* TModelListDG::Instance() {
-  return SingleDialog<TModelListDG>();
 }
 
 int TModelListDG::KindShown() const {
@@ -104,13 +82,8 @@ void TModelListDG::TitleClicked(int Column) {
   Requery(-1);
 }
 
-void TModelListDG::Requery(int Model) {
-  TBusy Busy;
-  if (Model < 0 && HasRecords(taModel))
-    Model = taModel->FieldByName(QStringLiteral("IdModel"))->AsInteger();
-  OpenWithParams(taModel, {KindShown()});
-  taModel->Locate(QStringLiteral("IdModel"), Model);
-  UpdateButtons();
+TArgs TModelListDG::ListArgs() const {
+  return {KindShown()};
 }
 
 void TModelListDG::ShowKind(int Kind) {
@@ -121,9 +94,13 @@ void TModelListDG::ShowKind(int Kind) {
   FShowing = false;
 }
 
-void TModelListDG::ShowModel(int Model) {
+void TModelListDG::FollowModel(int Model) {
   dmChain->SetModel(Model);
   ShowKind(dmChain->Kind());
+}
+
+void TModelListDG::ShowModel(int Model) {
+  FollowModel(Model);
   Requery(Model);
 }
 
@@ -147,32 +124,12 @@ void TModelListDG::UpdateButtons() {
   btDown->setEnabled(FSort == msWeight);
 }
 
-void TModelListDG::Move(int Direction) {
-  if (!HasRecords(taModel)) return;
-  ExecWithParams(spMove, {taModel->FieldByName(QStringLiteral("IdModel"))->AsInteger(), Direction});
-  Requery(-1);
-}
-
-void TModelListDG::EditModel(int ID) {
-  if (!TModelEditDG::Run(ID, KindShown())) return;
-  // A model moved to another kind is followed there.
-  ShowModel(TModelEditDG::Instance()->taData->FieldByName(QStringLiteral("IdModel"))->AsInteger());
-}
-
-void TModelListDG::InsertClicked() {
-  EditModel(-1);
-}
-
-void TModelListDG::EditClicked() {
-  if (HasRecords(taModel)) EditModel(taModel->FieldByName(QStringLiteral("IdModel"))->AsInteger());
-}
-
-void TModelListDG::DeleteClicked() {
-  if (!HasRecords(taModel) ||
-      !ConfirmDelete(taModel->FieldByName(QStringLiteral("ModlName"))->AsString()))
-    return;
-  taModel->Delete();
-  Requery(-1);
+QVariant TModelListDG::EditEntry(const QVariant& Key) {
+  if (!TModelEditDG::Run(Key.isValid() ? Key.toInt() : -1, KindShown())) return {};
+  const int Model =
+      TModelEditDG::Instance()->taData->FieldByName(QStringLiteral("IdModel"))->AsInteger();
+  FollowModel(Model);
+  return Model;
 }
 
 // The kinds catalogue opens at the shown kind; the list then shows the kind
@@ -182,8 +139,4 @@ void TModelListDG::KindCatalogue() {
   const int Left = TKindListDG::Instance()->Tag();
   if (Left > 0) ShowKind(Left);
   Requery(-1);
-}
-
-void TModelListDG::BackClicked() {
-  SetBackValue(taModel->FieldByName(QStringLiteral("IdModel"))->Value());
 }

@@ -10,7 +10,7 @@ enum TModelSort { msName, msWeight };
 
 /// The models catalogue: the models of one kind, in the user's order or by
 /// name; added, changed, reordered, deleted and picked.
-class TModelListDG : public TBASEListDG {
+class TModelListDG : public TCatalogueListDG<TModelListDG> {
   Q_OBJECT
 public:
   TModelListDG();
@@ -20,36 +20,29 @@ public:
   /// given, receives the chosen model. True when "Выбрать" closed it; taModel
   /// then stands on the chosen model.
   static bool Run(int Model, TField* Back, int Kind);
-  static TModelListDG* Instance();
 
   TDBLookupComboBox* lcKind;
   QToolButton* btKind;
   TDataSet* taModel;
-  QToolButton* btUp;
-  QToolButton* btDown;
-  TDataSet* spMove;
 
   TModelSort Sort() const { return FSort; }
   void SetSort(TModelSort Mode);
-  /// Reopens the models of the shown kind, standing on the model (negative: the current one).
-  void Requery(int Model);
   /// Shows the kinds of the kind's class, that kind chosen.
   void ShowKind(int Kind);
   /// Shows the model among the models of its kind.
   void ShowModel(int Model);
 
 protected:
-  bool HasBackHandler() const override { return true; }
-  void BackClicked() override;
-  void InsertClicked() override;
-  void EditClicked() override;
-  void DeleteClicked() override;
+  /// The kind shown.
+  TArgs ListArgs() const override;
+  /// A model moved to another kind is followed there.
+  QVariant EditEntry(const QVariant& Key) override;
   void UpdateButtons() override;
 
 private:
   int KindShown() const;
-  void EditModel(int ID);
-  void Move(int Direction);
+  /// Shows the kind of the model, without re-reading the list.
+  void FollowModel(int Model);
   void TitleClicked(int Column);
   void KindCatalogue();
 

@@ -2,10 +2,13 @@
 
 #include "DBGrid.h"
 #include "DataSet.h"
+#include "DataSetFactory.h"
 #include "DataSource.h"
+#include "FieldType.h"
 #include "KovraADO.h"
 #include "KovraDialog.h"
 #include "KovraImages.h"
+#include "KovraTools.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -74,6 +77,9 @@ TBASEListDG::TBASEListDG(QWidget* Parent)
     });
   });
   connect(btExit, &QPushButton::clicked, this, [this] { reject(); });
+  connect(grList, &TDBGrid::RowDoubleClicked, this, [this] {
+    if (btEdit->isEnabled()) btEdit->click();
+  });
   UpdateButtons();
 }
 
@@ -101,9 +107,116 @@ void TBASEListDG::SetVisual(bool Value) {
     D->DisableControls();
 }
 
+TDataSet* TBASEListDG::List() const {
+  return dsList->DataSet();
+}
+
+void TBASEListDG::SetList(const QString& Name, const QString& Command, TCommandType Type) {
+  taList->setObjectName(Name);
+  taList->SetCommandType(Type);
+  taList->SetCommandText(Command);
+}
+
+void TBASEListDG::SetOrdering(const char* Procedure) {
+  spMove = ProcedureDataSet(this, "spMove", Procedure, false);
+  btUp = new QToolButton(this);
+  btUp->setObjectName(QStringLiteral("btUp"));
+  btUp->setIcon(ToolBarIcon(Img::Up));
+  btUp->setToolTip(QStringLiteral("Поднять на одну\r\nстрочку вверх"));
+  btDown = new QToolButton(this);
+  btDown->setObjectName(QStringLiteral("btDown"));
+  btDown->setIcon(ToolBarIcon(Img::Down));
+  btDown->setToolTip(QStringLiteral("Опустить на одну\r\nстрочку вниз"));
+  FButtons->insertWidget(FButtons->indexOf(btDelete) + 1, btUp);
+  FButtons->insertWidget(FButtons->indexOf(btUp) + 1, btDown);
+  connect(btUp, &QToolButton::clicked, this, [this] { Guard([&] { Move(-1); }); });
+  connect(btDown, &QToolButton::clicked, this, [this] { Guard([&] { Move(1); }); });
+}
+
+void TBASEListDG::Move(int Direction) {
+  if (!HasRecords(List())) return;
+  ExecWithParams(spMove, {CurrentKey().toInt(), Direction});
+  Requery(QVariant());
+}
+
+void TBASEListDG::SetProtocol(const QString& KeyField, const QString& NameField,
+                              const TListDelete& Delete) {
+  FKeyField = KeyField;
+  FNameField = NameField;
+  FDelete = Delete;
+  btBack->setEnabled(FField != nullptr && HasBackHandler());
+}
+
+QVariant TBASEListDG::CurrentKey() const {
+  TDataSet* D = List();
+  if (!HasRecords(D)) return {};
+  if (FKeyField.isEmpty()) return D->FieldCount() > 0 ? D->Fields(0)->Value() : QVariant();
+  TField* Key = D->FieldByName(FKeyField);
+  // A text key is compared and handed over as text, without its padding.
+  return IsTextType(Key->DataType()) ? QVariant(Key->AsString()) : Key->Value();
+}
+
+namespace {
+
+bool NoKey(const QVariant& Key) {
+  if (!Key.isValid() || Key.isNull()) return true;
+  if (Key.typeId() == QMetaType::QString) return Key.toString().isEmpty();
+  bool Number = false;
+  const qlonglong Value = Key.toLongLong(&Number);
+  return Number && Value < 0;
+}
+
+} // namespace
+
+void TBASEListDG::Requery(const QVariant& Key) {
+  TBusy Busy;
+  const QVariant Stand = NoKey(Key) ? CurrentKey() : Key;
+  TDataSet* D = List();
+  OpenWithParams(D, ListArgs());
+  if (Stand.isValid() && !FKeyField.isEmpty()) D->Locate(FKeyField, Stand);
+  UpdateButtons();
+}
+
+void TBASEListDG::EditAt(const QVariant& Key) {
+  const QVariant Saved = EditEntry(Key);
+  if (Saved.isValid()) Requery(Saved);
+}
+
+void TBASEListDG::InsertClicked() {
+  EditAt(QVariant());
+}
+
+void TBASEListDG::EditClicked() {
+  if (HasRecords(List())) EditAt(CurrentKey());
+}
+
+void TBASEListDG::DeleteClicked() {
+  TDataSet* D = List();
+  if (!HasRecords(D) || FKeyField.isEmpty()) return;
+  // What refuses is said before anyone is asked to confirm.
+  if (FDelete.AskRules) {
+    if (const QString Why = DeleteRefusal(FDelete.Table, CurrentKey().toInt()); !Why.isEmpty()) {
+      ShowError(Why);
+      return;
+    }
+  }
+  const QString Name = D->FieldByName(FNameField)->AsString();
+  if (!(FDelete.Question.isEmpty() ? ConfirmDelete(Name)
+                                   : ConfirmWarning(FDelete.Question.arg(Name))))
+    return;
+  if (FDelete.Table.isEmpty())
+    D->Delete();
+  else
+    DeleteByKey(FDelete.Table, D->FieldByName(FKeyField), FDelete.KeyColumn);
+  if (FDelete.After == adPrior)
+    D->Prior();
+  else if (FDelete.After == adNext)
+    D->Next();
+  Requery(QVariant());
+}
+
 void TBASEListDG::BackClicked() {
-  TDataSet* D = dsList->DataSet();
-  if (D && HasRecords(D) && D->FieldCount() > 0) SetBackValue(D->Fields(0)->Value());
+  if (HasRecords(List())) SetBackValue(CurrentKey());
 }
 
 void TBASEListDG::UpdateButtons() {
@@ -118,13 +231,15 @@ bool TBASEListDG::ShowModal() {
   return exec() == QDialog::Accepted;
 }
 
+bool TBASEListDG::RunAt(const QVariant& Key, TField* Back) {
+  SetField(Back);
+  Requery(Key);
+  return ShowModal();
+}
+
 void TBASEListDG::done(int Result) {
-  TDataSet* D = dsList->DataSet();
-  FTag = 0;
-  if (D && HasRecords(D) && D->FieldCount() > 0) {
-    bool Ok = false;
-    const int Key = D->Fields(0)->AsString().trimmed().toInt(&Ok);
-    FTag = Ok ? Key : 0;
-  }
+  bool Ok = false;
+  const int Key = CurrentKey().toString().trimmed().toInt(&Ok);
+  FTag = Ok ? Key : 0;
   QDialog::done(Result);
 }

@@ -1,6 +1,7 @@
 #include "dmChainData.h"
 
 #include "DataSet.h"
+#include "DataSetFactory.h"
 #include "KovraADO.h"
 
 TdmChain* dmChain = nullptr;

@@ -1,6 +1,7 @@
 #include "dmLookUpData.h"
 
 #include "DataSet.h"
+#include "DataSetFactory.h"
 #include "DataSource.h"
 #include "KovraADO.h"
 
@@ -10,11 +11,7 @@ namespace {
 
 TDataSet* List(QObject* Owner, const char* Name, TCommandType Type, const QString& Command,
                bool ReadOnly, TDataSource*& Source) {
-  auto* D = new TDataSet(Owner);
-  D->setObjectName(QLatin1String(Name));
-  D->SetCommandType(Type);
-  D->SetCommandText(Command);
-  D->SetReadOnly(ReadOnly);
+  TDataSet* D = ListDataSet(Owner, QLatin1String(Name), Command, Type, ReadOnly);
   Source = new TDataSource(Owner);
   Source->setObjectName(QStringLiteral("ds") + QLatin1String(Name + 2));
   Source->SetDataSet(D);

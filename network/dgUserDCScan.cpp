@@ -2,6 +2,7 @@
 
 #include "DBControls.h"
 #include "DataSet.h"
+#include "DataSetFactory.h"
 #include "DataSource.h"
 #include "DialogRegistry.h"
 #include "Field.h"
@@ -31,7 +32,7 @@ TUserDCScanDG::TUserDCScanDG()
     : cbDomain(new TDBLookupComboBox(this)),
       btRun(new QPushButton(QStringLiteral("Начать"), this)),
       btExit(new QPushButton(QStringLiteral("Выход"), this)), mmLog(new QPlainTextEdit(this)),
-      spCheck(new TDataSet(this)) {
+      spCheck(ProcedureDataSet(this, "spCheck", "CheckDomainUser", false)) {
   setObjectName(QStringLiteral("UserDCScanDG"));
   setWindowTitle(QStringLiteral("Обработка учётных записей домена"));
   setFixedSize(710, 470);
@@ -45,9 +46,6 @@ TUserDCScanDG::TUserDCScanDG()
   mmLog->setReadOnly(true);
   mmLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   mmLog->setPlainText(QStringLiteral("..."));
-  spCheck->setObjectName(QStringLiteral("spCheck"));
-  spCheck->SetCommandType(cmdStoredProc);
-  spCheck->SetCommandText(QStringLiteral("CheckDomainUser;1"));
 
   auto* L = new QGridLayout(this);
   L->addWidget(new QLabel(QStringLiteral("Домен"), this), 0, 0);

@@ -2,6 +2,7 @@
 
 #include "DBGrid.h"
 #include "DataSet.h"
+#include "DataSetFactory.h"
 #include "DataSource.h"
 #include "DialogRegistry.h"
 #include "KovraADO.h"
@@ -16,17 +17,11 @@
 #include <QToolButton>
 
 TUserInstallDG::TUserInstallDG()
-    : taUser(new TDataSet(this)), spInsert(new TDataSet(this)), btPrint(new QToolButton(this)) {
-  spInsert->setObjectName(QStringLiteral("spInsert"));
-  spInsert->SetCommandType(cmdStoredProc);
-  spInsert->SetCommandText(QStringLiteral("UserInstallInsert;1"));
+    : taUser(taList), spInsert(ProcedureDataSet(this, "spInsert", "UserInstallInsert", false)),
+      btPrint(new QToolButton(this)) {
   setObjectName(QStringLiteral("UserInstallDG"));
   setWindowTitle(QStringLiteral("Настройка компьютера"));
-  taUser->setObjectName(QStringLiteral("taUser"));
-  taUser->SetCommandType(cmdStoredProc);
-  taUser->SetCommandText(QStringLiteral("GridUserInstall;1"));
-  taUser->SetReadOnly(true);
-  dsList->SetDataSet(taUser);
+  SetList(QStringLiteral("taUser"), QStringLiteral("GridUserInstall;1"), cmdStoredProc);
   TDBGridColumn Done(QStringLiteral("Done"), QString(), 24, Qt::AlignCenter, true);
   Done.CheckMark = true;
   grList->SetColumns({{QStringLiteral("Name"), QString(), 234}, Done});

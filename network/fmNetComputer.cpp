@@ -2,6 +2,7 @@
 
 #include "DBGrid.h"
 #include "DataSet.h"
+#include "DataSetFactory.h"
 #include "DataSource.h"
 #include "KovraADO.h"
 #include "KovraDialog.h"
@@ -24,21 +25,16 @@ const QString WorkplaceKey = QStringLiteral("IDWorkplaсe");
 TNetComputerFM::TNetComputerFM(QWidget* Parent)
     : QWidget(Parent), tbMain(new QToolBar(this)), grDevice(new TDBGrid(this)),
       grUser(new TDBGrid(this)), spNet(new QSplitter(Qt::Vertical, this)),
-      taNode(new TDataSet(this)), taUser(new TDataSet(this)), dsNode(new TDataSource(this)),
+      taNode(ListDataSet(this, QStringLiteral("taNode"), QStringLiteral("GridNodeList;1"),
+                         cmdStoredProc)), dsNode(new TDataSource(this)),
       dsUser(new TDataSource(this)) {
   setObjectName(QStringLiteral("NetComputerFM"));
   setWindowTitle(QStringLiteral("Сеть"));
-  taNode->setObjectName(QStringLiteral("taNode"));
-  taNode->SetCommandType(cmdStoredProc);
-  taNode->SetCommandText(QStringLiteral("GridNodeList;1"));
-  taNode->SetReadOnly(true);
   dsNode->SetDataSet(taNode);
   // The card follows the current computer.
-  taUser->setObjectName(QStringLiteral("taUser"));
-  taUser->SetCommandText(QStringLiteral("EXECUTE GridNodeUserList :ID"));
-  taUser->Parameters().ParamByName(QStringLiteral("ID")).SetDataType(ftInteger);
-  taUser->SetReadOnly(true);
-  taUser->SetMasterSource(dsNode);
+  taUser = DetailDataSet(this, QStringLiteral("taUser"),
+                         QStringLiteral("EXECUTE GridNodeUserList :ID"), dsNode,
+                         QStringLiteral("ID"));
   dsUser->SetDataSet(taUser);
 
   acPing = ToolAction(this, "acPing", QStringLiteral("Ping"), Img::Ping,

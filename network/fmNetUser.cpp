@@ -3,6 +3,7 @@
 #include "DBControls.h"
 #include "DBGrid.h"
 #include "DataSet.h"
+#include "DataSetFactory.h"
 #include "DataSource.h"
 #include "KovraADO.h"
 #include "KovraDialog.h"
@@ -24,18 +25,12 @@
 
 TNetUserFM::TNetUserFM(QWidget* Parent)
     : QWidget(Parent), tbMain(new QToolBar(this)), btReport(new QToolButton(this)),
-      pmReport(new QMenu(this)), grUsers(new TDBGrid(this)), taDCUser(new TDataSet(this)),
-      spIgnore(new TDataSet(this)), dsDCUser(new TDataSource(this)) {
+      pmReport(new QMenu(this)), grUsers(new TDBGrid(this)), taDCUser(ListDataSet(this, QStringLiteral("taDCUser"),
+                                                     QStringLiteral("GridDomainUser"), cmdStoredProc)),
+      spIgnore(ProcedureDataSet(this, "spIgnore", "IgnoreDomainUser", false)), dsDCUser(new TDataSource(this)) {
   setObjectName(QStringLiteral("NetUserFM"));
   setWindowTitle(QStringLiteral("Сеть"));
-  taDCUser->setObjectName(QStringLiteral("taDCUser"));
-  taDCUser->SetCommandType(cmdStoredProc);
-  taDCUser->SetCommandText(QStringLiteral("GridDomainUser"));
-  taDCUser->SetReadOnly(true);
   dsDCUser->SetDataSet(taDCUser);
-  spIgnore->setObjectName(QStringLiteral("spIgnore"));
-  spIgnore->SetCommandType(cmdStoredProc);
-  spIgnore->SetCommandText(QStringLiteral("IgnoreDomainUser;1"));
 
   acCheckUser = ToolAction(this, "acCheckUser", QString(), Img::DomainImport,
                           QStringLiteral("Перенос учётных записей из домена."));

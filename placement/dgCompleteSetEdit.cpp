@@ -2,6 +2,7 @@
 
 #include "DBControls.h"
 #include "DataSet.h"
+#include "DataSetFactory.h"
 #include "DialogRegistry.h"
 #include "KovraADO.h"
 #include "KovraDateTime.h"
@@ -59,7 +60,7 @@ TCompleteSetEditDG::TCompleteSetEditDG()
       sbDoc(Glyph(this, "sbDoc", Img::Catalogues, QStringLiteral("Справочник документов"))),
       dbeSpecPos(new TDBEdit(this)), dbeSpecPrice(new TDBEdit(this)),
       btClear(Glyph(this, "btClear", Img::Clear, QStringLiteral("Очистка."))),
-      spDocument(new TDataSet(this)) {
+      spDocument(ProcedureDataSet(this, "spDocument", "ExeElementMoveDocument", false)) {
   setObjectName(QStringLiteral("CompleteSetEditDG"));
   setWindowTitle(QStringLiteral("Компонент"));
   taData->SetCommandText(
@@ -80,9 +81,6 @@ TCompleteSetEditDG::TCompleteSetEditDG()
   taData->AddField(QStringLiteral("DocumentPosition"), ftSmallint);
   taData->AddField(QStringLiteral("Price"), ftCurrency);
   taData->SetUpdateTable(QStringLiteral("CompleteSet"), QStringLiteral("IdComponent"));
-  spDocument->setObjectName(QStringLiteral("spDocument"));
-  spDocument->SetCommandType(cmdStoredProc);
-  spDocument->SetCommandText(QStringLiteral("ExeElementMoveDocument;1"));
 
   lcKind->setObjectName(QStringLiteral("lcKind"));
   lcKind->SetListSource(dmLookUp->dsKind, QStringLiteral("ID"), QStringLiteral("Name"));

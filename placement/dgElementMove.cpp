@@ -3,6 +3,7 @@
 #include "DBControls.h"
 #include "DBGrid.h"
 #include "DataSet.h"
+#include "DataSetFactory.h"
 #include "DataSource.h"
 #include "DialogRegistry.h"
 #include "KovraADO.h"
@@ -17,18 +18,14 @@
 #include <QPushButton>
 #include <QToolButton>
 
-TElementMoveListDG::TElementMoveListDG() : taMove(new TDataSet(this)) {
+TElementMoveListDG::TElementMoveListDG() : taMove(taList) {
   setObjectName(QStringLiteral("ElementMoveListDG"));
   setWindowTitle(QStringLiteral("Перемещения"));
-  taMove->setObjectName(QStringLiteral("taMove"));
-  taMove->SetCommandType(cmdStoredProc);
-  taMove->SetCommandText(QStringLiteral("GridDisplacement;1"));
-  taMove->SetReadOnly(true);
+  SetList(QStringLiteral("taMove"), QStringLiteral("GridDisplacement;1"), cmdStoredProc);
   taMove->AddField(QStringLiteral("ID"), ftInteger)->SetReadOnly(true);
   taMove->AddField(QStringLiteral("Moving"), ftDateTime)
       ->SetDisplayFormat(QStringLiteral("dd.mm.yyyy hh:nn"));
   taMove->AddField(QStringLiteral("Place"), ftString, 500)->SetReadOnly(true);
-  dsList->SetDataSet(taMove);
   TDBGridColumn Moving(QStringLiteral("Moving"), QString(), 105, Qt::AlignRight | Qt::AlignTop,
                        true);
   grList->SetColumns({Moving, {QStringLiteral("Place")}});
@@ -61,7 +58,7 @@ void TElementMoveListDG::InsertClicked() {
 
 TElementMoveEditDG::TElementMoveEditDG()
     : lcDevice(new TDBLookupComboBox(this)), btFind(new QToolButton(this)),
-      spDocument(new TDataSet(this)) {
+      spDocument(ProcedureDataSet(this, "spDocument", "ExeElementMoveDocument", false)) {
   setObjectName(QStringLiteral("ElementMoveEditDG"));
   setWindowTitle(QStringLiteral("Перемещение"));
   taData->SetCommandText(QStringLiteral(
@@ -70,9 +67,6 @@ TElementMoveEditDG::TElementMoveEditDG()
   taData->AddField(QStringLiteral("IdComponent"), ftInteger)->SetReadOnly(true);
   taData->AddField(QStringLiteral("CmplIdDevice"), ftInteger);
   taData->SetUpdateTable(QStringLiteral("CompleteSet"), QStringLiteral("IdComponent"));
-  spDocument->setObjectName(QStringLiteral("spDocument"));
-  spDocument->SetCommandType(cmdStoredProc);
-  spDocument->SetCommandText(QStringLiteral("ExeElementMoveDocument;1"));
 
   lcDevice->setObjectName(QStringLiteral("lcDevice"));
   lcDevice->SetListSource(dmLookUp->dsDevice, QStringLiteral("ID"), QStringLiteral("Name"));

@@ -3,6 +3,7 @@
 
 #include "DBGrid.h"
 #include "DataSet.h"
+#include "DataSetFactory.h"
 #include "DataSource.h"
 #include "Exceptions.h"
 #include "KovraADO.h"
@@ -83,12 +84,11 @@ TLayoutMainFM::TLayoutMainFM(QWidget* Parent)
     D->FieldByName(QStringLiteral("HEXCode"))
         ->SetValue(HexCode(D->FieldByName(QStringLiteral("ID"))->AsInteger()));
   };
-  taCheck = new TDataSet(this);
-  taCheck->setObjectName(QStringLiteral("taCheck"));
-  taCheck->SetCommandText(QStringLiteral(
-      R"(SELECT k."KindType" FROM "CompleteSet" c JOIN "Model" m ON c."CmplIdModel" = m."IdModel"
+  taCheck = ListDataSet(
+      this, QStringLiteral("taCheck"),
+      QStringLiteral(
+          R"(SELECT k."KindType" FROM "CompleteSet" c JOIN "Model" m ON c."CmplIdModel" = m."IdModel"
           JOIN "Kind" k ON m."ModlKind" = k."IdKind" WHERE c."CmplIdDevice" = :DV)"));
-  taCheck->SetReadOnly(true);
   dsFavorite = new TDataSource(this);
   dsFavorite->SetDataSet(taFavorite);
   dsSet = new TDataSource(this);

@@ -1,6 +1,7 @@
 // The component list of the placement tab: its toolbar and actions.
 #include "DBGrid.h"
 #include "DataSet.h"
+#include "DataSetFactory.h"
 #include "KovraADO.h"
 #include "KovraDialog.h"
 #include "Navigator.h"
@@ -32,14 +33,8 @@ void TLayoutMainFM::BuildSetTools() {
   acChainModel = ToolAction(this, "acChainModel", QStringLiteral("Модель"), Img::GoModel);
   acChainClient = ToolAction(this, "acChainClient", QStringLiteral("Производитель, поставщик"),
                              Img::Catalogues);
-  spDelCompSet = new TDataSet(this);
-  spDelCompSet->setObjectName(QStringLiteral("spDelCompSet"));
-  spDelCompSet->SetCommandType(cmdStoredProc);
-  spDelCompSet->SetCommandText(QStringLiteral("DeleteCompleteSet;1"));
-  spSetClone = new TDataSet(this);
-  spSetClone->setObjectName(QStringLiteral("spSetClone"));
-  spSetClone->SetCommandType(cmdStoredProc);
-  spSetClone->SetCommandText(QStringLiteral("CloneComponents;1"));
+  spDelCompSet = ProcedureDataSet(this, "spDelCompSet", "DeleteCompleteSet", false);
+  spSetClone = ProcedureDataSet(this, "spSetClone", "CloneComponents", false);
 
   tbSet->addSeparator();
   tbSet->addActions({acSetInset, acSetClone});

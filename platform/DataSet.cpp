@@ -278,12 +278,3 @@ void TDataSet::NotifyRemove(int Row, bool Begin) {
   for (TDataSource* S : std::as_const(FSources))
     Begin ? S->BeginRemoveRow(Row) : S->EndRemoveRow();
 }
-
-TDataSet* ProcedureDataSet(QObject* Owner, const char* Name, const char* Procedure, bool ReadOnly) {
-  auto* D = new TDataSet(Owner);
-  D->setObjectName(QLatin1String(Name));
-  D->SetCommandType(cmdStoredProc);
-  D->SetCommandText(QLatin1String(Procedure) + QStringLiteral(";1"));
-  D->SetReadOnly(ReadOnly);
-  return D;
-}

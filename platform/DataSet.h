@@ -263,8 +263,3 @@ private:
   int FDisableCount = 0;
   TDataSetState FDisabledState = dsInactive; // state when controls were disabled
 };
-
-/// A read-only data set on a named procedure ("LoadTree" → "LoadTree;1"),
-/// owned by Owner and named Name: what the forms and modules hold.
-TDataSet* ProcedureDataSet(QObject* Owner, const char* Name, const char* Procedure,
-                           bool ReadOnly = true);

@@ -3,6 +3,7 @@
 #include "Connection.h"
 #include "DBMemo.h"
 #include "DataSet.h"
+#include "DataSetFactory.h"
 #include "DataSource.h"
 #include "Exceptions.h"
 #include "KovraADO.h"

@@ -2,6 +2,7 @@
 
 #include "DBGrid.h"
 #include "DataSet.h"
+#include "DataSetFactory.h"
 #include "DataSource.h"
 #include "KovraADO.h"
 #include "KovraDialog.h"
@@ -19,20 +20,15 @@
 TChangeListFM::TChangeListFM(QWidget* Parent)
     : QWidget(Parent), tbChange(new QToolBar(this)), grModel(new TDBGrid(this)),
       grDevice(new TDBGrid(this)), spChange(new QSplitter(Qt::Vertical, this)),
-      taModel(new TDataSet(this)), taDevice(new TDataSet(this)), dsModel(new TDataSource(this)),
+      taModel(ListDataSet(this, QStringLiteral("taModel"), QStringLiteral("GridChangeModel;1"),
+                          cmdStoredProc)), dsModel(new TDataSource(this)),
       dsDevice(new TDataSource(this)) {
   setObjectName(QStringLiteral("ChangeListFM"));
-  taModel->setObjectName(QStringLiteral("taModel"));
-  taModel->SetCommandType(cmdStoredProc);
-  taModel->SetCommandText(QStringLiteral("GridChangeModel;1"));
-  taModel->SetReadOnly(true);
   dsModel->SetDataSet(taModel);
   // The places follow the current consumable.
-  taDevice->setObjectName(QStringLiteral("taDevice"));
-  taDevice->SetCommandText(QStringLiteral("EXECUTE GridChangeDevice :ID"));
-  taDevice->Parameters().ParamByName(QStringLiteral("ID")).SetDataType(ftInteger);
-  taDevice->SetReadOnly(true);
-  taDevice->SetMasterSource(dsModel);
+  taDevice = DetailDataSet(this, QStringLiteral("taDevice"),
+                           QStringLiteral("EXECUTE GridChangeDevice :ID"), dsModel,
+                           QStringLiteral("ID"));
   taDevice->AfterOpen = [](TDataSet* D) {
     for (const char* Name : {"DateLast", "DateNext"})
       D->FieldByName(QLatin1String(Name))->SetDisplayFormat(QStringLiteral("dd.mm.yyyy"));

@@ -2,6 +2,7 @@
 
 #include "DBGrid.h"
 #include "DataSet.h"
+#include "DataSetFactory.h"
 #include "DataSource.h"
 #include "KovraADO.h"
 #include "KovraDialog.h"
@@ -29,20 +30,15 @@ TDocumentListFM::TDocumentListFM(QWidget* Parent)
     : QWidget(Parent), tbDoc(new QToolBar(this)), dtDoc(new QDateEdit(this)),
       btChain(new QToolButton(this)), pmChain(new QMenu(this)), grDoc(new TDBGrid(this)),
       grSpec(new TDBGrid(this)), spDoc(new QSplitter(Qt::Vertical, this)),
-      taDoc(new TDataSet(this)), taSpec(new TDataSet(this)), dsDoc(new TDataSource(this)),
+      taDoc(ListDataSet(this, QStringLiteral("taDoc"), QStringLiteral("GridDocumentList;1"),
+                        cmdStoredProc)), dsDoc(new TDataSource(this)),
       dsSpec(new TDataSource(this)) {
   setObjectName(QStringLiteral("DocumentListFM"));
-  taDoc->setObjectName(QStringLiteral("taDoc"));
-  taDoc->SetCommandType(cmdStoredProc);
-  taDoc->SetCommandText(QStringLiteral("GridDocumentList;1"));
-  taDoc->SetReadOnly(true);
   dsDoc->SetDataSet(taDoc);
   // The positions follow the current document.
-  taSpec->setObjectName(QStringLiteral("taSpec"));
-  taSpec->SetCommandText(QStringLiteral("EXECUTE GridDocumentPosition :ID"));
-  taSpec->Parameters().ParamByName(QStringLiteral("ID")).SetDataType(ftInteger);
-  taSpec->SetReadOnly(true);
-  taSpec->SetMasterSource(dsDoc);
+  taSpec = DetailDataSet(this, QStringLiteral("taSpec"),
+                         QStringLiteral("EXECUTE GridDocumentPosition :ID"), dsDoc,
+                         QStringLiteral("ID"));
   dsSpec->SetDataSet(taSpec);
   taDoc->AfterOpen = [](TDataSet* D) {
     D->FieldByName(QStringLiteral("DocDate"))->SetDisplayFormat(QStringLiteral("dd.mm.yyyy"));

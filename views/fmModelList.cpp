@@ -3,6 +3,7 @@
 #include "DBControls.h"
 #include "DBGrid.h"
 #include "DataSet.h"
+#include "DataSetFactory.h"
 #include "DataSource.h"
 #include "KovraADO.h"
 #include "KovraAddEh.h"
@@ -34,37 +35,26 @@ namespace {
 
 const int EntryPage = 1000;
 
-TDataSet* Detail(QObject* Owner, const char* Name, const char* Command, TDataSource* Master,
-                 const char* Param) {
-  auto* D = new TDataSet(Owner);
-  D->setObjectName(QLatin1String(Name));
-  D->SetCommandText(QLatin1String(Command));
-  D->Parameters().ParamByName(QLatin1String(Param)).SetDataType(ftInteger);
-  D->SetReadOnly(true);
-  D->SetMasterSource(Master);
-  return D;
-}
-
 } // namespace
 
 TModelListFM::TModelListFM(QWidget* Parent)
     : QWidget(Parent), tbModel(new QToolBar(this)), btChain(new QToolButton(this)),
       pmChain(new QMenu(this)), grKind(new TDBGrid(this)), grModel(new TDBGrid(this)),
-      tbSet(new QToolBar(this)), grPlace(new TDBGrid(this)), taKind(new TDataSet(this)),
+      tbSet(new QToolBar(this)), grPlace(new TDBGrid(this)), taKind(ListDataSet(this, QStringLiteral("taKind"), QStringLiteral("GridModelKind;1"),
+                         cmdStoredProc)),
       dsKind(new TDataSource(this)), dsModel(new TDataSource(this)), dsSet(new TDataSource(this)) {
   setObjectName(QStringLiteral("ModelListFM"));
-  taKind->setObjectName(QStringLiteral("taKind"));
-  taKind->SetCommandType(cmdStoredProc);
-  taKind->SetCommandText(QStringLiteral("GridModelKind;1"));
-  taKind->SetReadOnly(true);
   dsKind->SetDataSet(taKind);
   // Kinds → models → entries, each following its master's current row.
-  taModel = Detail(this, "taModel", "EXECUTE GridModelList :ID", dsKind, "ID");
+  taModel = DetailDataSet(this, QStringLiteral("taModel"), QStringLiteral("EXECUTE GridModelList :ID"),
+                          dsKind, QStringLiteral("ID"));
   taModel->SetIndexFieldNames(QStringLiteral("ModlWeight"));
   dsModel->SetDataSet(taModel);
   // A model may have a million entries: they are read a page at a time, as
   // the list is scrolled.
-  taSet = Detail(this, "taSet", "EXECUTE GridModelSet :IdModel, :From, :Count", dsModel, "IdModel");
+  taSet = DetailDataSet(this, QStringLiteral("taSet"),
+                        QStringLiteral("EXECUTE GridModelSet :IdModel, :From, :Count"), dsModel,
+                        QStringLiteral("IdModel"));
   taSet->SetPaging(EntryPage);
   taSet->AddCalcField(QStringLiteral("HEXCode"), ftString, 8);
   taSet->OnCalcFields = [](TDataSet* D) {

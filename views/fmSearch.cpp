@@ -3,6 +3,7 @@
 #include "BackEnd.h"
 #include "DBGrid.h"
 #include "DataSet.h"
+#include "DataSetFactory.h"
 #include "DataSource.h"
 #include "KovraADO.h"
 #include "KovraDialog.h"
@@ -88,13 +89,10 @@ private:
 
 TSearchFM::TSearchFM(QWidget* Parent)
     : QWidget(Parent), tbSearch(new QToolBar(this)), cbFind(new QComboBox(this)),
-      lbMore(new QLabel(this)), grSearch(new TDBGrid(this)), taSearch(new TDataSet(this)),
+      lbMore(new QLabel(this)), grSearch(new TDBGrid(this)), taSearch(ListDataSet(this, QStringLiteral("taSearch"), QStringLiteral("GridSearch;1"),
+                              cmdStoredProc)),
       dsSearch(new TDataSource(this)) {
   setObjectName(QStringLiteral("SearchFM"));
-  taSearch->setObjectName(QStringLiteral("taSearch"));
-  taSearch->SetCommandType(cmdStoredProc);
-  taSearch->SetCommandText(QStringLiteral("GridSearch;1"));
-  taSearch->SetReadOnly(true);
   dsSearch->SetDataSet(taSearch);
 
   acFind = ToolAction(this, "acFind", QStringLiteral("Найти"), Img::Find, QStringLiteral("Поиск."));
