@@ -53,11 +53,14 @@ QString SqliteTemplate(const TScratchTemplate& Template) {
   if (QFileInfo::exists(File)) return File;
   Dir.mkpath(QStringLiteral("."));
   // Templates of older builds go; so do parts that a killed program left
-  // (a part being made now is younger than any run of the fill).
+  // (a part being made now is younger than any run of the fill). A part
+  // comes with the engine's own files beside it ("….part-journal", "-wal"):
+  // they are the part's, and go only with it.
   const QDateTime Abandoned = QDateTime::currentDateTime().addSecs(-600);
   for (const QFileInfo& Old : Dir.entryInfoList({Name.Prefix + QLatin1Char('*')}, QDir::Files))
-    if (Old.fileName().endsWith(QLatin1String(".part")) ? Old.lastModified() < Abandoned
-                                                        : Old.filePath() != File)
+    if (Old.fileName().contains(QLatin1String(".part"))
+            ? Old.lastModified() < Abandoned
+            : !Old.fileName().startsWith(Name.Full))
       QFile::remove(Old.filePath());
   const QString Part = File + QStringLiteral(".%1.part").arg(QCoreApplication::applicationPid());
   {
