@@ -10,8 +10,11 @@ QString TInstallSettings::DefaultFileName() {
   return QCoreApplication::applicationDirPath() + QStringLiteral("/Vantorix.ini");
 }
 
+// Vantorix's own folder of the user's data, whichever program of the
+// installation asks (the updater and the uploader run under names of their own).
 QString TInstallSettings::DefaultDatabase() {
-  const QString Dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+  const QString Dir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                      QStringLiteral("/Quillon Studio/Vantorix");
   QDir().mkpath(Dir);
   return Dir + QStringLiteral("/Vantorix.db");
 }
@@ -31,7 +34,7 @@ TInstallSettings TInstallSettings::Load(const QString& FileName, bool Named) {
                              "укажите sqlite или postgres.")
                   .arg(Engine.trimmed(), FileName);
   R.DataSource = S.value(QStringLiteral("Database/DataSource")).toString().trimmed();
-  if (R.Engine == engSQLite) R.DataSource = R.InFolder(R.DataSource);
+  if (TBackEnd::Create(R.Engine)->FileDataSource()) R.DataSource = R.InFolder(R.DataSource);
   R.DatabaseName = S.value(QStringLiteral("Database/Name")).toString().trimmed();
   R.ReportHostInternal = S.value(QStringLiteral("Reports/InternalHost")).toString().trimmed();
   R.ReportHostExternal = S.value(QStringLiteral("Reports/ExternalHost")).toString().trimmed();
@@ -43,7 +46,8 @@ TInstallSettings TInstallSettings::Load(const QString& FileName, bool Named) {
 
 QString TInstallSettings::SecretKeyPath() const {
   QString Path = SecretKeyFile;
-  if (Path.isEmpty() && Engine == engSQLite) Path = DataSource + QStringLiteral(".key");
+  if (Path.isEmpty() && TBackEnd::Create(Engine)->FileDataSource())
+    Path = DataSource + QStringLiteral(".key");
   return Path.isEmpty() ? Path : QDir::cleanPath(QFileInfo(Path).absoluteFilePath());
 }
 

@@ -5,8 +5,9 @@
 class TConnection;
 
 /// What every form of the program shares through its main data module: the
-/// one database connection and the installation's settings. The program
-/// sets it up at start; tests set up their own.
+/// installation's settings, and the one database connection, which it makes
+/// the default of every data set and command (TConnection::Default(), the
+/// one way to it). The program sets it up at start; tests set up their own.
 class TKovraModule {
 public:
   virtual ~TKovraModule();
@@ -14,7 +15,6 @@ public:
   /// The module in use; nullptr before the program (or a test) made one.
   static TKovraModule* Instance();
 
-  TConnection* cnGeneral() const { return FConnection; }
   const TInstallSettings& Settings() const { return FSettings; }
 
 protected:

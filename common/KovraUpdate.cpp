@@ -5,13 +5,16 @@
 #include "DataSet.h"
 #include "Exceptions.h"
 #include "Field.h"
+#include "InstallSettings.h"
 #include "KovraADO.h"
 #include "KovraLog.h"
 #include "KovraVersionInfo.h"
 #include "ProgramFile.h"
+#include "VersionKey.h"
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <memory>
 #include <openssl/evp.h>
@@ -212,4 +215,41 @@ void FetchProgram(TConnection& Db, const QString& Version, const QString& Public
     QFile::remove(Part);
     throw Exception(QStringLiteral("Не удаётся записать «%1».").arg(Path));
   }
+}
+
+TUpdateStart StartUpdate(TConnection& Db, const TInstallSettings& Settings,
+                         const QString& Newest, const QString& Own,
+                         const std::function<bool(const QString& Program)>& Start) {
+  TUpdateStart R;
+  const QString Updater = Settings.Folder() + QStringLiteral("/update");
+  if (QFile::exists(Updater)) QFile::remove(Updater);
+  if (!Settings.UpdatedTo.isEmpty() && Settings.UpdatedTo != Own) {
+    // The updater put another program in place than it meant to: going
+    // round again would replace the program without end.
+    R.Refused = QStringLiteral("Программа обновлена до версии %1, но запущена версия %2: "
+                               "обновление не повторяется. Сообщите администратору.")
+                    .arg(Settings.UpdatedTo, Own);
+    try {
+      WriteAppLog(R.Refused);
+    } catch (const Exception&) {
+      // Without a log the user is still told.
+    }
+    return R;
+  }
+  if (!Settings.UpdatedTo.isEmpty() || Newest.isEmpty() || VersionKey::Compare(Newest, Own) <= 0)
+    return R;
+  // Only to a stored version that is what it says it is, checked before the
+  // updater is started for it.
+  {
+    QTemporaryDir Check;
+    FetchProgram(Db, Newest, Settings.UpdatePublicKey, Settings.FileName,
+                 Check.filePath(QStringLiteral("Vantorix")));
+  }
+  FetchProgram(Db, QStringLiteral("update"), Settings.UpdatePublicKey, Settings.FileName, Updater);
+  QFile::setPermissions(Updater, QFile::permissions(Updater) | QFile::ExeOwner | QFile::ExeGroup |
+                                     QFile::ExeOther);
+  if (!Start(Updater))
+    throw Exception(QStringLiteral("Не удалось запустить программу обновления %1.").arg(Updater));
+  R.Started = true;
+  return R;
 }

@@ -2,8 +2,10 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 class TConnection;
+struct TInstallSettings;
 
 /// Programs fetched from the database are run only when the administrator's
 /// key signed them. The Ed25519 signature covers what the program is, not
@@ -43,3 +45,22 @@ QString PublicKeyOf(const QByteArray& PrivateKeyPem);
 /// reason; a refusal is also written to the application log.
 void FetchProgram(TConnection& Db, const QString& Version, const QString& PublicKeyBase64,
                   const QString& SettingsFile, const QString& Path);
+
+/// The program's step towards the database's newest version at its start.
+struct TUpdateStart {
+  /// The updater was started for the newer version: the program ends.
+  bool Started = false;
+  /// Why no update is made although one was due (logged already); empty otherwise.
+  QString Refused;
+};
+
+/// At the program's start, with the database's newest version Newest (empty:
+/// none) and the running one Own: an updater left from before goes; a newer
+/// stored version is fetched and checked, then the updater written into the
+/// program's folder, checked as well, and started through Start. Only
+/// forward, and never again after an update that put another version in
+/// place than it meant to (the settings' UpdatedTo differs from Own): that
+/// is Refused. A fetch, check or start that fails throws Exception.
+TUpdateStart StartUpdate(TConnection& Db, const TInstallSettings& Settings,
+                         const QString& Newest, const QString& Own,
+                         const std::function<bool(const QString& Program)>& Start);

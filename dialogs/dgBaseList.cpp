@@ -8,7 +8,7 @@
 #include "KovraADO.h"
 #include "KovraDialog.h"
 #include "KovraImages.h"
-#include "KovraTools.h"
+#include "BusyCursor.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -8,7 +8,7 @@
 #include "Field.h"
 #include "KovraADO.h"
 #include "KovraDialog.h"
-#include "KovraTools.h"
+#include "BusyCursor.h"
 #include "dmLookUpData.h"
 
 #include <QDialogButtonBox>

@@ -8,7 +8,8 @@
 #include "KovraDialog.h"
 #include "KovraReports.h"
 #include "Navigator.h"
-#include "KovraTools.h"
+#include "BusyCursor.h"
+#include "ToolAction.h"
 #include "dgComputerPing.h"
 
 #include <QSplitter>

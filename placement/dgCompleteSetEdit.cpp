@@ -8,7 +8,7 @@
 #include "KovraDateTime.h"
 #include "KovraDialog.h"
 #include "KovraImages.h"
-#include "KovraTools.h"
+#include "BusyCursor.h"
 #include "dgDocumentList.h"
 #include "dgKindList.h"
 #include "dgModelFind.h"

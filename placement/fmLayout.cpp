@@ -1,5 +1,6 @@
 #include "fmLayout.h"
-#include "KovraTools.h"
+#include "BusyCursor.h"
+#include "ToolAction.h"
 
 #include "DBGrid.h"
 #include "DataSet.h"

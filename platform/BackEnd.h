@@ -114,6 +114,10 @@ public:
   /// The name of the database server the data source must name, or empty
   /// when the engine works on a file of the program's own by default.
   virtual QString ServerTitle() const { return QString(); }
+  /// Whether the data source names a file of the program's own rather than
+  /// a server: a relative one is taken from the settings' folder, a missing
+  /// one is the user's embedded register, and the cards' key may lie beside it.
+  bool FileDataSource() const { return ServerTitle().isEmpty(); }
   /// The Qt SQL connection `Name` for the data source, with its options set.
   virtual QSqlDatabase AddDatabase(const QString& Name, const QString& DataSource,
                                    const QString& Database, int TimeoutSeconds) const = 0;
@@ -262,6 +266,12 @@ public:
   static QString TextLiteral(const QString& Text);
   /// A CREATE TABLE text with the engine's means of keeping its texts within their sizes.
   virtual QString TableText(const QString& CreateTable) const;
+  /// The statements that widen text columns of a table (name, declared size)
+  /// to NewSize, leaving the stored rows as they are; to run before any other
+  /// change of the same migration.
+  virtual QStringList WidenTextColumns(TConnection& Db, const QString& Table,
+                                       const QList<QPair<QString, int>>& Columns,
+                                       int NewSize) const = 0;
   /// The statements that create the trigger (or replace it, when `Replace`).
   virtual QStringList TriggerText(const TTrigger& Trigger, bool Replace = false) const = 0;
   /// Statements of a trigger that lock rows of `Table` by `Key` in key order,

@@ -143,7 +143,7 @@ QSslConfiguration TReportServer::TlsOf(const QList<QSslCertificate>& Chain, cons
 }
 
 quint16 TReportServer::Start() {
-  if (FSettings.Install.Engine != engPostgreSQL)
+  if (TBackEnd::Create(FSettings.Install.Engine)->FileDataSource())
     throw Exception(QStringLiteral("Сервер отчётов работает с базой PostgreSQL, где каждый входит "
                                    "своим именем: в %1 указана встроенная база. Укажите "
                                    "Engine=postgres и DataSource в группе [Database].")

@@ -4,6 +4,7 @@
 #include "Exceptions.h"
 #include "ReportPage.h"
 #include "ReportParts.h"
+#include "Register.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -48,11 +49,7 @@ TConnection& TReportWorker::Login(const TReportJob& Job, const QByteArray& Who) 
   // Another person on the same client connection gets a login of its own.
   K = TKept();
   auto C = std::make_unique<TConnection>();
-  C->SetEngine(engPostgreSQL);
-  C->SetDataSource(FSettings.Install.DataSource);
-  if (!FSettings.Install.DatabaseName.isEmpty())
-    C->SetDatabaseName(FSettings.Install.DatabaseName);
-  C->SetConnectionTimeout(5);
+  SetUpRegister(*C, FSettings.Install);
   C->SetLogin(Job.User, Job.Password);
   C->Open();
   // A report waiting on a locked table, or one that runs away, ends in

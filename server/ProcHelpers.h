@@ -90,7 +90,6 @@ void RegisterFavoriteProcedures();
 void RegisterFindProcedures();
 void RegisterLookupProcedures();
 void RegisterChainProcedures();
-void RegisterVersionProcedures();
 void RegisterCatalogueProcedures();
 void RegisterComponentProcedures();
 void RegisterBrowseProcedures();

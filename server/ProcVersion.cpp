@@ -1,5 +1,6 @@
 // The stored program versions.
 #include "ProcHelpers.h"
+#include "VersionProcs.h"
 
 #include "VersionKey.h"
 
@@ -25,6 +26,9 @@ void CheckVersionMax(TProcContext& X) {
 } // namespace
 
 void RegisterVersionProcedures() {
+  static bool Done = false;
+  if (Done) return;
+  Done = true;
   Define("CheckVersionMax", {}, {Col("MaxVersion", ftString, 50)}, false, &CheckVersionMax);
   // CheckVersionFile: the row of a version (or "update"), the size of its
   // stored program and the signature, without the program itself, which is

@@ -8,7 +8,6 @@
 
 #include "Connection.h"
 
-#include <QSqlQuery>
 
 QStringList SchemaV9(TConnection& Db) {
   const TBackEnd& D = Db.BackEnd();
@@ -23,35 +22,14 @@ QStringList SchemaV9(TConnection& Db) {
       QStringLiteral(R"(UPDATE "User" SET "AccountKey" = %1)").arg(Key(QString())),
       QStringLiteral(R"(CREATE INDEX "User_Account" ON "User" ("AccountKey"))"),
   };
-  const struct {
-    const char* Name;
-    int Size;
-  } Secrets[] = {{"Pass", 20}, {"MailPass", 50}, {"SkypePass", 50}};
-  if (Db.Engine() == engPostgreSQL) {
-    for (const auto& C : Secrets)
-      R.append(QStringLiteral(R"(ALTER TABLE "User" ALTER COLUMN "%1" TYPE %2)")
-                   .arg(QLatin1String(C.Name), D.TypeName(ftString, 200)));
-  } else {
-    // SQLite keeps a text to its size by a check written into the table's
-    // definition, which it cannot alter: the definition is edited in place,
-    // SQLite's own way for a change that leaves the stored rows as they are,
-    // and the schema's version moves on so that every connection rereads it.
-    // This comes before the version's other changes, which move it further.
-    QString Sql = QStringLiteral(R"(UPDATE sqlite_schema SET sql = )");
-    QString Edit = QStringLiteral("sql");
-    for (const auto& C : Secrets)
-      Edit = QStringLiteral(R"(replace(replace(%1, '"%2" VARCHAR(%3)', '"%2" VARCHAR(200)'),
-          'length("%2") <= %3)', 'length("%2") <= 200)'))")
-                 .arg(Edit, QLatin1String(C.Name))
-                 .arg(C.Size);
-    QSqlQuery V = Db.Execute(QStringLiteral("PRAGMA schema_version"));
-    const int Version = V.next() ? V.value(0).toInt() : 0;
-    R = QStringList{QStringLiteral("PRAGMA writable_schema = ON"),
-                    Sql + Edit + QStringLiteral(R"( WHERE type = 'table' AND name = 'User')"),
-                    QStringLiteral("PRAGMA writable_schema = OFF"),
-                    QStringLiteral("PRAGMA schema_version = %1").arg(Version + 1)} +
-        R;
-  }
+  // The widening comes before the version's other changes: on an engine
+  // that edits the table's definition in place, they move the schema further.
+  R = D.WidenTextColumns(Db, QStringLiteral("User"),
+                         {{QStringLiteral("Pass"), 20},
+                          {QStringLiteral("MailPass"), 50},
+                          {QStringLiteral("SkypePass"), 50}},
+                         200) +
+      R;
   const QString New = Key(QStringLiteral("NEW."));
   R.append(D.TriggerText({QStringLiteral("User_accountkey"),
                           QStringLiteral("User"),

@@ -2,6 +2,7 @@
 
 #include "ProcHelpers.h"
 #include "Secrets.h"
+#include "VersionProcs.h"
 
 void RegisterServerProcedures() {
   static const bool Done = [] {

@@ -2,6 +2,7 @@
 
 #include "KovraDialog.h"
 #include "KovraLog.h"
+#include "Register.h"
 #include "dmChainData.h"
 #include "dmKovraData.h"
 #include "dmLookUpData.h"
@@ -72,17 +73,10 @@ bool ParseStartOptions(const QStringList& Arguments, TStartOptions& Options, int
     return false;
   }
   if (Parser.isSet(Source)) Options.Settings.DataSource = Parser.value(Source).trimmed();
-  if (Options.Settings.DataSource.isEmpty()) {
-    const QString Server = TBackEnd::Create(Options.Settings.Engine)->ServerTitle();
-    if (Server.isEmpty()) {
-      Options.Settings.DataSource = TInstallSettings::DefaultDatabase();
-    } else {
-      std::fprintf(stderr,
-                   "Не указан сервер %s: задайте DataSource в настройках или --data-source.\n",
-                   Server.toUtf8().constData());
-      ExitCode = 2;
-      return false;
-    }
+  if (const QString Why = CompleteRegisterSettings(Options.Settings); !Why.isEmpty()) {
+    std::fprintf(stderr, "%s Или укажите --data-source.\n", Why.toUtf8().constData());
+    ExitCode = 2;
+    return false;
   }
   Options.FillDemo = Parser.isSet(Demo);
   Options.Settings.UpdatedTo = Parser.value(UpdatedTo).trimmed();

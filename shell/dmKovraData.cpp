@@ -6,6 +6,7 @@
 #include "KovraDialog.h"
 #include "KovraLog.h"
 #include "KovraSystem.h"
+#include "Register.h"
 #include "Schema.h"
 #include "SecretKey.h"
 #include "ServerProcs.h"
@@ -20,7 +21,7 @@ namespace {
 // are sealed.
 void LoadSecretKey(TConnection& Db, const TInstallSettings& Settings) {
   const SecretKey::TOpened Key =
-      SecretKey::Open(Db, Settings.SecretKeyPath(), Settings.Engine == engSQLite);
+      SecretKey::Open(Db, Settings.SecretKeyPath(), Db.BackEnd().FileDataSource());
   auto Log = [](const QString& Text) {
     try {
       WriteAppLog(Text);
@@ -45,13 +46,9 @@ TdmKovra::TdmKovra(const TInstallSettings& Settings, bool FillDemo, QObject* AOw
   FConnection = FOwnConnection.get();
   TConnection::SetDefault(FConnection);
   FConnection->setObjectName(QStringLiteral("cnGeneral"));
-  FConnection->SetEngine(Settings.Engine);
-  FConnection->SetDataSource(Settings.DataSource);
-  if (!Settings.DatabaseName.isEmpty()) FConnection->SetDatabaseName(Settings.DatabaseName);
-  FConnection->SetConnectionTimeout(5);
   RegisterServerProcedures();
   try {
-    FConnection->Open();
+    OpenRegister(*FConnection, Settings);
   } catch (const EDatabaseRefused& E) {
     // Reached but unusable: the reason is the user's to read, not only the log's.
     Failed(QStringLiteral("Сервер данных недоступен.\n\n") + E.Message(), E.Message());

@@ -5,7 +5,6 @@
 #include "DataSet.h"
 #include "DataSetFactory.h"
 #include "DataSource.h"
-#include "Exceptions.h"
 #include "KovraADO.h"
 #include "KovraDialog.h"
 #include "KovraImages.h"
@@ -14,9 +13,7 @@
 #include "KovraReports.h"
 #include "KovraUpdate.h"
 #include "KovraVersionInfo.h"
-#include "KovraLog.h"
 #include "Navigator.h"
-#include "VersionKey.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -26,7 +23,6 @@
 #include <QSaveFile>
 #include <QScreen>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 namespace {
@@ -212,41 +208,15 @@ void TMainFM::CheckProgramVersion() {
   Guard([&] {
     const TInstallSettings Settings =
         TKovraModule::Instance() ? TKovraModule::Instance()->Settings() : TInstallSettings();
-    const QString Updater = Settings.Folder() + QStringLiteral("/update");
-    if (QFile::exists(Updater)) QFile::remove(Updater);
-
     OpenWithParams(taVersionMax);
     const QString MaxVersion =
         taVersionMax->IsEmpty() ? QString() : taVersionMax->FieldByName("MaxVersion")->AsString();
     taVersionMax->Close();
 
-    const QString Own = GetFileVersionKey(QStringLiteral("*"));
-    if (!Settings.UpdatedTo.isEmpty() && Settings.UpdatedTo != Own) {
-      // The updater put another program in place than it meant to: going
-      // round again would replace the program without end.
-      const QString Why = QStringLiteral("Программа обновлена до версии %1, но запущена версия %2: "
-                                         "обновление не повторяется. Сообщите администратору.")
-                              .arg(Settings.UpdatedTo, Own);
-      try {
-        WriteAppLog(Why);
-      } catch (const Exception&) {
-      }
-      ShowError(Why);
-    } else if (Settings.UpdatedTo.isEmpty() && !MaxVersion.isEmpty() &&
-               VersionKey::Compare(MaxVersion, Own) > 0) {
-      // Only forward, and only to a stored version that is what it says
-      // it is, checked before the updater is started for it.
-      TConnection& Db = *taVersionMax->Connection();
-      {
-        QTemporaryDir Check;
-        FetchProgram(Db, MaxVersion, Settings.UpdatePublicKey, Settings.FileName,
-                     Check.filePath(QStringLiteral("Vantorix")));
-      }
-      FetchProgram(Db, QStringLiteral("update"), Settings.UpdatePublicKey, Settings.FileName,
-                   Updater);
-      QFile::setPermissions(Updater, QFile::permissions(Updater) | QFile::ExeOwner |
-                                         QFile::ExeGroup | QFile::ExeOther);
-      StartProgram(Updater);
+    const TUpdateStart Update = StartUpdate(*taVersionMax->Connection(), Settings, MaxVersion,
+                                            GetFileVersionKey(QStringLiteral("*")), StartProgram);
+    if (!Update.Refused.isEmpty()) ShowError(Update.Refused);
+    if (Update.Started) {
       FUpdating = true;
       RequestQuit();
     }

@@ -6,7 +6,7 @@
 #include "Field.h"
 #include "KovraADO.h"
 #include "KovraDialog.h"
-#include "KovraTools.h"
+#include "BusyCursor.h"
 #include "KovraUpdate.h"
 #include "KovraVersionInfo.h"
 #include "Transaction.h"

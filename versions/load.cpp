@@ -5,6 +5,7 @@
 #include "InstallSettings.h"
 #include "KovraDialog.h"
 #include "LoadMain.h"
+#include "Register.h"
 
 #include <QApplication>
 
@@ -18,19 +19,13 @@ int main(int argc, char** argv) {
     ShowError(Settings.Error);
     return 2;
   }
-  if (Settings.DataSource.isEmpty() && Settings.Engine == engSQLite) {
-    // The register's own embedded database, where Vantorix keeps it.
-    QApplication::setApplicationName(QStringLiteral("Vantorix"));
-    Settings.DataSource = TInstallSettings::DefaultDatabase();
-    QApplication::setApplicationName(QStringLiteral("load"));
+  if (const QString Why = CompleteRegisterSettings(Settings); !Why.isEmpty()) {
+    ShowError(Why);
+    return 2;
   }
   TConnection Connection;
-  Connection.SetEngine(Settings.Engine);
-  Connection.SetDataSource(Settings.DataSource);
-  if (!Settings.DatabaseName.isEmpty()) Connection.SetDatabaseName(Settings.DatabaseName);
-  Connection.SetConnectionTimeout(5);
   try {
-    Connection.Open();
+    OpenRegister(Connection, Settings);
   } catch (const Exception& E) {
     ShowError(QStringLiteral("Сервер данных недоступен.\n\n") + E.Message());
     return 1;

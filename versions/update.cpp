@@ -3,8 +3,9 @@
 #include "Connection.h"
 #include "InstallSettings.h"
 #include "KovraDialog.h"
-#include "ServerProcs.h"
+#include "Register.h"
 #include "UpdateMain.h"
+#include "VersionProcs.h"
 
 #include <QApplication>
 
@@ -18,16 +19,14 @@ int main(int argc, char** argv) {
     ShowError(Settings.Error);
     return 2;
   }
-  // The register's own embedded database where Vantorix keeps it.
-  if (Settings.DataSource.isEmpty() && Settings.Engine == engSQLite)
-    Settings.DataSource = TInstallSettings::DefaultDatabase();
+  if (const QString Why = CompleteRegisterSettings(Settings); !Why.isEmpty()) {
+    ShowError(Why);
+    return 2;
+  }
   QApplication::setApplicationName(QStringLiteral("update"));
-  RegisterServerProcedures();
+  RegisterVersionProcedures();
   TConnection Connection;
-  Connection.SetEngine(Settings.Engine);
-  Connection.SetDataSource(Settings.DataSource);
-  if (!Settings.DatabaseName.isEmpty()) Connection.SetDatabaseName(Settings.DatabaseName);
-  Connection.SetConnectionTimeout(5);
+  SetUpRegister(Connection, Settings);
   TUpdateFM Window(&Connection, QCoreApplication::applicationDirPath(), Settings.UpdatePublicKey);
   Window.SettingsFile = Settings.FileName;
   Window.show();

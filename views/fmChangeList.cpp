@@ -8,7 +8,7 @@
 #include "KovraDialog.h"
 #include "KovraImages.h"
 #include "Navigator.h"
-#include "KovraTools.h"
+#include "BusyCursor.h"
 
 #include <QAction>
 #include <QApplication>

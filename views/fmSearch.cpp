@@ -9,7 +9,8 @@
 #include "KovraDialog.h"
 #include "KovraImages.h"
 #include "Navigator.h"
-#include "KovraTools.h"
+#include "BusyCursor.h"
+#include "ToolAction.h"
 
 #include <QAction>
 #include <QApplication>

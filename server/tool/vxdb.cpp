@@ -2,6 +2,7 @@
 #include "Connection.h"
 #include "DemoData.h"
 #include "Exceptions.h"
+#include "Register.h"
 #include "Schema.h"
 #include "SecretKey.h"
 #include "ServerProcs.h"
@@ -51,8 +52,11 @@ int main(int argc, char** argv) {
     std::fputs("Укажите --data-source.\n", stderr);
     return 2;
   }
-  TEngine EngineKind = engSQLite;
-  if (!TBackEnd::ParseEngine(Parser.value(Engine), EngineKind)) {
+  TInstallSettings Settings;
+  Settings.DataSource = Parser.value(Source);
+  Settings.DatabaseName = Parser.value(Database);
+  Settings.SecretKeyFile = Parser.value(KeyFile).trimmed();
+  if (!TBackEnd::ParseEngine(Parser.value(Engine), Settings.Engine)) {
     std::fprintf(stderr, "Неизвестный сервер базы данных «%s»: укажите sqlite или postgres.\n",
                  Parser.value(Engine).toUtf8().constData());
     return 2;
@@ -83,8 +87,7 @@ int main(int argc, char** argv) {
   }
   // Passwords are never stored in the clear: the demo's are sealed with the
   // installation's key, which a server's register must be told of.
-  QString KeyPath = Parser.value(KeyFile).trimmed();
-  if (KeyPath.isEmpty() && EngineKind == engSQLite) KeyPath = Parser.value(Source) + QStringLiteral(".key");
+  const QString KeyPath = Settings.SecretKeyPath();
   if (KeyPath.isEmpty() && Parser.isSet(Demo)) {
     std::fputs("Укажите --key-file: пароли демонстрационных карточек запечатываются ключом "
                "паролей установки.\n",
@@ -93,18 +96,12 @@ int main(int argc, char** argv) {
   }
   try {
     TConnection Db;
-    Db.SetEngine(EngineKind);
-    Db.SetDataSource(Parser.value(Source));
-    Db.SetDatabaseName(Parser.value(Database));
-    // A server's database is made here when missing, so that it folds letter case.
-    if (!Db.BackEnd().DatabaseExists(Db.DataSource(), Db.DatabaseName()))
-      Db.BackEnd().CreateDatabase(Db.DataSource(), Db.DatabaseName());
-    Db.Open();
+    OpenRegister(Db, Settings, roCreate);
     Schema::Migrate(Db);
     RegisterServerProcedures();
     if (!KeyPath.isEmpty()) {
       const SecretKey::TOpened Key =
-          SecretKey::Open(Db, QFileInfo(KeyPath).absoluteFilePath(), true);
+          SecretKey::Open(Db, KeyPath, true);
       if (!Key.Problem.isEmpty()) {
         std::fprintf(stderr, "%s\n", Key.Problem.toUtf8().constData());
         return 1;

@@ -3,7 +3,7 @@
 #include "DataSource.h"
 #include "DialogFixture.h"
 #include "Exceptions.h"
-#include "KovraAddEh.h"
+#include "GridFitSort.h"
 #include "KovraDateTime.h"
 #include "KovraString.h"
 

@@ -262,6 +262,16 @@ QString TPostgresBackEnd::BooleanLiteral(bool Value) const {
   return Value ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
 }
 
+QStringList TPostgresBackEnd::WidenTextColumns(TConnection& /*Db*/, const QString& Table,
+                                               const QList<QPair<QString, int>>& Columns,
+                                               int NewSize) const {
+  QStringList R;
+  for (const auto& C : Columns)
+    R.append(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3")
+                 .arg(QuoteName(Table), QuoteName(C.first), TypeName(ftString, NewSize)));
+  return R;
+}
+
 QStringList TPostgresBackEnd::TriggerText(const TTrigger& T, bool Replace) const {
   // One function for all the events; a trigger that keeps a column of its
   // row sets it before the row is written.

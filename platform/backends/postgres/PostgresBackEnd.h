@@ -62,6 +62,9 @@ public:
   QString IdentityKey(TFieldType Type) const override;
   QString TypeName(TFieldType Type, int Size = 0) const override;
   QString BooleanLiteral(bool Value) const override;
+  QStringList WidenTextColumns(TConnection& Db, const QString& Table,
+                               const QList<QPair<QString, int>>& Columns,
+                               int NewSize) const override;
   QStringList TriggerText(const TTrigger& Trigger, bool Replace = false) const override;
   QString LockRows(const QString& Table, const QString& Key,
                    const QStringList& Values) const override;

@@ -285,6 +285,29 @@ QString TSqliteBackEnd::TableText(const QString& CreateTable) const {
       .replace(Sized, QStringLiteral(R"re(\1 CHECK (length("\2") <= \3))re"));
 }
 
+// SQLite keeps a text to its size by a check written into the table's
+// definition, which it cannot alter: the definition is edited in place,
+// SQLite's own way for a change that leaves the stored rows as they are, and
+// the schema's version moves on so that every connection rereads it.
+QStringList TSqliteBackEnd::WidenTextColumns(TConnection& Db, const QString& Table,
+                                             const QList<QPair<QString, int>>& Columns,
+                                             int NewSize) const {
+  QString Edit = QStringLiteral("sql");
+  for (const auto& [Name, Size] : Columns)
+    Edit = QStringLiteral(R"(replace(replace(%1, '"%2" VARCHAR(%3)', '"%2" VARCHAR(%4)'),
+          'length("%2") <= %3)', 'length("%2") <= %4)'))")
+               .arg(Edit, Name)
+               .arg(Size)
+               .arg(NewSize);
+  QSqlQuery V = Db.Execute(QStringLiteral("PRAGMA schema_version"));
+  const int Version = V.next() ? V.value(0).toInt() : 0;
+  return {QStringLiteral("PRAGMA writable_schema = ON"),
+          QStringLiteral("UPDATE sqlite_schema SET sql = %1 WHERE type = 'table' AND name = %2")
+              .arg(Edit, TextLiteral(Table)),
+          QStringLiteral("PRAGMA writable_schema = OFF"),
+          QStringLiteral("PRAGMA schema_version = %1").arg(Version + 1)};
+}
+
 QStringList TSqliteBackEnd::TriggerText(const TTrigger& T, bool Replace) const {
   // One trigger per event, named by it; a trigger that keeps a column of its
   // row updates that row after the change.

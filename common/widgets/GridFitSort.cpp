@@ -1,4 +1,4 @@
-#include "KovraAddEh.h"
+#include "GridFitSort.h"
 
 #include "DBGrid.h"
 #include "DataSet.h"

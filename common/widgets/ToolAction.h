@@ -1,17 +1,8 @@
 #pragma once
 
-// What the forms share to build their toolbars and to show that they work.
-
 #include "KovraImages.h"
 
 #include <QAction>
-#include <QApplication>
-
-/// The hourglass for the length of a scope.
-struct TBusy {
-  TBusy() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TBusy() { QApplication::restoreOverrideCursor(); }
-};
 
 /// A toolbar action with its icon; the hint defaults to the caption.
 inline QAction* ToolAction(QObject* Owner, const char* Name, const QString& Caption, int Icon,
