@@ -20,6 +20,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
+#include <functional>
 
 using Components = TPlacementTest;
 VX_INSTANTIATE_ENGINES(Components);
@@ -219,65 +220,97 @@ TEST_P(Components, TheKindCatalogueOpensAtTheRowOnlyFromTheList) {
   EXPECT_EQ(Opened.last(), Ram) << "where the catalogue was left";
 }
 
-TEST_P(Components, TheEditorOfANewComponentAndItsRules) {
-  const int Pc = Kind(QStringLiteral("ПК"));
-  const int Os = Kind(QStringLiteral("ОС"), "S");
-  const int Office = Kind(QStringLiteral("Офис"), "S");
-  const int Printer = Kind(QStringLiteral("Картридж"), "M");
-  Add("Model", "IdModel", {"ModlKind", "ModlName", "ModlParametersValue"},
-      {Os, QStringLiteral("Astra"), QStringLiteral("релиз 1.7")});
-  Model(Office, QStringLiteral("Р7"));
-  const int Toner = Model(Printer, QStringLiteral("CF259A"));
-  const int Doc = Add("Document", "IdDocument", {"DocKind"}, {"N"});
-  const int V = Device(Workplace(Department(QStringLiteral("Отдел")), QStringLiteral("Место")), Pc,
-                       QStringLiteral("ПК"));
-  Form();
+// The component editor over a small register: a computer, two kinds of
+// programs (an operating system with its note) and a consumable kind.
+class ComponentEditor : public TPlacementTest {
+protected:
+  void SetUp() override {
+    TPlacementTest::SetUp();
+    const int Pc = Kind(QStringLiteral("ПК"));
+    Os = Kind(QStringLiteral("ОС"), "S");
+    Office = Kind(QStringLiteral("Офис"), "S");
+    Add("Model", "IdModel", {"ModlKind", "ModlName", "ModlParametersValue"},
+        {Os, QStringLiteral("Astra"), QStringLiteral("релиз 1.7")});
+    Model(Office, QStringLiteral("Р7"));
+    Model(Kind(QStringLiteral("Картридж"), "M"), QStringLiteral("CF259A"));
+    Doc = Add("Document", "IdDocument", {"DocKind"}, {"N"});
+    V = Device(Workplace(Department(QStringLiteral("Отдел")), QStringLiteral("Место")), Pc,
+               QStringLiteral("ПК"));
+    Form();
+  }
+
+  /// Opens the editor of a program component (Part -1: a new one of V) and
+  /// lets Act work in it; the editor's result.
+  bool Edit(int Part, const std::function<void(TCompleteSetEditDG*)>& Act) {
+    TNextModal Helper([&](QWidget* W) { Act(static_cast<TCompleteSetEditDG*>(W)); });
+    return TCompleteSetEditDG::Run(Part, Part == -1 ? V : -1, QStringLiteral("S"));
+  }
+
+  /// Picks the first model of the kind as the user would.
+  static void PickModel(TCompleteSetEditDG* D, int Kind) {
+    D->lcKind->SetKeyValue(Kind);
+    D->lcModel->setCurrentIndex(0);
+    D->lcModel->activated(0);
+  }
+
+  static void Type(QLineEdit* Edit, const QString& Text) {
+    Edit->setText(Text);
+    Edit->textEdited(Text);
+  }
+
+  int Os = 0, Office = 0, Doc = 0, V = 0;
+};
+VX_INSTANTIATE_ENGINES(ComponentEditor);
+
+TEST_P(ComponentEditor, ANewComponentStandsAtItsDeviceNowAmongItsClassesKinds) {
   QStringList Kinds;
   QVariant Device;
   QDateTime Installed;
-  QString Note, NoteAfter, ModelAfter, Words, NoWords = QStringLiteral("x");
+  QString NoWords = QStringLiteral("x");
   const QDateTime Before = QDateTime::currentDateTime().addSecs(-1);
-  {
-    TNextModal Helper([&](QWidget* W) {
-      auto* D = static_cast<TCompleteSetEditDG*>(W);
-      Kinds = Offered(D->lcKind);
-      Device = D->taData->FieldByName(QStringLiteral("CmplIdDevice"))->Value();
-      Installed = D->taData->FieldByName(QStringLiteral("CmplDateSet"))->AsDateTime();
-      NoWords = D->edDateManText->text();
-      D->lcKind->SetKeyValue(Os);
-      D->lcModel->setCurrentIndex(0);
-      D->lcModel->activated(0);
-      Note = D->edModelNote->text();
-      D->lcKind->SetKeyValue(Office); // Astra is no office program
-      ModelAfter = D->lcModel->currentText();
-      NoteAfter = D->edModelNote->text();
-      D->lcKind->SetKeyValue(Os);
-      D->lcModel->setCurrentIndex(0);
-      D->lcModel->activated(0);
-      D->edDateMan->SetValue(QDate(2010, 3, 15));
-      Words = D->edDateManText->text();
-      D->lcDoc->SetKeyValue(Doc);
-      D->dbeSpecPos->setText(QStringLiteral("3"));
-      D->dbeSpecPos->textEdited(QStringLiteral("3"));
-      D->dbeSpecPrice->setText(QStringLiteral("1500"));
-      D->dbeSpecPrice->textEdited(QStringLiteral("1500"));
-      D->btClear->click();
-      D->edNumberMan->setText(QStringLiteral("SN1"));
-      D->edNumberMan->textEdited(QStringLiteral("SN1"));
-      D->edNumberMan->setText(QString());
-      D->edNumberMan->textEdited(QString());
-      D->btSave->click();
-    });
-    EXPECT_TRUE(TCompleteSetEditDG::Run(-1, V, QStringLiteral("S")));
-  }
+  EXPECT_FALSE(Edit(-1, [&](TCompleteSetEditDG* D) {
+    Kinds = Offered(D->lcKind);
+    Device = D->taData->FieldByName(QStringLiteral("CmplIdDevice"))->Value();
+    Installed = D->taData->FieldByName(QStringLiteral("CmplDateSet"))->AsDateTime();
+    NoWords = D->edDateManText->text();
+    D->btCancel->click();
+  }));
   EXPECT_EQ(Kinds, (QStringList{QStringLiteral("ОС"), QStringLiteral("Офис")}));
   EXPECT_EQ(Device.toInt(), V);
   EXPECT_GE(Installed, Before);
   EXPECT_LE(Installed, QDateTime::currentDateTime());
   EXPECT_EQ(NoWords, QString()) << "an empty date shows nothing";
+}
+
+TEST_P(ComponentEditor, AModelShowsItsNoteAndAnotherKindClearsIt) {
+  QString Note, NoteAfter, ModelAfter = QStringLiteral("x");
+  Edit(-1, [&](TCompleteSetEditDG* D) {
+    PickModel(D, Os);
+    Note = D->edModelNote->text();
+    D->lcKind->SetKeyValue(Office); // Astra is no office program
+    ModelAfter = D->lcModel->currentText();
+    NoteAfter = D->edModelNote->text();
+    D->btCancel->click();
+  });
   EXPECT_EQ(Note, QStringLiteral("релиз 1.7"));
   EXPECT_EQ(ModelAfter, QString());
   EXPECT_EQ(NoteAfter, QString());
+}
+
+TEST_P(ComponentEditor, WhatIsTypedIsSavedAndTheClearedDocumentIsNull) {
+  QString Words;
+  EXPECT_TRUE(Edit(-1, [&](TCompleteSetEditDG* D) {
+    PickModel(D, Os);
+    D->edDateMan->SetValue(QDate(2010, 3, 15));
+    Words = D->edDateManText->text();
+    D->lcDoc->SetKeyValue(Doc);
+    Type(D->dbeSpecPos, QStringLiteral("3"));
+    Type(D->dbeSpecPrice, QStringLiteral("1500"));
+    D->btClear->click();
+    Type(D->edNumberMan, QStringLiteral("SN1"));
+    Type(D->edNumberMan, QString());
+    D->btSave->click();
+  }));
   EXPECT_EQ(Words, QStringLiteral("март 2010 года"));
   QSqlQuery Q = Db->Execute(QStringLiteral(R"(SELECT "DocumentId", "DocumentPosition", "Price",
       "NumberManufact", "ModelKind" FROM "CompleteSet")"));
@@ -287,29 +320,31 @@ TEST_P(Components, TheEditorOfANewComponentAndItsRules) {
   EXPECT_EQ(Q.value(2).toDouble(), 1500) << "the price stays";
   EXPECT_TRUE(Q.value(3).isNull()) << "an erased serial number is Null";
   EXPECT_EQ(Q.value(4).toInt(), Os);
+}
 
-  // A model found by the search switches the kind box to its class.
+TEST_P(ComponentEditor, AModelFoundBySearchSwitchesTheKindBoxToItsClass) {
+  ASSERT_TRUE(Edit(-1, [&](TCompleteSetEditDG* D) {
+    PickModel(D, Os);
+    D->btSave->click();
+  }));
   const int Part = TCompleteSetEditDG::Instance()
                        ->taData->FieldByName(QStringLiteral("IdComponent"))
                        ->AsInteger();
-  {
-    TNextModal Helper([&](QWidget* W) {
-      auto* D = static_cast<TCompleteSetEditDG*>(W);
-      TNextModal Find([&](QWidget* S) {
-        auto* Search = static_cast<TModelFindDG*>(S);
-        Search->edFind->setEditText(QStringLiteral("CF259"));
-        Search->btBack->click();
-      });
-      D->sbFindModel->click();
-      Kinds = Offered(D->lcKind);
-      ModelAfter = D->lcModel->currentText();
-      D->btCancel->click();
+  QStringList Kinds;
+  QString Found;
+  Edit(Part, [&](TCompleteSetEditDG* D) {
+    TNextModal Find([&](QWidget* S) {
+      auto* Search = static_cast<TModelFindDG*>(S);
+      Search->edFind->setEditText(QStringLiteral("CF259"));
+      Search->btBack->click();
     });
-    TCompleteSetEditDG::Run(Part, -1, QStringLiteral("S"));
-  }
+    D->sbFindModel->click();
+    Kinds = Offered(D->lcKind);
+    Found = D->lcModel->currentText();
+    D->btCancel->click();
+  });
   EXPECT_EQ(Kinds, QStringList{QStringLiteral("Картридж")});
-  EXPECT_EQ(ModelAfter, QStringLiteral("CF259A"));
-  (void)Toner;
+  EXPECT_EQ(Found, QStringLiteral("CF259A"));
 }
 
 TEST_P(Components, MovesAreListedAndAMovedComponentLeavesTheList) {
