@@ -272,6 +272,14 @@ public:
   virtual QStringList WidenTextColumns(TConnection& Db, const QString& Table,
                                        const QList<QPair<QString, int>>& Columns,
                                        int NewSize) const = 0;
+  /// The statements that keep a large column so that its values are written
+  /// and read in pieces, never held whole, the values already stored too.
+  /// `Rebuilt` is the table's CREATE TABLE text under the name `Table`_new
+  /// with that column last, and `Columns` its columns in that order, for an
+  /// engine that must make the table anew to place the column.
+  virtual QStringList StoreInPieces(const QString& Table, const QString& Column,
+                                    const QString& Rebuilt,
+                                    const QStringList& Columns) const = 0;
   /// The statements that create the trigger (or replace it, when `Replace`).
   virtual QStringList TriggerText(const TTrigger& Trigger, bool Replace = false) const = 0;
   /// Statements of a trigger that lock rows of `Table` by `Key` in key order,

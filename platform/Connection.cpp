@@ -4,11 +4,30 @@
 
 #include <QAtomicInt>
 #include <QSqlError>
+#include <malloc.h>
 
 namespace {
 
 QAtomicInt GConnectionCount;
 TConnection* GDefault = nullptr;
+
+// A list of a register holds hundreds of thousands of values, freed and made
+// again at each re-read. By default the allocator hands freed memory at the
+// top of the heap back to the system at once, and every page of the next
+// read is faulted in again, which costs more than reading the rows; lists of
+// up to a few tens of megabytes are likewise mapped and unmapped whole. The
+// heap keeps up to this much for the next read instead.
+const int KeptHeap = 256 * 1024 * 1024;
+const int MappedFrom = 32 * 1024 * 1024; // the allocator's largest threshold
+
+void KeepHeapForRereads() {
+  static const bool Done = [] {
+    mallopt(M_MMAP_THRESHOLD, MappedFrom);
+    mallopt(M_TRIM_THRESHOLD, KeptHeap);
+    return true;
+  }();
+  (void)Done;
+}
 
 } // namespace
 
@@ -27,7 +46,9 @@ QString TTableInfo::PrimaryKey() const {
 TConnection::TConnection(QObject* AOwner)
     : QObject(AOwner),
       FBackEnd(TBackEnd::Create(engSQLite)),
-      FName(QStringLiteral("vx_connection_%1").arg(GConnectionCount.fetchAndAddRelaxed(1))) {}
+      FName(QStringLiteral("vx_connection_%1").arg(GConnectionCount.fetchAndAddRelaxed(1))) {
+  KeepHeapForRereads();
+}
 
 TConnection* TConnection::Default() {
   return GDefault;

@@ -242,6 +242,9 @@ private:
   bool FDeclaredFields = false; // fields were declared before opening
 
   std::vector<QVariant> FBuffer; // rows × fields, in the order of the result
+  // Rows of the last whole read, kept through Close: the engine does not tell
+  // a result's size in advance, and a re-read is most likely as large again.
+  size_t FLastRows = 0;
   std::vector<int> FOrder;       // display position → buffer row
   int FCurrent = -1;             // display position of the current record
   bool FBof = true;

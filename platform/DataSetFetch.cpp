@@ -114,8 +114,7 @@ int TDataSet::FetchRows(TRowSource& Rows, const QList<TColumnDef>& Columns, bool
   }
   const int First = Append ? int(FBuffer.size() / std::max<size_t>(N, 1)) : 0;
   if (!Append) {
-    // The engine does not tell the row count in advance; the last count is a good guess.
-    const size_t Expected = FOrder.size();
+    const size_t Expected = FLastRows;
     FBuffer.clear();
     FOrder.clear();
     FBuffer.reserve(Expected * N);
@@ -177,6 +176,7 @@ int TDataSet::FetchRows(TRowSource& Rows, const QList<TColumnDef>& Columns, bool
     if (!Append) FOrder.push_back(Row);
     ++Row;
   }
+  if (!Append) FLastRows = size_t(Row);
   OpenSecrets(First, Row);
   CalcRecords(First, Row);
   return Row;

@@ -14,26 +14,15 @@ QStringList SchemaV11(TConnection& Db) {
   const TBackEnd& D = Db.BackEnd();
   QStringList R{D.TableText(QStringLiteral(R"(CREATE TABLE "SecretCheck" ("Sealed" %1 NOT NULL))")
                                 .arg(D.TypeName(ftString, 200)))};
-  if (Db.Engine() == engPostgreSQL) {
-    R << QStringLiteral(R"(ALTER TABLE "VXProgramm" ALTER COLUMN "Programm" SET STORAGE EXTERNAL)")
-      // Stored anew, so that programs already there are kept so too.
-      << QStringLiteral(R"(UPDATE "VXProgramm" SET "Programm" = "Programm" || ''::bytea
-                           WHERE "Programm" IS NOT NULL)");
-  } else {
-    // SQLite's way to move a column: the table made anew and filled.
-    R << D.TableText(QStringLiteral(R"(CREATE TABLE "VXProgramm_11" (
+  R << D.StoreInPieces(QStringLiteral("VXProgramm"), QStringLiteral("Programm"),
+                       QStringLiteral(R"(CREATE TABLE "VXProgramm_new" (
            "ID" %1,
            "Version" VARCHAR(50) NOT NULL UNIQUE,
            "Change" TEXT,
            "Signature" %2,
            "Programm" %2))")
-                         .arg(D.IdentityKey(ftSmallint), D.TypeName(ftBlob)))
-      << QStringLiteral(R"(INSERT INTO "VXProgramm_11" ("ID", "Version", "Change", "Signature",
-                             "Programm")
-                           SELECT "ID", "Version", "Change", "Signature", "Programm"
-                           FROM "VXProgramm")")
-      << QStringLiteral(R"(DROP TABLE "VXProgramm")")
-      << QStringLiteral(R"(ALTER TABLE "VXProgramm_11" RENAME TO "VXProgramm")");
-  }
+                           .arg(D.IdentityKey(ftSmallint), D.TypeName(ftBlob)),
+                       {QStringLiteral("ID"), QStringLiteral("Version"), QStringLiteral("Change"),
+                        QStringLiteral("Signature"), QStringLiteral("Programm")});
   return R;
 }

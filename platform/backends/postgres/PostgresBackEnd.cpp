@@ -272,6 +272,17 @@ QStringList TPostgresBackEnd::WidenTextColumns(TConnection& /*Db*/, const QStrin
   return R;
 }
 
+// Uncompressed, so that a slice is read without the server unpacking the
+// whole value; stored anew, so that the values already there are kept so too.
+QStringList TPostgresBackEnd::StoreInPieces(const QString& Table, const QString& Column,
+                                            const QString& /*Rebuilt*/,
+                                            const QStringList& /*Columns*/) const {
+  return {QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 SET STORAGE EXTERNAL")
+              .arg(QuoteName(Table), QuoteName(Column)),
+          QStringLiteral("UPDATE %1 SET %2 = %2 || ''::bytea WHERE %2 IS NOT NULL")
+              .arg(QuoteName(Table), QuoteName(Column))};
+}
+
 QStringList TPostgresBackEnd::TriggerText(const TTrigger& T, bool Replace) const {
   // One function for all the events; a trigger that keeps a column of its
   // row sets it before the row is written.

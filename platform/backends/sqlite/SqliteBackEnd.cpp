@@ -308,6 +308,23 @@ QStringList TSqliteBackEnd::WidenTextColumns(TConnection& Db, const QString& Tab
           QStringLiteral("PRAGMA schema_version = %1").arg(Version + 1)};
 }
 
+// SQLite makes room for a large value without building it in memory only in
+// a row's last column; a column is moved by making the table anew and filling it.
+QStringList TSqliteBackEnd::StoreInPieces(const QString& Table, const QString& /*Column*/,
+                                          const QString& Rebuilt,
+                                          const QStringList& Columns) const {
+  QStringList Quoted;
+  for (const QString& C : Columns)
+    Quoted.append(QuoteName(C));
+  const QString List = Quoted.join(QStringLiteral(", "));
+  return {TableText(Rebuilt),
+          QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3")
+              .arg(QuoteName(Table + QStringLiteral("_new")), List, QuoteName(Table)),
+          QStringLiteral("DROP TABLE %1").arg(QuoteName(Table)),
+          QStringLiteral("ALTER TABLE %1 RENAME TO %2")
+              .arg(QuoteName(Table + QStringLiteral("_new")), QuoteName(Table))};
+}
+
 QStringList TSqliteBackEnd::TriggerText(const TTrigger& T, bool Replace) const {
   // One trigger per event, named by it; a trigger that keeps a column of its
   // row updates that row after the change.

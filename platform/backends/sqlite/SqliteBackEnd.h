@@ -52,6 +52,8 @@ public:
   QStringList WidenTextColumns(TConnection& Db, const QString& Table,
                                const QList<QPair<QString, int>>& Columns,
                                int NewSize) const override;
+  QStringList StoreInPieces(const QString& Table, const QString& Column, const QString& Rebuilt,
+                            const QStringList& Columns) const override;
   QStringList TriggerText(const TTrigger& Trigger, bool Replace = false) const override;
   QString LockRows(const QString& Table, const QString& Key,
                    const QStringList& Values) const override;
