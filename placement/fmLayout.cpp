@@ -1,7 +1,8 @@
 #include "fmLayout.h"
+
 #include "BusyCursor.h"
 #include "ToolAction.h"
-
+#include "frComponentList.h"
 #include "DBGrid.h"
 #include "DataSet.h"
 #include "DataSetFactory.h"
@@ -13,13 +14,13 @@
 #include "KovraReports.h"
 #include "FormatSettings.h"
 #include "KovraString.h"
+#include "Navigator.h"
 #include "dgDepartmentEdit.h"
 #include "dgDeviceEdit.h"
 #include "dgWorkplaceEdit.h"
 #include "dmChainData.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QApplication>
 #include <QHeaderView>
 #include <QMenu>
@@ -64,27 +65,15 @@ void Execute(const char* Procedure, const TArgs& Args) {
 
 TLayoutMainFM::TLayoutMainFM(QWidget* Parent)
     : QWidget(Parent), tvPlace(new QTreeView(this)), FTree(new TPlaceTreeModel(this)),
-      grFavorite(new TDBGrid(this)), grSet(new TDBGrid(this)),
+      grFavorite(new TDBGrid(this)), frSet(new TComponentListFR),
       spSet(new QSplitter(Qt::Vertical, this)), pnStructure(new QSplitter(Qt::Horizontal)),
-      pnSet(new QWidget), tbMain(new QToolBar(this)), tbSet(new QToolBar) {
+      tbMain(new QToolBar(this)) {
   setObjectName(QStringLiteral("LayoutMainFM"));
   setWindowTitle(QStringLiteral("Вычислительная техника"));
 
   spLoadTree = ProcedureDataSet(this, "spLoadTree", "LoadTree");
   taFavorite = ProcedureDataSet(this, "taFavorite", "GridFavorite");
   spFavoriteDo = ProcedureDataSet(this, "spFavoriteDo", "ExecFavorite");
-  taSet = ProcedureDataSet(this, "taSet", "GridCompleteSet");
-  // The fields are the procedure's columns, with the code calculated beside them.
-  taSet->AddCalcField(QStringLiteral("HEXCode"), ftString, 4);
-  taSet->AfterOpen = [](TDataSet* D) {
-    for (const char* Name : {"ID", "Model", "IDKind", "IDModel"})
-      D->FieldByName(QLatin1String(Name))->SetReadOnly(true);
-  };
-  taSet->OnCalcFields = [](TDataSet* D) {
-    // The key in upper-case hexadecimal, at least four digits: 255 is 00FF.
-    D->FieldByName(QStringLiteral("HEXCode"))
-        ->SetValue(HexCode(D->FieldByName(QStringLiteral("ID"))->AsInteger()));
-  };
   taCheck = ListDataSet(
       this, QStringLiteral("taCheck"),
       QStringLiteral(
@@ -92,11 +81,9 @@ TLayoutMainFM::TLayoutMainFM(QWidget* Parent)
           JOIN "Kind" k ON m."ModlKind" = k."IdKind" WHERE c."CmplIdDevice" = :DV)"));
   dsFavorite = new TDataSource(this);
   dsFavorite->SetDataSet(taFavorite);
-  dsSet = new TDataSource(this);
-  dsSet->SetDataSet(taSet);
   // The toolbars' rules follow the lists: their rows (a class switched, a
   // list reopened) and their current rows.
-  for (TDataSource* Source : {dsSet, dsFavorite}) {
+  for (TDataSource* Source : {frSet->dsSet, dsFavorite}) {
     connect(Source, &TDataSource::DataChange, this, [this] { ScheduleUpdate(); });
     connect(Source, &TDataSource::StateChange, this, [this] { ScheduleUpdate(); });
   }
@@ -105,7 +92,7 @@ TLayoutMainFM::TLayoutMainFM(QWidget* Parent)
   BuildLayout();
 
   stMain.Add(
-      QStringLiteral("pnSet.<P>.Height"), [this] { return pnSet->height(); },
+      QStringLiteral("pnSet.<P>.Height"), [this] { return frSet->height(); },
       [this](const QVariant& V) {
         spSet->setSizes({std::max(100, spSet->height() - V.toInt()), V.toInt()});
       });
@@ -147,19 +134,6 @@ void TLayoutMainFM::BuildActions() {
   acPrevention = ToolAction(this, "acPrevention", QStringLiteral("Профилактика"), Img::Report);
   acLabels = ToolAction(this, "acLabels", QStringLiteral("Наклейки"), Img::Report);
   acLabels->setToolTip(QStringLiteral("Наклейки для устройств подразделения или рабочего места."));
-  acSetH = ToolAction(this, "acSetH", QStringLiteral("H"), Img::ClassH,
-                      QStringLiteral("Оборудование,\nкомплектующие."));
-  acSetM = ToolAction(this, "acSetM", QStringLiteral("M"), Img::ClassM,
-                      QStringLiteral("Расходные\nматериалы"));
-  acSetS = ToolAction(this, "acSetS", QStringLiteral("S"), Img::ClassS,
-                      QStringLiteral("Программное\nОбеспечение"));
-  FSetGroup = new QActionGroup(this);
-  for (QAction* A : {acSetH, acSetM, acSetS}) {
-    A->setCheckable(true);
-    FSetGroup->addAction(A);
-  }
-  acSetH->setChecked(true);
-
   Perform(acAddDprt, &TLayoutMainFM::AddDepartment);
   Perform(acAddPlace, &TLayoutMainFM::AddWorkplace);
   Perform(acAddDevice, &TLayoutMainFM::AddDevice);
@@ -178,11 +152,6 @@ void TLayoutMainFM::BuildActions() {
   connect(acPrevention, &QAction::triggered, this,
           [] { Guard([] { ViewReport(QStringLiteral("prevention")); }); });
   Perform(acLabels, &TLayoutMainFM::PrintLabels);
-  for (auto [A, Letter] :
-       {std::pair{acSetH, "H"}, std::pair{acSetM, "M"}, std::pair{acSetS, "S"}}) {
-    const QString L = QLatin1String(Letter);
-    connect(A, &QAction::triggered, this, [this, L] { Guard([&] { RefreshSet(L); }); });
-  }
 }
 
 void TLayoutMainFM::BuildLayout() {
@@ -219,6 +188,8 @@ void TLayoutMainFM::BuildLayout() {
   acGoNet = ToolAction(this, "acGoNet", QStringLiteral("Сеть"), Img::GoNet);
   acGoUser = ToolAction(this, "acGoUser", QStringLiteral("Пользователь"), Img::GoUser);
   tbMain->addActions({acGoNet, acGoUser});
+  Perform(acGoNet, &TLayoutMainFM::GoNet);
+  Perform(acGoUser, &TLayoutMainFM::GoUser);
   tbMain->setToolButtonStyle(Qt::ToolButtonIconOnly);
 
   tvPlace->setObjectName(QStringLiteral("tvPlace"));
@@ -267,34 +238,11 @@ void TLayoutMainFM::BuildLayout() {
   pnStructure->setStretchFactor(0, 1);
   pnStructure->setSizes({700, 317});
 
-  tbSet->setObjectName(QStringLiteral("tbSet"));
-  tbSet->setIconSize(QSize(22, 22));
-  tbSet->addActions({acSetH, acSetM, acSetS});
-  BuildSetTools();
-  // Icons alone: the words are in the tooltips, and the list keeps its width.
-  tbSet->setToolButtonStyle(Qt::ToolButtonIconOnly);
-  grSet->setObjectName(QStringLiteral("grSet"));
-  grSet->SetDataSource(dsSet);
-  TDBGridColumn Kind(QStringLiteral("Kind"), QStringLiteral("Тип"), 100, Qt::AlignCenter, true);
-  Kind.FontFamily = QStringLiteral("Impact");
-  Kind.FontPixelSize = 13;
-  TDBGridColumn Code(QStringLiteral("HEXCode"), QStringLiteral("Код"), 46, Qt::AlignCenter, true);
-  Code.FontFamily = QStringLiteral("Courier New");
-  grSet->SetColumns({Kind,
-                     {QStringLiteral("Model"), QStringLiteral("Модель"), 300},
-                     {QStringLiteral("Number"), QStringLiteral("Номер"), 120},
-                     Code});
-  grSet->SetFitColumns(true);
-  grSet->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  pnSet->setObjectName(QStringLiteral("pnSet"));
-  auto* SetLayout = new QVBoxLayout(pnSet);
-  SetLayout->setContentsMargins(0, 0, 0, 0);
-  SetLayout->addWidget(tbSet);
-  SetLayout->addWidget(grSet);
+  connect(frSet, &TComponentListFR::Acted, this, [this] { UpdateActions(); });
 
   spSet->setObjectName(QStringLiteral("spSet"));
   spSet->addWidget(pnStructure);
-  spSet->addWidget(pnSet);
+  spSet->addWidget(frSet);
   spSet->setStretchFactor(0, 1);
   spSet->setSizes({400, 267});
 
@@ -403,7 +351,7 @@ void TLayoutMainFM::FindAny(const QString& Kind, int ID) {
     const int Node = SelectedNode();
     if (Node >= 0 && FTree->Ref(Node).Kind == u"V" && FTree->Ref(Node).Id == dmChain->Device()) {
       RefreshSet(dmChain->KindType());
-      taSet->Locate(QStringLiteral("ID"), ID);
+      frSet->taSet->Locate(QStringLiteral("ID"), ID);
     }
     return;
   }
@@ -416,25 +364,27 @@ void TLayoutMainFM::SelectionChanged(int Node) {
   if (FTree->Ref(Node).Kind == u"V")
     RefreshSet(QStringLiteral("H"));
   else
-    taSet->Close();
+    frSet->Clear();
 }
 
 void TLayoutMainFM::RefreshSet(const QString& KindType) {
-  FSetType = KindType;
-  if (KindType == u"H")
-    acSetH->setChecked(true);
-  else if (KindType == u"M")
-    acSetM->setChecked(true);
-  else if (KindType == u"S")
-    acSetS->setChecked(true);
-  OpenWithParams(taSet, {GetID(), KindType});
+  frSet->ShowDevice(GetID(), KindType);
 }
 
 void TLayoutMainFM::ReopenSet() {
-  const int Current = HasRecords(taSet) ? taSet->FieldByName(QStringLiteral("ID"))->AsInteger() : 0;
-  taSet->Close();
-  taSet->Open();
-  taSet->Locate(QStringLiteral("ID"), Current);
+  frSet->Reopen();
+}
+
+void TLayoutMainFM::GoNet() {
+  const QString Kind = GetKind();
+  if (Kind == u"V")
+    Navigator().ShowNetDevice(GetID());
+  else if (Kind == u"W")
+    Navigator().ShowNetWorkplace(GetID());
+}
+
+void TLayoutMainFM::GoUser() {
+  if (GetKind() == u"W") Navigator().ShowUserWorkplace(GetID());
 }
 
 // --- bookmarks -------------------------------------------------------------------
@@ -615,7 +565,5 @@ void TLayoutMainFM::UpdateActions() {
   acGoUser->setEnabled(Kind == u"W");
   acCall->setEnabled(HasRecords(taFavorite));
   caFavoriteDelete->setEnabled(HasRecords(taFavorite));
-  for (QAction* A : {acSetH, acSetM, acSetS})
-    A->setEnabled(Kind == u"V");
-  UpdateSetActions();
+  frSet->UpdateActions(Kind == u"V");
 }

@@ -6,7 +6,6 @@
 #include <QWidget>
 
 class QAction;
-class QActionGroup;
 class QMenu;
 class QSplitter;
 class QToolBar;
@@ -15,6 +14,7 @@ class QTreeView;
 class TDBGrid;
 class TDataSet;
 class TDataSource;
+class TComponentListFR;
 
 /// The placement tab: the organisation as one tree of departments,
 /// workplaces and devices, the user's bookmarks beside it, and the
@@ -52,29 +52,21 @@ public:
   QTreeView* tvPlace;
   TPlaceTreeModel* FTree;
   TDBGrid* grFavorite;
-  TDBGrid* grSet;
+  /// The components of the selected device.
+  TComponentListFR* frSet;
   QSplitter* spSet;
   QSplitter* pnStructure;
-  QWidget* pnSet;
   QToolBar* tbMain;
-  QToolBar* tbSet;
   QAction *acAddDprt, *acAddPlace, *acAddDevice, *acDevClone, *acRefresh, *acEdit, *acDelete,
-      *acAddToFavorite, *acPrint, *acUp, *acDown, *acCall, *caFavoriteDelete, *acSetH, *acSetM,
-      *acSetS, *acLastMove, *acPrevention, *acLabels;
-  // The component list's toolbar.
-  QAction *acSetInset, *acSetClone, *acSetEdit, *acSetDelete, *acSetMove, *acChainKind,
-      *acChainModel, *acChainClient;
-  // The jumps to the network, users, documents and models tabs.
-  QAction *acGoNet, *acGoUser, *acGoDocument, *acGoModel;
+      *acAddToFavorite, *acPrint, *acUp, *acDown, *acCall, *caFavoriteDelete, *acLastMove,
+      *acPrevention, *acLabels;
+  // The jumps to the network and users tabs.
+  QAction *acGoNet, *acGoUser;
   QToolButton* btReport;
   QMenu* pmReport;
   QMenu* pmFavorite;
-  QMenu* pmChain;
-  QToolButton* btChain;
-  TDataSet *spLoadTree, *taFavorite, *spFavoriteDo, *taSet, *taCheck, *spDelCompSet, *spSetClone;
-  TDataSource *dsFavorite, *dsSet;
-  /// The component class shown ("H", "M" or "S").
-  QString FSetType = QStringLiteral("H");
+  TDataSet *spLoadTree, *taFavorite, *spFavoriteDo, *taCheck;
+  TDataSource* dsFavorite;
 
 protected:
   void showEvent(QShowEvent* Event) override;
@@ -103,23 +95,10 @@ private:
   void ScheduleUpdate();
   /// Runs the slot on the action, shows its error, and brings the actions up to date.
   void Perform(QAction* A, void (TLayoutMainFM::*Slot)());
-  // The component list (fmLayoutSet.cpp).
-  void BuildSetTools();
-  void UpdateSetActions();
-  void AddComponent();
-  void CloneComponent();
-  void EditComponent();
-  void DeleteComponent();
-  void MoveComponent();
-  void ChainKind();
-  void ChainModel();
   void GoNet();
   void GoUser();
-  void GoDocument();
-  void GoModel();
 
   TPropStorage stMain{QStringLiteral("Layout.Form")};
-  QActionGroup* FSetGroup;
   bool FShownOnce = false;
   bool FUpdateScheduled = false;
 };

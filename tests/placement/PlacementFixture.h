@@ -8,6 +8,7 @@
 #include "RegisterTest.h"
 #include "TestModule.h"
 #include "fmLayout.h"
+#include "frComponentList.h"
 
 #include <QSqlQuery>
 #include <memory>

@@ -185,7 +185,7 @@ TEST_P(PlacementActions, TheCatalogueMenuOpensAtTheCurrentComponent) {
   const int Second = Component(V, Ram, QStringLiteral("DDR4-16"));
   Select(QStringLiteral("V"), V);
   TLayoutMainFM* F = Form();
-  F->taSet->Locate(QStringLiteral("ID"), Second);
+  F->frSet->taSet->Locate(QStringLiteral("ID"), Second);
   QString Model;
   {
     TNextModal Helper([&](QWidget* W) {
@@ -193,7 +193,7 @@ TEST_P(PlacementActions, TheCatalogueMenuOpensAtTheCurrentComponent) {
       Model = L->taModel->FieldByName(QStringLiteral("ModlName"))->AsString();
       L->btExit->click();
     });
-    F->acChainModel->trigger();
+    F->frSet->acChainModel->trigger();
   }
   EXPECT_EQ(Model, QStringLiteral("DDR4-16"));
   bool Pickable = true;
@@ -203,7 +203,7 @@ TEST_P(PlacementActions, TheCatalogueMenuOpensAtTheCurrentComponent) {
       Pickable = L->btBack->isEnabled();
       L->btExit->click();
     });
-    F->acChainClient->trigger();
+    F->frSet->acChainClient->trigger();
   }
   EXPECT_FALSE(Pickable);
 }

@@ -47,7 +47,7 @@ TEST_P(Components, TheToolbarAddsInTheShownClassEditsInTheRowsClassAndDisables) 
   Component(V, Os, QStringLiteral("Astra"));
   Select(QStringLiteral("V"), V);
   TLayoutMainFM* F = Form();
-  F->acSetM->trigger();
+  F->frSet->acSetM->trigger();
   QStringList Kinds;
   {
     TNextModal Helper([&](QWidget* W) {
@@ -58,36 +58,36 @@ TEST_P(Components, TheToolbarAddsInTheShownClassEditsInTheRowsClassAndDisables) 
       D->lcModel->activated(0);
       D->btSave->click();
     });
-    F->acSetInset->trigger();
+    F->frSet->acSetInset->trigger();
   }
   EXPECT_EQ(Kinds, (QStringList{QStringLiteral("Картридж"), QStringLiteral("Барабан")}));
-  EXPECT_EQ(F->FSetType, QStringLiteral("M")) << "still the consumables";
-  ASSERT_EQ(F->taSet->RecordCount(), 1);
-  EXPECT_EQ(F->taSet->FieldByName(QStringLiteral("Model"))->AsString(), QStringLiteral("CF259A"));
-  F->acSetClone->trigger();
-  EXPECT_EQ(F->taSet->RecordCount(), 2) << "the copy is listed";
+  EXPECT_EQ(F->frSet->FSetType, QStringLiteral("M")) << "still the consumables";
+  ASSERT_EQ(F->frSet->taSet->RecordCount(), 1);
+  EXPECT_EQ(F->frSet->taSet->FieldByName(QStringLiteral("Model"))->AsString(), QStringLiteral("CF259A"));
+  F->frSet->acSetClone->trigger();
+  EXPECT_EQ(F->frSet->taSet->RecordCount(), 2) << "the copy is listed";
 
   // The software row is edited with the software kinds, whatever is shown.
-  F->acSetS->trigger();
-  F->acSetM->setChecked(true);
+  F->frSet->acSetS->trigger();
+  F->frSet->acSetM->setChecked(true);
   {
     TNextModal Helper([&](QWidget* W) {
       Kinds = Offered(static_cast<TCompleteSetEditDG*>(W)->lcKind);
       static_cast<TCompleteSetEditDG*>(W)->btCancel->click();
     });
-    F->acSetEdit->trigger();
+    F->frSet->acSetEdit->trigger();
   }
   EXPECT_EQ(Kinds, QStringList{QStringLiteral("ОС")});
 
   // Deleting the last row leaves nothing to clone, edit, delete or move.
-  EXPECT_TRUE(F->acSetDelete->isEnabled());
-  F->acSetDelete->trigger();
+  EXPECT_TRUE(F->frSet->acSetDelete->isEnabled());
+  F->frSet->acSetDelete->trigger();
   ASSERT_FALSE(Messages.isEmpty());
   EXPECT_EQ(Messages.last().Text, QStringLiteral("Вы действительно хотите удалить \r\"Astra\"?"));
-  EXPECT_EQ(F->taSet->RecordCount(), 0);
-  for (QAction* A : {F->acSetClone, F->acSetEdit, F->acSetDelete, F->acSetMove})
+  EXPECT_EQ(F->frSet->taSet->RecordCount(), 0);
+  for (QAction* A : {F->frSet->acSetClone, F->frSet->acSetEdit, F->frSet->acSetDelete, F->frSet->acSetMove})
     EXPECT_FALSE(A->isEnabled()) << A->objectName().toStdString();
-  EXPECT_TRUE(F->acSetInset->isEnabled());
+  EXPECT_TRUE(F->frSet->acSetInset->isEnabled());
 }
 
 // The component toolbar's rules follow the list as the user changes it: a
@@ -106,27 +106,27 @@ TEST_P(Components, TheToolbarRulesFollowTheListsRowsAndItsCurrentRow) {
   Select(QStringLiteral("V"), V);
   TLayoutMainFM* F = Form();
   auto Click = [&](QAction* A) {
-    QTest::mouseClick(F->tbSet->widgetForAction(A), Qt::LeftButton);
+    QTest::mouseClick(F->frSet->tbSet->widgetForAction(A), Qt::LeftButton);
     QCoreApplication::processEvents(); // the rules follow when the program is idle
   };
-  const QList<QAction*> RowActions{F->acSetClone, F->acSetEdit, F->acSetDelete, F->acSetMove,
-                                   F->acGoModel};
+  const QList<QAction*> RowActions{F->frSet->acSetClone, F->frSet->acSetEdit, F->frSet->acSetDelete, F->frSet->acSetMove,
+                                   F->frSet->acGoModel};
   // Icons alone on the buttons, their words in the tooltips.
-  EXPECT_EQ(F->tbSet->toolButtonStyle(), Qt::ToolButtonIconOnly);
-  for (QAction* A : F->tbSet->actions()) {
-    if (A->isSeparator() || !F->tbSet->widgetForAction(A) || A->icon().isNull()) continue;
+  EXPECT_EQ(F->frSet->tbSet->toolButtonStyle(), Qt::ToolButtonIconOnly);
+  for (QAction* A : F->frSet->tbSet->actions()) {
+    if (A->isSeparator() || !F->frSet->tbSet->widgetForAction(A) || A->icon().isNull()) continue;
     EXPECT_FALSE(A->toolTip().isEmpty()) << A->objectName().toStdString();
   }
-  ASSERT_EQ(F->taSet->RecordCount(), 0) << "the device has no hardware";
+  ASSERT_EQ(F->frSet->taSet->RecordCount(), 0) << "the device has no hardware";
   for (QAction* A : RowActions)
     EXPECT_FALSE(A->isEnabled()) << A->objectName().toStdString();
-  Click(F->acSetS);
-  ASSERT_EQ(F->taSet->RecordCount(), 2);
+  Click(F->frSet->acSetS);
+  ASSERT_EQ(F->frSet->taSet->RecordCount(), 2);
   for (QAction* A : RowActions)
     EXPECT_TRUE(A->isEnabled()) << A->objectName().toStdString() << " after the switch to S";
   // The document's jump follows the row the user stands on.
   auto Row = [&](const QString& Model) {
-    const QAbstractItemModel* M = F->grSet->model();
+    const QAbstractItemModel* M = F->frSet->grSet->model();
     for (int R = 0; R < M->rowCount(); ++R)
       for (int C = 0; C < M->columnCount(); ++C)
         if (M->index(R, C).data().toString().startsWith(Model)) return R;
@@ -135,10 +135,10 @@ TEST_P(Components, TheToolbarRulesFollowTheListsRowsAndItsCurrentRow) {
   for (const auto& [Model, HasDocument] :
        {std::pair{QStringLiteral("Astra"), true}, std::pair{QStringLiteral("Office"), false},
         std::pair{QStringLiteral("Astra"), true}}) {
-    const QRect Cell = F->grSet->visualRect(F->grSet->model()->index(Row(Model), 0));
-    QTest::mouseClick(F->grSet->viewport(), Qt::LeftButton, Qt::NoModifier, Cell.center());
+    const QRect Cell = F->frSet->grSet->visualRect(F->frSet->grSet->model()->index(Row(Model), 0));
+    QTest::mouseClick(F->frSet->grSet->viewport(), Qt::LeftButton, Qt::NoModifier, Cell.center());
     QCoreApplication::processEvents();
-    EXPECT_EQ(F->acGoDocument->isEnabled(), HasDocument) << Model.toStdString();
+    EXPECT_EQ(F->frSet->acGoDocument->isEnabled(), HasDocument) << Model.toStdString();
   }
   // A double click edits the row.
   bool Edited = false;
@@ -148,15 +148,15 @@ TEST_P(Components, TheToolbarRulesFollowTheListsRowsAndItsCurrentRow) {
       static_cast<TCompleteSetEditDG*>(W)->btCancel->click();
     });
     const QRect Cell =
-        F->grSet->visualRect(F->grSet->model()->index(Row(QStringLiteral("Astra")), 0));
-    QTest::mouseDClick(F->grSet->viewport(), Qt::LeftButton, Qt::NoModifier, Cell.center());
+        F->frSet->grSet->visualRect(F->frSet->grSet->model()->index(Row(QStringLiteral("Astra")), 0));
+    QTest::mouseDClick(F->frSet->grSet->viewport(), Qt::LeftButton, Qt::NoModifier, Cell.center());
   }
   EXPECT_TRUE(Edited);
-  Click(F->acSetH);
-  EXPECT_EQ(F->taSet->RecordCount(), 0);
+  Click(F->frSet->acSetH);
+  EXPECT_EQ(F->frSet->taSet->RecordCount(), 0);
   for (QAction* A : RowActions)
     EXPECT_FALSE(A->isEnabled()) << A->objectName().toStdString() << " after the switch back";
-  EXPECT_FALSE(F->acGoDocument->isEnabled());
+  EXPECT_FALSE(F->frSet->acGoDocument->isEnabled());
 }
 
 // The grid's keys: Enter edits, Insert adds, Delete deletes — what its
@@ -169,10 +169,10 @@ TEST_P(Components, TheGridsKeysRunItsToolbar) {
   Component(V, Os, QStringLiteral("Astra"));
   Select(QStringLiteral("V"), V);
   TLayoutMainFM* F = Form();
-  QTest::mouseClick(F->tbSet->widgetForAction(F->acSetS), Qt::LeftButton);
+  QTest::mouseClick(F->frSet->tbSet->widgetForAction(F->frSet->acSetS), Qt::LeftButton);
   QCoreApplication::processEvents();
-  ASSERT_EQ(F->taSet->RecordCount(), 1);
-  F->grSet->setFocus();
+  ASSERT_EQ(F->frSet->taSet->RecordCount(), 1);
+  F->frSet->grSet->setFocus();
   for (const auto& [Key, What] :
        {std::pair{Qt::Key_Return, "edit"}, std::pair{Qt::Key_Insert, "add"}}) {
     bool Opened = false;
@@ -180,15 +180,15 @@ TEST_P(Components, TheGridsKeysRunItsToolbar) {
       Opened = true;
       static_cast<TCompleteSetEditDG*>(W)->btCancel->click();
     });
-    QTest::keyClick(F->grSet, Key);
+    QTest::keyClick(F->frSet->grSet, Key);
     EXPECT_TRUE(Opened) << What;
   }
   Messages.clear();
   Answer = false;
-  QTest::keyClick(F->grSet, Qt::Key_Delete);
+  QTest::keyClick(F->frSet->grSet, Qt::Key_Delete);
   ASSERT_EQ(Messages.size(), 1);
   EXPECT_TRUE(Messages[0].Text.startsWith(QStringLiteral("Вы действительно хотите удалить")));
-  EXPECT_EQ(F->taSet->RecordCount(), 1) << "declined";
+  EXPECT_EQ(F->frSet->taSet->RecordCount(), 1) << "declined";
 }
 
 TEST_P(Components, TheKindCatalogueOpensAtTheRowOnlyFromTheList) {
@@ -208,11 +208,11 @@ TEST_P(Components, TheKindCatalogueOpensAtTheRowOnlyFromTheList) {
       L->grList->Model()->SetCurrentRow(0);
       L->btExit->click();
     });
-    F->acChainKind->trigger();
+    F->frSet->acChainKind->trigger();
   };
   QApplication::setActiveWindow(F->window());
-  F->grSet->setFocus();
-  ASSERT_TRUE(F->grSet->hasFocus());
+  F->frSet->grSet->setFocus();
+  ASSERT_TRUE(F->frSet->grSet->hasFocus());
   Open();
   EXPECT_EQ(Opened.last(), Ssd) << "the current row's kind";
   F->tvPlace->setFocus();
@@ -386,11 +386,11 @@ TEST_P(Components, MovesAreListedAndAMovedComponentLeavesTheList) {
       EXPECT_EQ(L->taMove->RecordCount(), 2);
       L->btExit->click();
     });
-    F->acSetMove->trigger();
+    F->frSet->acSetMove->trigger();
   }
   EXPECT_EQ(Current, QStringLiteral("ПК ПК-1 — Место"));
   EXPECT_FALSE(Savable);
-  EXPECT_EQ(F->taSet->RecordCount(), 0) << "the component left this device";
+  EXPECT_EQ(F->frSet->taSet->RecordCount(), 0) << "the component left this device";
   EXPECT_EQ(Value(QStringLiteral(R"(SELECT "CmplIdDevice" FROM "CompleteSet")")).toInt(), V2);
 }
 

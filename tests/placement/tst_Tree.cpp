@@ -172,23 +172,23 @@ TEST_P(PlacementTree, TheComponentListFollowsTheSelectedDevice) {
   const int Soft = Component(V2, Os, QStringLiteral("Astra"));
   TLayoutMainFM* F = Form();
   Select(QStringLiteral("V"), V1);
-  EXPECT_TRUE(F->taSet->Active());
-  EXPECT_TRUE(F->acSetH->isChecked());
-  F->acSetM->trigger();
-  EXPECT_EQ(F->taSet->FieldByName(QStringLiteral("Model"))->AsString(), QStringLiteral("A4"));
+  EXPECT_TRUE(F->frSet->taSet->Active());
+  EXPECT_TRUE(F->frSet->acSetH->isChecked());
+  F->frSet->acSetM->trigger();
+  EXPECT_EQ(F->frSet->taSet->FieldByName(QStringLiteral("Model"))->AsString(), QStringLiteral("A4"));
   Select(QStringLiteral("V"), V2);
-  EXPECT_TRUE(F->acSetH->isChecked()) << "another device starts on class H";
-  EXPECT_EQ(F->FSetType, QStringLiteral("H"));
-  EXPECT_EQ(F->taSet->FieldByName(QStringLiteral("Model"))->AsString(), QStringLiteral("DDR3"));
+  EXPECT_TRUE(F->frSet->acSetH->isChecked()) << "another device starts on class H";
+  EXPECT_EQ(F->frSet->FSetType, QStringLiteral("H"));
+  EXPECT_EQ(F->frSet->taSet->FieldByName(QStringLiteral("Model"))->AsString(), QStringLiteral("DDR3"));
   Select(QStringLiteral("W"), W);
-  EXPECT_FALSE(F->taSet->Active()) << "a workplace closes the list";
-  EXPECT_FALSE(F->acSetH->isEnabled());
+  EXPECT_FALSE(F->frSet->taSet->Active()) << "a workplace closes the list";
+  EXPECT_FALSE(F->frSet->acSetH->isEnabled());
 
   F->FindAny(QStringLiteral("S"), Soft);
   EXPECT_EQ(SelectedKind(), QStringLiteral("V"));
   EXPECT_EQ(SelectedId(), V2);
-  EXPECT_TRUE(F->acSetS->isChecked());
-  EXPECT_EQ(F->taSet->FieldByName(QStringLiteral("ID"))->AsInteger(), Soft);
+  EXPECT_TRUE(F->frSet->acSetS->isChecked());
+  EXPECT_EQ(F->frSet->taSet->FieldByName(QStringLiteral("ID"))->AsInteger(), Soft);
   F->FindAny(QStringLiteral("D"), 9999);
   EXPECT_EQ(SelectedId(), V2) << "a missing object leaves the selection";
 }
@@ -206,7 +206,7 @@ TEST_P(PlacementTree, CodesInHexadecimal) {
         "CmplIdModel") VALUES (?, ?, ?))"),
                 {Id, V, M});
   Select(QStringLiteral("V"), V);
-  TDBGrid* Grid = Form()->grSet;
+  TDBGrid* Grid = Form()->frSet->grSet;
   QStringList Codes;
   for (int R = 0; R < Grid->Model()->rowCount(); ++R)
     Codes.append(Grid->Model()->index(R, 3).data().toString());
@@ -225,8 +225,8 @@ TEST_P(PlacementTree, TheDemoOrganisationOpens) {
                   v."DevcIdKind" WHERE k."KindName" = 'Системный блок')"))
           .toInt();
   Select(QStringLiteral("V"), Device);
-  EXPECT_GE(F->taSet->RecordCount(), 5) << "a computer's components";
-  F->acSetS->trigger();
-  EXPECT_GE(F->taSet->RecordCount(), 3) << "and its software";
+  EXPECT_GE(F->frSet->taSet->RecordCount(), 5) << "a computer's components";
+  F->frSet->acSetS->trigger();
+  EXPECT_GE(F->frSet->taSet->RecordCount(), 3) << "and its software";
   EXPECT_EQ(F->taFavorite->RecordCount(), 2);
 }

@@ -16,6 +16,7 @@
 #include "dmLookUpData.h"
 #include "fmDocumentList.h"
 #include "fmLayout.h"
+#include "frComponentList.h"
 #include "fmMain.h"
 #include "fmModelList.h"
 #include "fmNetComputer.h"
@@ -349,14 +350,14 @@ TEST_F(MainWindow, ThePlacementTabsJumpsReachTheirTabs) {
   const int Document =
       Value(QStringLiteral(R"(SELECT "DocumentId" FROM "CompleteSet" WHERE "IdComponent" = %1)")
                 .arg(Entry));
-  ASSERT_TRUE(L->acGoDocument->isEnabled());
-  L->acGoDocument->trigger();
+  ASSERT_TRUE(L->frSet->acGoDocument->isEnabled());
+  L->frSet->acGoDocument->trigger();
   EXPECT_EQ(Main->PageControl()->currentIndex(), int(TMainFM::tsDocument));
   auto* Documents = FormOf<TDocumentListFM>(*Main, TMainFM::tsDocument);
   ASSERT_NE(Documents, nullptr);
   EXPECT_EQ(Documents->taDoc->FieldByName(QStringLiteral("ID"))->AsInteger(), Document);
   Main->ShowTab(TMainFM::tsLayout);
-  L->acGoModel->trigger();
+  L->frSet->acGoModel->trigger();
   EXPECT_EQ(Main->PageControl()->currentIndex(), int(TMainFM::tsModel));
   auto* Models = FormOf<TModelListFM>(*Main, TMainFM::tsModel);
   ASSERT_NE(Models, nullptr);
@@ -374,8 +375,8 @@ TEST_F(MainWindow, ThePlacementTabsJumpsReachTheirTabs) {
       {Entry});
   L->FindAny(QStringLiteral("H"), Entry);
   QCoreApplication::processEvents(); // the rules follow when the program is idle
-  EXPECT_FALSE(L->acGoDocument->isEnabled());
-  EXPECT_TRUE(L->acGoModel->isEnabled());
+  EXPECT_FALSE(L->frSet->acGoDocument->isEnabled());
+  EXPECT_TRUE(L->frSet->acGoModel->isEnabled());
   EXPECT_TRUE(Messages.isEmpty()) << Messages.value(0).Text.toStdString();
 }
 
