@@ -20,6 +20,12 @@ QString CompleteRegisterSettings(TInstallSettings& Settings) {
   return {};
 }
 
+QString LoadRegisterSettings(TInstallSettings& Settings) {
+  Settings = TInstallSettings::Load(TInstallSettings::DefaultFileName());
+  if (!Settings.Error.isEmpty()) return Settings.Error;
+  return CompleteRegisterSettings(Settings);
+}
+
 void SetUpRegister(TConnection& Connection, const TInstallSettings& Settings) {
   Connection.SetEngine(Settings.Engine);
   Connection.SetDataSource(Settings.DataSource);

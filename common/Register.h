@@ -14,6 +14,11 @@ class TConnection;
 /// server named); empty when they name one.
 QString CompleteRegisterSettings(TInstallSettings& Settings);
 
+/// Reads the installation's settings from the file beside the program and
+/// completes them as above; why they cannot be used (the program then
+/// refuses to start), empty when they can.
+QString LoadRegisterSettings(TInstallSettings& Settings);
+
 /// Sets the connection up for the register the settings name (engine, data
 /// source, database, and the time the programs wait for a server), without
 /// opening it.

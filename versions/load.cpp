@@ -5,24 +5,15 @@
 #include "InstallSettings.h"
 #include "KovraDialog.h"
 #include "LoadMain.h"
+#include "ProgramStart.h"
 #include "Register.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
   QApplication App(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("load"));
-  QApplication::setOrganizationName(QStringLiteral("Quillon Studio"));
-  InstallQtTranslations();
-  TInstallSettings Settings = TInstallSettings::Load(TInstallSettings::DefaultFileName());
-  if (!Settings.Error.isEmpty()) {
-    ShowError(Settings.Error);
-    return 2;
-  }
-  if (const QString Why = CompleteRegisterSettings(Settings); !Why.isEmpty()) {
-    ShowError(Why);
-    return 2;
-  }
+  TInstallSettings Settings;
+  if (!StartInstallProgram(QStringLiteral("load"), Settings)) return 2;
   TConnection Connection;
   try {
     OpenRegister(Connection, Settings);
