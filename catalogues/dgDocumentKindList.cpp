@@ -10,7 +10,8 @@ TDocumentKindListDG::TDocumentKindListDG() : taKind(taList) {
   setWindowTitle(QStringLiteral("Тип документа"));
   SetList(QStringLiteral("taKind"), QStringLiteral("DocKind"), cmdTable);
   taKind->SetIndexFieldNames(QStringLiteral("Uses DESC;ID"));
-  SetProtocol(QStringLiteral("ID"), QStringLiteral("Name"), {QStringLiteral("DocKind"), QStringLiteral("*"), false, adPrior, QString()});
+  SetProtocol(QStringLiteral("ID"), QStringLiteral("Name"),
+              {QStringLiteral("DocKind"), QStringLiteral("*"), false, adPrior, QString()});
   grList->SetColumns({{QStringLiteral("ID"), QStringLiteral("Код"), 40, Qt::AlignCenter},
                       {QStringLiteral("Name"), QStringLiteral("Название"), 183, Qt::AlignCenter},
                       {QStringLiteral("Uses"), QStringLiteral("Документов"), 76, Qt::AlignCenter}});

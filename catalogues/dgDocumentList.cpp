@@ -66,5 +66,7 @@ void TDocumentListDG::SearchDate(const QDate& Date) {
 
 QVariant TDocumentListDG::EditEntry(const QVariant& Key) {
   if (!TDocumentEditDG::Run(Key.isValid() ? Key.toInt() : -1)) return {};
-  return TDocumentEditDG::Instance()->taData->FieldByName(QStringLiteral("IdDocument"))->AsInteger();
+  return TDocumentEditDG::Instance()
+      ->taData->FieldByName(QStringLiteral("IdDocument"))
+      ->AsInteger();
 }

@@ -15,8 +15,7 @@
 #include <QHBoxLayout>
 #include <QToolButton>
 
-TKindListDG::TKindListDG()
-    : cbType(new QComboBox(this)), taKind(taList) {
+TKindListDG::TKindListDG() : cbType(new QComboBox(this)), taKind(taList) {
   setObjectName(QStringLiteral("KindListDG"));
   setWindowTitle(QStringLiteral("Тип устройств"));
   cbType->setObjectName(QStringLiteral("cbType"));
@@ -30,7 +29,8 @@ TKindListDG::TKindListDG()
           QStringLiteral(R"(SELECT * FROM "Kind" WHERE "KindType" = :KD ORDER BY "KindOrder")"),
           cmdText);
   taKind->Parameters().ParamByName(QStringLiteral("KD")).SetDataType(ftFixedChar);
-  SetProtocol(QStringLiteral("IdKind"), QStringLiteral("KindName"), {QStringLiteral("Kind"), QStringLiteral("*"), false, adPrior, QString()});
+  SetProtocol(QStringLiteral("IdKind"), QStringLiteral("KindName"),
+              {QStringLiteral("Kind"), QStringLiteral("*"), false, adPrior, QString()});
   grList->SetColumns(
       {{QStringLiteral("ShortName"), QStringLiteral("Кратко"), 137},
        {QStringLiteral("KindName"), QStringLiteral("Наименование"), 230},
@@ -39,7 +39,6 @@ TKindListDG::TKindListDG()
 
   SetOrdering("MoveKind");
   btFind->show();
-
 
   connect(cbType, &QComboBox::editTextChanged, this, [this] {
     if (!FShowing) Guard([&] { Requery(-1); });

@@ -22,7 +22,8 @@ TModelEditDG::TModelEditDG()
       lcProd(new TDBLookupComboBox(this)), btFirm(new QToolButton(this)),
       edNumber(new TDBEdit(this)),
       cbNameOnly(new TDBCheckBox(QStringLiteral("Только номер"), this)),
-      edParameters(new TDBEdit(this)), edNote(new TDBEdit(this)), spName(ProcedureDataSet(this, "spName", "CalcModelName", false)) {
+      edParameters(new TDBEdit(this)), edNote(new TDBEdit(this)),
+      spName(ProcedureDataSet(this, "spName", "CalcModelName", false)) {
   setObjectName(QStringLiteral("ModelEditDG"));
   setWindowTitle(QStringLiteral("Модель"));
   taData->SetCommandText(QStringLiteral(R"(SELECT * FROM "Model" WHERE "IdModel" = :ID)"));

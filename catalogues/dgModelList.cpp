@@ -17,8 +17,7 @@
 #include <QToolButton>
 
 TModelListDG::TModelListDG()
-    : lcKind(new TDBLookupComboBox(this)), btKind(new QToolButton(this)),
-      taModel(taList) {
+    : lcKind(new TDBLookupComboBox(this)), btKind(new QToolButton(this)), taModel(taList) {
   setObjectName(QStringLiteral("ModelListDG"));
   setWindowTitle(QStringLiteral("Модели"));
   lcKind->setObjectName(QStringLiteral("lcKind"));
@@ -47,7 +46,6 @@ TModelListDG::TModelListDG()
   grList->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
 
   SetOrdering("MoveModel");
-
 
   SetSort(msWeight);
   connect(lcKind, &TDBLookupComboBox::KeyValueChanged, this, [this] {

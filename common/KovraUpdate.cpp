@@ -217,8 +217,8 @@ void FetchProgram(TConnection& Db, const QString& Version, const QString& Public
   }
 }
 
-TUpdateStart StartUpdate(TConnection& Db, const TInstallSettings& Settings,
-                         const QString& Newest, const QString& Own,
+TUpdateStart StartUpdate(TConnection& Db, const TInstallSettings& Settings, const QString& Newest,
+                         const QString& Own,
                          const std::function<bool(const QString& Program)>& Start) {
   TUpdateStart R;
   const QString Updater = Settings.Folder() + QStringLiteral("/update");

@@ -61,6 +61,6 @@ struct TUpdateStart {
 /// forward, and never again after an update that put another version in
 /// place than it meant to (the settings' UpdatedTo differs from Own): that
 /// is Refused. A fetch, check or start that fails throws Exception.
-TUpdateStart StartUpdate(TConnection& Db, const TInstallSettings& Settings,
-                         const QString& Newest, const QString& Own,
+TUpdateStart StartUpdate(TConnection& Db, const TInstallSettings& Settings, const QString& Newest,
+                         const QString& Own,
                          const std::function<bool(const QString& Program)>& Start);

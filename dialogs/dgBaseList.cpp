@@ -1,5 +1,6 @@
 #include "dgBaseList.h"
 
+#include "BusyCursor.h"
 #include "DBGrid.h"
 #include "DataSet.h"
 #include "DataSetFactory.h"
@@ -8,7 +9,6 @@
 #include "KovraADO.h"
 #include "KovraDialog.h"
 #include "KovraImages.h"
-#include "BusyCursor.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -10,30 +10,46 @@
 
 namespace {
 
-constexpr int PageSize = 1000; // what Active Directory gives at most per page
+constexpr int PageSize = 1000;          // what Active Directory gives at most per page
 constexpr qint64 AccountDisabled = 0x2; // ACCOUNTDISABLE of userAccountControl
 
 // The library's words for its codes are English: the user reads these.
 QString LdapError(int Code) {
   switch (Code) {
-  case LDAP_SERVER_DOWN: return QStringLiteral("сервер не отвечает");
-  case LDAP_TIMEOUT: return QStringLiteral("время ожидания истекло");
-  case LDAP_CONNECT_ERROR: return QStringLiteral("соединение не установлено");
-  case LDAP_INVALID_CREDENTIALS: return QStringLiteral("неверное имя или пароль");
-  case LDAP_CONFIDENTIALITY_REQUIRED: return QStringLiteral("сервер требует защищённого соединения");
-  case LDAP_STRONG_AUTH_REQUIRED: return QStringLiteral("сервер требует более надёжного входа");
-  case LDAP_INAPPROPRIATE_AUTH: return QStringLiteral("такой вход этой учётной записи не разрешён");
-  case LDAP_INSUFFICIENT_ACCESS: return QStringLiteral("нет прав на чтение каталога");
-  case LDAP_NO_SUCH_OBJECT: return QStringLiteral("каталог не найден");
-  case LDAP_SIZELIMIT_EXCEEDED: return QStringLiteral("сервер ограничил число записей");
-  case LDAP_TIMELIMIT_EXCEEDED: return QStringLiteral("сервер ограничил время поиска");
+  case LDAP_SERVER_DOWN:
+    return QStringLiteral("сервер не отвечает");
+  case LDAP_TIMEOUT:
+    return QStringLiteral("время ожидания истекло");
+  case LDAP_CONNECT_ERROR:
+    return QStringLiteral("соединение не установлено");
+  case LDAP_INVALID_CREDENTIALS:
+    return QStringLiteral("неверное имя или пароль");
+  case LDAP_CONFIDENTIALITY_REQUIRED:
+    return QStringLiteral("сервер требует защищённого соединения");
+  case LDAP_STRONG_AUTH_REQUIRED:
+    return QStringLiteral("сервер требует более надёжного входа");
+  case LDAP_INAPPROPRIATE_AUTH:
+    return QStringLiteral("такой вход этой учётной записи не разрешён");
+  case LDAP_INSUFFICIENT_ACCESS:
+    return QStringLiteral("нет прав на чтение каталога");
+  case LDAP_NO_SUCH_OBJECT:
+    return QStringLiteral("каталог не найден");
+  case LDAP_SIZELIMIT_EXCEEDED:
+    return QStringLiteral("сервер ограничил число записей");
+  case LDAP_TIMELIMIT_EXCEEDED:
+    return QStringLiteral("сервер ограничил время поиска");
   case LDAP_BUSY:
-  case LDAP_UNAVAILABLE: return QStringLiteral("сервер занят или недоступен");
-  case LDAP_AUTH_UNKNOWN: return QStringLiteral("способ входа не поддерживается");
-  case LDAP_NO_MEMORY: return QStringLiteral("не хватило памяти");
+  case LDAP_UNAVAILABLE:
+    return QStringLiteral("сервер занят или недоступен");
+  case LDAP_AUTH_UNKNOWN:
+    return QStringLiteral("способ входа не поддерживается");
+  case LDAP_NO_MEMORY:
+    return QStringLiteral("не хватило памяти");
   case LDAP_PARAM_ERROR:
-  case LDAP_PROTOCOL_ERROR: return QStringLiteral("ошибка протокола LDAP");
-  default: return QStringLiteral("ошибка LDAP %1").arg(Code);
+  case LDAP_PROTOCOL_ERROR:
+    return QStringLiteral("ошибка протокола LDAP");
+  default:
+    return QStringLiteral("ошибка LDAP %1").arg(Code);
   }
 }
 
@@ -89,9 +105,9 @@ bool IsControl(QChar C) {
 QString NamingContext(LDAP* L, QString& Error) {
   const char* Attributes[] = {"defaultNamingContext", "namingContexts", nullptr};
   LDAPMessage* Raw = nullptr;
-  const int Rc = ldap_search_ext_s(L, "", LDAP_SCOPE_BASE, "(objectClass=*)",
-                                   const_cast<char**>(Attributes), 0, nullptr, nullptr, nullptr,
-                                   0, &Raw);
+  const int Rc =
+      ldap_search_ext_s(L, "", LDAP_SCOPE_BASE, "(objectClass=*)", const_cast<char**>(Attributes),
+                        0, nullptr, nullptr, nullptr, 0, &Raw);
   TLdapPtr<LDAPMessage> Result(Raw);
   LDAPMessage* Entry = Rc == LDAP_SUCCESS ? ldap_first_entry(L, Raw) : nullptr;
   if (!Entry) {
@@ -173,8 +189,8 @@ bool StartTls(LDAP* L, const QString& Server, const QString& Url, QString& Error
   return false;
 }
 
-bool Bind(LDAP* L, const QString& Server, const QString& Url,
-          const TAskDirectoryLogin& AskLogin, QString& Error) {
+bool Bind(LDAP* L, const QString& Server, const QString& Url, const TAskDirectoryLogin& AskLogin,
+          QString& Error) {
   const bool Ldaps = Url.startsWith(QStringLiteral("ldaps://"), Qt::CaseInsensitive);
   // Inside TLS the ticket signs nothing of its own: a domain controller
   // refuses Kerberos signing on a connection TLS already protects.
@@ -186,7 +202,8 @@ bool Bind(LDAP* L, const QString& Server, const QString& Url,
   const QString NoTicket = KerberosFailure(Kerberos, Diagnostic(L), Server);
   TDirectoryLogin Login;
   if (!AskLogin || !AskLogin(Server, Login)) {
-    Error = QStringLiteral("вход в каталог не выполнен (%1; имя и пароль не введены)").arg(NoTicket);
+    Error =
+        QStringLiteral("вход в каталог не выполнен (%1; имя и пароль не введены)").arg(NoTicket);
     return false;
   }
   const bool Local = IsLocalServer(Server);
@@ -201,8 +218,7 @@ bool Bind(LDAP* L, const QString& Server, const QString& Url,
   };
   int Rc = SimpleBind();
   bool NoTls = false; // Error says why
-  if (!Ldaps && Local &&
-      (Rc == LDAP_STRONG_AUTH_REQUIRED || Rc == LDAP_CONFIDENTIALITY_REQUIRED)) {
+  if (!Ldaps && Local && (Rc == LDAP_STRONG_AUTH_REQUIRED || Rc == LDAP_CONFIDENTIALITY_REQUIRED)) {
     NoTls = !StartTls(L, Server, Url, Error);
     if (!NoTls) Rc = SimpleBind();
   }
@@ -225,8 +241,8 @@ QString KerberosFailure(int Code, const QString& Detail, const QString& Server) 
   if (Code == LDAP_AUTH_UNKNOWN || Has("no mechanism available") || Has("No worthy mechs"))
     return QStringLiteral("вход по билету Kerberos невозможен: в системе нет модуля SASL GSSAPI "
                           "(установите пакет libsasl2-modules-gssapi-mit)");
-  if (Has("No Kerberos credentials") || Has("No credentials cache") ||
-      Has("credentials cache") || Has("No credentials were supplied"))
+  if (Has("No Kerberos credentials") || Has("No credentials cache") || Has("credentials cache") ||
+      Has("No credentials were supplied"))
     return QStringLiteral("нет билета Kerberos (получите его командой kinit или входом в домен)");
   if (Has("Ticket expired") || Has("ticket has expired"))
     return QStringLiteral("билет Kerberos просрочен (получите новый командой kinit)");
@@ -297,28 +313,27 @@ QString EnumDomainUsers(QStringList& List, const QString& Server,
   if (Context.isEmpty()) return Error;
 
   const QByteArray Base = Context.toUtf8();
-  const char* Attributes[] = {"sAMAccountName", "displayName", "cn", "userAccountControl",
-                              nullptr};
+  const char* Attributes[] = {"sAMAccountName", "displayName", "cn", "userAccountControl", nullptr};
   TCookie Cookie;
   for (;;) {
     LDAPControl* Page = nullptr;
     int Rc = ldap_create_page_control(Raw, PageSize, Cookie.Value.bv_val ? &Cookie.Value : nullptr,
                                       1, &Page);
-    if (Rc != LDAP_SUCCESS) return QStringLiteral("запрос страницы не составлен: %1").arg(LdapError(Rc));
+    if (Rc != LDAP_SUCCESS)
+      return QStringLiteral("запрос страницы не составлен: %1").arg(LdapError(Rc));
     TLdapPtr<LDAPControl> PageHolder(Page);
     LDAPControl* Controls[] = {Page, nullptr};
     LDAPMessage* Found = nullptr;
-    Rc = ldap_search_ext_s(Raw, Base.constData(), LDAP_SCOPE_SUBTREE,
-                           "(&(objectClass=user)(sAMAccountName=*))",
-                           const_cast<char**>(Attributes), 0, Controls, nullptr, nullptr, 0,
-                           &Found);
+    Rc = ldap_search_ext_s(
+        Raw, Base.constData(), LDAP_SCOPE_SUBTREE, "(&(objectClass=user)(sAMAccountName=*))",
+        const_cast<char**>(Attributes), 0, Controls, nullptr, nullptr, 0, &Found);
     TLdapPtr<LDAPMessage> Result(Found);
     if (Rc != LDAP_SUCCESS && !Found)
       return QStringLiteral("чтение учётных записей прервано: %1").arg(LdapError(Rc));
     for (LDAPMessage* E = ldap_first_entry(Raw, Found); E; E = ldap_next_entry(Raw, E)) {
-      const QString Text = DirectoryAccountText(
-          {FirstRaw(Raw, E, "sAMAccountName"), FirstRaw(Raw, E, "displayName"),
-           FirstRaw(Raw, E, "cn"), FirstRaw(Raw, E, "userAccountControl")});
+      const QString Text =
+          DirectoryAccountText({FirstRaw(Raw, E, "sAMAccountName"), FirstRaw(Raw, E, "displayName"),
+                                FirstRaw(Raw, E, "cn"), FirstRaw(Raw, E, "userAccountControl")});
       if (!Text.isEmpty()) List.append(Text);
     }
     int Code = LDAP_SUCCESS;
@@ -328,8 +343,7 @@ QString EnumDomainUsers(QStringList& List, const QString& Server,
     if (Rc != LDAP_SUCCESS || Code != LDAP_SUCCESS)
       return QStringLiteral("чтение учётных записей прервано: %1")
           .arg(LdapError(Rc != LDAP_SUCCESS ? Rc : Code));
-    LDAPControl* Response =
-        ldap_control_find(LDAP_CONTROL_PAGEDRESULTS, Returned, nullptr);
+    LDAPControl* Response = ldap_control_find(LDAP_CONTROL_PAGEDRESULTS, Returned, nullptr);
     if (!Response) return {}; // a server without pages sent everything at once
     ber_int_t Estimate = 0;
     Cookie.Clear();

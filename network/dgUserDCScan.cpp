@@ -1,5 +1,6 @@
 #include "dgUserDCScan.h"
 
+#include "BusyCursor.h"
 #include "DBControls.h"
 #include "DataSet.h"
 #include "DataSetFactory.h"
@@ -8,7 +9,6 @@
 #include "Field.h"
 #include "KovraADO.h"
 #include "KovraDialog.h"
-#include "BusyCursor.h"
 #include "dmLookUpData.h"
 
 #include <QDialogButtonBox>
@@ -29,8 +29,7 @@ QString LastBindName;
 } // namespace
 
 TUserDCScanDG::TUserDCScanDG()
-    : cbDomain(new TDBLookupComboBox(this)),
-      btRun(new QPushButton(QStringLiteral("Начать"), this)),
+    : cbDomain(new TDBLookupComboBox(this)), btRun(new QPushButton(QStringLiteral("Начать"), this)),
       btExit(new QPushButton(QStringLiteral("Выход"), this)), mmLog(new QPlainTextEdit(this)),
       spCheck(ProcedureDataSet(this, "spCheck", "CheckDomainUser", false)) {
   setObjectName(QStringLiteral("UserDCScanDG"));

@@ -1,5 +1,6 @@
 #include "fmNetComputer.h"
 
+#include "BusyCursor.h"
 #include "DBGrid.h"
 #include "DataSet.h"
 #include "DataSetFactory.h"
@@ -8,7 +9,6 @@
 #include "KovraDialog.h"
 #include "KovraReports.h"
 #include "Navigator.h"
-#include "BusyCursor.h"
 #include "ToolAction.h"
 #include "dgComputerPing.h"
 
@@ -27,15 +27,15 @@ TNetComputerFM::TNetComputerFM(QWidget* Parent)
     : QWidget(Parent), tbMain(new QToolBar(this)), grDevice(new TDBGrid(this)),
       grUser(new TDBGrid(this)), spNet(new QSplitter(Qt::Vertical, this)),
       taNode(ListDataSet(this, QStringLiteral("taNode"), QStringLiteral("GridNodeList;1"),
-                         cmdStoredProc)), dsNode(new TDataSource(this)),
-      dsUser(new TDataSource(this)) {
+                         cmdStoredProc)),
+      dsNode(new TDataSource(this)), dsUser(new TDataSource(this)) {
   setObjectName(QStringLiteral("NetComputerFM"));
   setWindowTitle(QStringLiteral("Сеть"));
   dsNode->SetDataSet(taNode);
   // The card follows the current computer.
-  taUser = DetailDataSet(this, QStringLiteral("taUser"),
-                         QStringLiteral("EXECUTE GridNodeUserList :ID"), dsNode,
-                         QStringLiteral("ID"));
+  taUser =
+      DetailDataSet(this, QStringLiteral("taUser"), QStringLiteral("EXECUTE GridNodeUserList :ID"),
+                    dsNode, QStringLiteral("ID"));
   dsUser->SetDataSet(taUser);
 
   acPing = ToolAction(this, "acPing", QStringLiteral("Ping"), Img::Ping,

@@ -1,5 +1,6 @@
 #include "fmNetUser.h"
 
+#include "BusyCursor.h"
 #include "DBControls.h"
 #include "DBGrid.h"
 #include "DataSet.h"
@@ -9,7 +10,6 @@
 #include "KovraDialog.h"
 #include "KovraReports.h"
 #include "Navigator.h"
-#include "BusyCursor.h"
 #include "ToolAction.h"
 #include "dgUserDCScan.h"
 #include "dgUserEdit.h"
@@ -26,9 +26,11 @@
 
 TNetUserFM::TNetUserFM(QWidget* Parent)
     : QWidget(Parent), tbMain(new QToolBar(this)), btReport(new QToolButton(this)),
-      pmReport(new QMenu(this)), grUsers(new TDBGrid(this)), taDCUser(ListDataSet(this, QStringLiteral("taDCUser"),
-                                                     QStringLiteral("GridDomainUser"), cmdStoredProc)),
-      spIgnore(ProcedureDataSet(this, "spIgnore", "IgnoreDomainUser", false)), dsDCUser(new TDataSource(this)) {
+      pmReport(new QMenu(this)), grUsers(new TDBGrid(this)),
+      taDCUser(ListDataSet(this, QStringLiteral("taDCUser"), QStringLiteral("GridDomainUser"),
+                           cmdStoredProc)),
+      spIgnore(ProcedureDataSet(this, "spIgnore", "IgnoreDomainUser", false)),
+      dsDCUser(new TDataSource(this)) {
   setObjectName(QStringLiteral("NetUserFM"));
   setWindowTitle(QStringLiteral("Сеть"));
   dsDCUser->SetDataSet(taDCUser);

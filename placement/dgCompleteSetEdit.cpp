@@ -1,5 +1,6 @@
 #include "dgCompleteSetEdit.h"
 
+#include "BusyCursor.h"
 #include "DBControls.h"
 #include "DataSet.h"
 #include "DataSetFactory.h"
@@ -8,7 +9,6 @@
 #include "KovraDateTime.h"
 #include "KovraDialog.h"
 #include "KovraImages.h"
-#include "BusyCursor.h"
 #include "dgDocumentList.h"
 #include "dgKindList.h"
 #include "dgModelFind.h"

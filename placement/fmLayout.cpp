@@ -1,24 +1,24 @@
 #include "fmLayout.h"
 
 #include "BusyCursor.h"
-#include "ToolAction.h"
-#include "frComponentList.h"
 #include "DBGrid.h"
 #include "DataSet.h"
 #include "DataSetFactory.h"
 #include "DataSource.h"
 #include "Exceptions.h"
+#include "FormatSettings.h"
 #include "KovraADO.h"
 #include "KovraDialog.h"
 #include "KovraImages.h"
 #include "KovraReports.h"
-#include "FormatSettings.h"
 #include "KovraString.h"
 #include "Navigator.h"
+#include "ToolAction.h"
 #include "dgDepartmentEdit.h"
 #include "dgDeviceEdit.h"
 #include "dgWorkplaceEdit.h"
 #include "dmChainData.h"
+#include "frComponentList.h"
 
 #include <QAction>
 #include <QApplication>

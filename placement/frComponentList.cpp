@@ -1,6 +1,7 @@
 // The component list of the placement tab: its toolbar and actions.
 #include "frComponentList.h"
 
+#include "BusyCursor.h"
 #include "DBGrid.h"
 #include "DataSet.h"
 #include "DataSetFactory.h"
@@ -9,7 +10,6 @@
 #include "KovraADO.h"
 #include "KovraDialog.h"
 #include "Navigator.h"
-#include "BusyCursor.h"
 #include "ToolAction.h"
 #include "dgCompleteSetEdit.h"
 #include "dgElementMove.h"
@@ -201,8 +201,7 @@ void TComponentListFR::GoDocument() {
   const TField* Document = taSet->FieldByName(QStringLiteral("Document"));
   if (Document->IsNull()) return;
   const TField* Position = taSet->FieldByName(QStringLiteral("DocumentPosition"));
-  Navigator().ShowDocument(Document->AsInteger(),
-                            Position->IsNull() ? -1 : Position->AsInteger());
+  Navigator().ShowDocument(Document->AsInteger(), Position->IsNull() ? -1 : Position->AsInteger());
 }
 
 void TComponentListFR::GoModel() {

@@ -278,8 +278,7 @@ public:
   /// with that column last, and `Columns` its columns in that order, for an
   /// engine that must make the table anew to place the column.
   virtual QStringList StoreInPieces(const QString& Table, const QString& Column,
-                                    const QString& Rebuilt,
-                                    const QStringList& Columns) const = 0;
+                                    const QString& Rebuilt, const QStringList& Columns) const = 0;
   /// The statements that create the trigger (or replace it, when `Replace`).
   virtual QStringList TriggerText(const TTrigger& Trigger, bool Replace = false) const = 0;
   /// Statements of a trigger that lock rows of `Table` by `Key` in key order,

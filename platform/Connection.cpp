@@ -44,8 +44,7 @@ QString TTableInfo::PrimaryKey() const {
 }
 
 TConnection::TConnection(QObject* AOwner)
-    : QObject(AOwner),
-      FBackEnd(TBackEnd::Create(engSQLite)),
+    : QObject(AOwner), FBackEnd(TBackEnd::Create(engSQLite)),
       FName(QStringLiteral("vx_connection_%1").arg(GConnectionCount.fetchAndAddRelaxed(1))) {
   KeepHeapForRereads();
 }

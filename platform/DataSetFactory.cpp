@@ -13,8 +13,7 @@ TDataSet* ListDataSet(QObject* Owner, const QString& Name, const QString& Comman
   return D;
 }
 
-TDataSet* ProcedureDataSet(QObject* Owner, const char* Name, const char* Procedure,
-                           bool ReadOnly) {
+TDataSet* ProcedureDataSet(QObject* Owner, const char* Name, const char* Procedure, bool ReadOnly) {
   return ListDataSet(Owner, QLatin1String(Name), QLatin1String(Procedure) + QStringLiteral(";1"),
                      cmdStoredProc, ReadOnly);
 }

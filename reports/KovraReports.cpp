@@ -11,9 +11,9 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
-#include <QStandardPaths>
 
 namespace {
 
@@ -59,8 +59,7 @@ QString RenderPrivately(const TReportRequest& Request) {
     throw Exception(QStringLiteral("Отчёт не построен: нет соединения с базой данных или "
                                    "временной папки."));
   const QString Html = RenderReport(*C, Request);
-  const QString Path =
-      Folder.filePath(QStringLiteral("%1-%2.html").arg(Request.Name).arg(++Count));
+  const QString Path = Folder.filePath(QStringLiteral("%1-%2.html").arg(Request.Name).arg(++Count));
   QFile File(Path);
   const QByteArray Bytes = Html.toUtf8();
   if (!File.open(QIODevice::NewOnly | QIODevice::WriteOnly) ||

@@ -8,7 +8,8 @@
 /// folder followed by the report text ("device&rs:Command=Render&DV=125").
 
 /// The base address on a host (the report server speaks only TLS, for the
-/// cards and mailboxes carry passwords): "https://host/ReportServer/Pages/ReportViewer.aspx?%2fVantorix%2f".
+/// cards and mailboxes carry passwords):
+/// "https://host/ReportServer/Pages/ReportViewer.aspx?%2fVantorix%2f".
 QString ReportBase(const QString& Host);
 /// Opens the report in the default browser; whether it started is not examined.
 /// FullHostName: on the external (domain-qualified) host from every computer.

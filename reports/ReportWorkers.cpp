@@ -2,9 +2,9 @@
 
 #include "Connection.h"
 #include "Exceptions.h"
+#include "Register.h"
 #include "ReportPage.h"
 #include "ReportParts.h"
-#include "Register.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>

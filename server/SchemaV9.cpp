@@ -8,7 +8,6 @@
 
 #include "Connection.h"
 
-
 QStringList SchemaV9(TConnection& Db) {
   const TBackEnd& D = Db.BackEnd();
   auto Key = [&](const QString& Row) {

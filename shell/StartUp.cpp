@@ -3,6 +3,7 @@
 #include "KovraDialog.h"
 #include "KovraLog.h"
 #include "Register.h"
+#include "TabNavigator.h"
 #include "dmChainData.h"
 #include "dmKovraData.h"
 #include "dmLookUpData.h"
@@ -15,7 +16,6 @@
 #include "fmNetUser.h"
 #include "fmSearch.h"
 #include "fmSplash.h"
-#include "TabNavigator.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

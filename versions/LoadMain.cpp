@@ -1,12 +1,12 @@
 #include "LoadMain.h"
 
+#include "BusyCursor.h"
 #include "Connection.h"
 #include "DataSet.h"
 #include "Exceptions.h"
 #include "Field.h"
 #include "KovraADO.h"
 #include "KovraDialog.h"
-#include "BusyCursor.h"
 #include "KovraUpdate.h"
 #include "KovraVersionInfo.h"
 #include "Transaction.h"

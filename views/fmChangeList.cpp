@@ -1,5 +1,6 @@
 #include "fmChangeList.h"
 
+#include "BusyCursor.h"
 #include "DBGrid.h"
 #include "DataSet.h"
 #include "DataSetFactory.h"
@@ -8,7 +9,6 @@
 #include "KovraDialog.h"
 #include "KovraImages.h"
 #include "Navigator.h"
-#include "BusyCursor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,14 +21,14 @@ TChangeListFM::TChangeListFM(QWidget* Parent)
     : QWidget(Parent), tbChange(new QToolBar(this)), grModel(new TDBGrid(this)),
       grDevice(new TDBGrid(this)), spChange(new QSplitter(Qt::Vertical, this)),
       taModel(ListDataSet(this, QStringLiteral("taModel"), QStringLiteral("GridChangeModel;1"),
-                          cmdStoredProc)), dsModel(new TDataSource(this)),
-      dsDevice(new TDataSource(this)) {
+                          cmdStoredProc)),
+      dsModel(new TDataSource(this)), dsDevice(new TDataSource(this)) {
   setObjectName(QStringLiteral("ChangeListFM"));
   dsModel->SetDataSet(taModel);
   // The places follow the current consumable.
-  taDevice = DetailDataSet(this, QStringLiteral("taDevice"),
-                           QStringLiteral("EXECUTE GridChangeDevice :ID"), dsModel,
-                           QStringLiteral("ID"));
+  taDevice =
+      DetailDataSet(this, QStringLiteral("taDevice"),
+                    QStringLiteral("EXECUTE GridChangeDevice :ID"), dsModel, QStringLiteral("ID"));
   taDevice->AfterOpen = [](TDataSet* D) {
     for (const char* Name : {"DateLast", "DateNext"})
       D->FieldByName(QLatin1String(Name))->SetDisplayFormat(QStringLiteral("dd.mm.yyyy"));

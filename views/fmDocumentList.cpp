@@ -1,5 +1,6 @@
 #include "fmDocumentList.h"
 
+#include "BusyCursor.h"
 #include "DBGrid.h"
 #include "DataSet.h"
 #include "DataSetFactory.h"
@@ -9,7 +10,6 @@
 #include "KovraImages.h"
 #include "KovraReports.h"
 #include "Navigator.h"
-#include "BusyCursor.h"
 #include "ToolAction.h"
 #include "dgDocumentEdit.h"
 #include "dgDocumentKindList.h"
@@ -32,8 +32,8 @@ TDocumentListFM::TDocumentListFM(QWidget* Parent)
       btChain(new QToolButton(this)), pmChain(new QMenu(this)), grDoc(new TDBGrid(this)),
       grSpec(new TDBGrid(this)), spDoc(new QSplitter(Qt::Vertical, this)),
       taDoc(ListDataSet(this, QStringLiteral("taDoc"), QStringLiteral("GridDocumentList;1"),
-                        cmdStoredProc)), dsDoc(new TDataSource(this)),
-      dsSpec(new TDataSource(this)) {
+                        cmdStoredProc)),
+      dsDoc(new TDataSource(this)), dsSpec(new TDataSource(this)) {
   setObjectName(QStringLiteral("DocumentListFM"));
   dsDoc->SetDataSet(taDoc);
   // The positions follow the current document.

@@ -1,18 +1,18 @@
 #include "fmModelList.h"
 
+#include "BusyCursor.h"
 #include "DBControls.h"
 #include "DBGrid.h"
 #include "DataSet.h"
 #include "DataSetFactory.h"
 #include "DataSource.h"
-#include "KovraADO.h"
+#include "FormatSettings.h"
 #include "GridFitSort.h"
+#include "KovraADO.h"
 #include "KovraDialog.h"
 #include "KovraImages.h"
-#include "FormatSettings.h"
 #include "KovraString.h"
 #include "Navigator.h"
-#include "BusyCursor.h"
 #include "ToolAction.h"
 #include "dgCompleteSetEdit.h"
 #include "dgElementMove.h"
@@ -41,14 +41,16 @@ const int EntryPage = 1000;
 TModelListFM::TModelListFM(QWidget* Parent)
     : QWidget(Parent), tbModel(new QToolBar(this)), btChain(new QToolButton(this)),
       pmChain(new QMenu(this)), grKind(new TDBGrid(this)), grModel(new TDBGrid(this)),
-      tbSet(new QToolBar(this)), grPlace(new TDBGrid(this)), taKind(ListDataSet(this, QStringLiteral("taKind"), QStringLiteral("GridModelKind;1"),
+      tbSet(new QToolBar(this)), grPlace(new TDBGrid(this)),
+      taKind(ListDataSet(this, QStringLiteral("taKind"), QStringLiteral("GridModelKind;1"),
                          cmdStoredProc)),
       dsKind(new TDataSource(this)), dsModel(new TDataSource(this)), dsSet(new TDataSource(this)) {
   setObjectName(QStringLiteral("ModelListFM"));
   dsKind->SetDataSet(taKind);
   // Kinds → models → entries, each following its master's current row.
-  taModel = DetailDataSet(this, QStringLiteral("taModel"), QStringLiteral("EXECUTE GridModelList :ID"),
-                          dsKind, QStringLiteral("ID"));
+  taModel =
+      DetailDataSet(this, QStringLiteral("taModel"), QStringLiteral("EXECUTE GridModelList :ID"),
+                    dsKind, QStringLiteral("ID"));
   taModel->SetIndexFieldNames(QStringLiteral("ModlWeight"));
   dsModel->SetDataSet(taModel);
   // A model may have a million entries: they are read a page at a time, as

@@ -1,6 +1,7 @@
 #include "fmSearch.h"
 
 #include "BackEnd.h"
+#include "BusyCursor.h"
 #include "DBGrid.h"
 #include "DataSet.h"
 #include "DataSetFactory.h"
@@ -9,7 +10,6 @@
 #include "KovraDialog.h"
 #include "KovraImages.h"
 #include "Navigator.h"
-#include "BusyCursor.h"
 #include "ToolAction.h"
 
 #include <QAction>
@@ -90,8 +90,9 @@ private:
 
 TSearchFM::TSearchFM(QWidget* Parent)
     : QWidget(Parent), tbSearch(new QToolBar(this)), cbFind(new QComboBox(this)),
-      lbMore(new QLabel(this)), grSearch(new TDBGrid(this)), taSearch(ListDataSet(this, QStringLiteral("taSearch"), QStringLiteral("GridSearch;1"),
-                              cmdStoredProc)),
+      lbMore(new QLabel(this)), grSearch(new TDBGrid(this)),
+      taSearch(ListDataSet(this, QStringLiteral("taSearch"), QStringLiteral("GridSearch;1"),
+                           cmdStoredProc)),
       dsSearch(new TDataSource(this)) {
   setObjectName(QStringLiteral("SearchFM"));
   dsSearch->SetDataSet(taSearch);

@@ -100,8 +100,7 @@ int main(int argc, char** argv) {
     Schema::Migrate(Db);
     RegisterServerProcedures();
     if (!KeyPath.isEmpty()) {
-      const SecretKey::TOpened Key =
-          SecretKey::Open(Db, KeyPath, true);
+      const SecretKey::TOpened Key = SecretKey::Open(Db, KeyPath, true);
       if (!Key.Problem.isEmpty()) {
         std::fprintf(stderr, "%s\n", Key.Problem.toUtf8().constData());
         return 1;

@@ -5,8 +5,8 @@
 
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <ldap.h>
 
@@ -23,8 +23,8 @@ QList<TTestDirectory::TAccount> Accounts() {
   A.append({QStringLiteral("PC01$"), {}, QStringLiteral("PC01"), QStringLiteral("computer")});
   A.append({QStringLiteral("Ivanov"), {}, QStringLiteral("Иванов Иван")});
   A.append({QStringLiteral("svc"), {}, {}});
-  A.append({QStringLiteral("Бухгалтерия"), {}, QStringLiteral("Бухгалтерия"),
-            QStringLiteral("group")});
+  A.append(
+      {QStringLiteral("Бухгалтерия"), {}, QStringLiteral("Бухгалтерия"), QStringLiteral("group")});
   // Disabled accounts, as every domain has them.
   A.append({QStringLiteral("krbtgt"), {}, QStringLiteral("krbtgt"), QStringLiteral("user"), 514});
   A.append({QStringLiteral("Guest"), {}, QStringLiteral("Guest"), QStringLiteral("user"), 546});
@@ -52,8 +52,8 @@ TTestDirectory* DomainAccounts::Directory = nullptr;
 TEST_F(DomainAccounts, EveryAccountInPagesInTheServersOrder) {
   QStringList List;
   int Asked = 0;
-  const QString Why = EnumDomainUsers(List, Directory->Server(),
-                                      As(TTestDirectory::BindName(), Directory->Password(), &Asked));
+  const QString Why = EnumDomainUsers(
+      List, Directory->Server(), As(TTestDirectory::BindName(), Directory->Password(), &Asked));
   EXPECT_EQ(Why, QString());
   EXPECT_EQ(Asked, 1) << "no Kerberos ticket here: the login is asked once";
   ASSERT_EQ(List.size(), 1203) << "beyond one page of 1,000, the group and disabled left out";
@@ -63,9 +63,10 @@ TEST_F(DomainAccounts, EveryAccountInPagesInTheServersOrder) {
   // size limit exceeded), so the pages above were needed.
   QProcess Plain;
   Plain.start(QStringLiteral("ldapsearch"),
-              {QStringLiteral("-x"), QStringLiteral("-H"), QStringLiteral("ldap://") + Directory->Server(),
-               QStringLiteral("-D"), TTestDirectory::BindName(), QStringLiteral("-w"),
-               Directory->Password(), QStringLiteral("-b"), QStringLiteral("DC=corp,DC=example"),
+              {QStringLiteral("-x"), QStringLiteral("-H"),
+               QStringLiteral("ldap://") + Directory->Server(), QStringLiteral("-D"),
+               TTestDirectory::BindName(), QStringLiteral("-w"), Directory->Password(),
+               QStringLiteral("-b"), QStringLiteral("DC=corp,DC=example"),
                QStringLiteral("(sAMAccountName=*)"), QStringLiteral("dn")});
   ASSERT_TRUE(Plain.waitForFinished(60000));
   EXPECT_EQ(Plain.exitCode(), 4);
@@ -88,7 +89,8 @@ TEST_F(DomainAccounts, AFailureSaysWhyAndGivesNothing) {
   } Cases[] = {
       {"wrong password", Directory->Server(), As(TTestDirectory::BindName(), QStringLiteral("x")),
        "сервер не принял имя и пароль"},
-      {"login declined", Directory->Server(), [](const QString&, TDirectoryLogin&) { return false; },
+      {"login declined", Directory->Server(),
+       [](const QString&, TDirectoryLogin&) { return false; },
        "вход в каталог не выполнен (нет билета Kerberos"},
       {"no one asks", Directory->Server(), {}, "вход в каталог не выполнен"},
       {"server down", Nowhere, As(TTestDirectory::BindName(), Directory->Password()),
@@ -131,7 +133,8 @@ TEST(DomainController, AKerberosFailureSaysWhichItWas) {
       {LDAP_INVALID_CREDENTIALS, "", "вход по билету Kerberos не выполнен"},
   };
   for (const auto& C : Cases) {
-    const QString Why = KerberosFailure(C.Code, QString::fromUtf8(C.Detail), QStringLiteral("dc01"));
+    const QString Why =
+        KerberosFailure(C.Code, QString::fromUtf8(C.Detail), QStringLiteral("dc01"));
     EXPECT_TRUE(Why.contains(QString::fromUtf8(C.Says))) << C.Detail << ": " << Why.toStdString();
     if (qstrcmp(C.Says, "нет билета Kerberos") != 0) {
       EXPECT_FALSE(Why.contains(QStringLiteral("нет билета"))) << C.Detail;
@@ -160,7 +163,8 @@ TEST(DomainController, CertificatesAndTlsOnDemand) {
   TTestDirectory::TOptions Options;
   Options.Tls = true;
   Options.RequireTls = true;
-  TTestDirectory Directory({{QStringLiteral("Ivanov"), {}, QStringLiteral("Иванов Иван")}}, Options);
+  TTestDirectory Directory({{QStringLiteral("Ivanov"), {}, QStringLiteral("Иванов Иван")}},
+                           Options);
   ASSERT_TRUE(Directory.Error().isEmpty()) << Directory.Error().toStdString();
   auto Trust = [](const QString& Ca) {
     const QByteArray Path = Ca.toUtf8();
@@ -178,7 +182,8 @@ TEST(DomainController, CertificatesAndTlsOnDemand) {
   Trust(QFile::exists(Stranger) ? Stranger : QString());
   QStringList List;
   QString Why = EnumDomainUsers(List, Directory.LdapsServer(), Login);
-  EXPECT_TRUE(Why.contains(QStringLiteral("сертификат")) && Why.contains(QStringLiteral("TLS_CACERT")))
+  EXPECT_TRUE(Why.contains(QStringLiteral("сертификат")) &&
+              Why.contains(QStringLiteral("TLS_CACERT")))
       << Why.toStdString();
   EXPECT_FALSE(Why.contains(QStringLiteral("не отвечает"))) << Why.toStdString();
   EXPECT_TRUE(Why.contains(QStringLiteral("подписан самим сервером"))) << Why.toStdString();
@@ -212,7 +217,10 @@ TEST(DirectoryEntry, EveryEntryGivesAnAccountACardCanHoldOrNone) {
     const char* Name;
     bool Person;
   } Cases[] = {
-      {{"Ivanov", "Иванов Иван", "ivanov", "512"}, "Ivanov|Иванов Иван", "ivanov", "Иванов Иван",
+      {{"Ivanov", "Иванов Иван", "ivanov", "512"},
+       "Ivanov|Иванов Иван",
+       "ivanov",
+       "Иванов Иван",
        true},
       {{"Petrov", Null, "Петров", Null}, "Petrov|Петров", "petrov", "Петров", true},
       {{"svc", Null, Null, Null}, "svc|", "svc", "", true},
@@ -223,8 +231,11 @@ TEST(DirectoryEntry, EveryEntryGivesAnAccountACardCanHoldOrNone) {
       {{"PC01$", Null, "PC01", "4096"}, "PC01$|PC01", "pc01$", "PC01", false},
       // A full name with a dollar is still a person's; with a bar or a line
       // break it keeps its one line.
-      {{"Sidorov", "Сидоров $ | Ко\r\nмпания", Null, "abc"}, "Sidorov|Сидоров $ | Ко  мпания",
-       "sidorov", "Сидоров $ | Ко  мпания", true},
+      {{"Sidorov", "Сидоров $ | Ко\r\nмпания", Null, "abc"},
+       "Sidorov|Сидоров $ | Ко  мпания",
+       "sidorov",
+       "Сидоров $ | Ко  мпания",
+       true},
       {{"Bad\xff", "\xc3", Null, Null}, "Bad\uFFFD|\uFFFD", "bad\uFFFD", "\uFFFD", true},
   };
   for (const TCase& C : Cases) {

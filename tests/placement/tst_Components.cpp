@@ -63,7 +63,8 @@ TEST_P(Components, TheToolbarAddsInTheShownClassEditsInTheRowsClassAndDisables) 
   EXPECT_EQ(Kinds, (QStringList{QStringLiteral("Картридж"), QStringLiteral("Барабан")}));
   EXPECT_EQ(F->frSet->FSetType, QStringLiteral("M")) << "still the consumables";
   ASSERT_EQ(F->frSet->taSet->RecordCount(), 1);
-  EXPECT_EQ(F->frSet->taSet->FieldByName(QStringLiteral("Model"))->AsString(), QStringLiteral("CF259A"));
+  EXPECT_EQ(F->frSet->taSet->FieldByName(QStringLiteral("Model"))->AsString(),
+            QStringLiteral("CF259A"));
   F->frSet->acSetClone->trigger();
   EXPECT_EQ(F->frSet->taSet->RecordCount(), 2) << "the copy is listed";
 
@@ -85,7 +86,8 @@ TEST_P(Components, TheToolbarAddsInTheShownClassEditsInTheRowsClassAndDisables) 
   ASSERT_FALSE(Messages.isEmpty());
   EXPECT_EQ(Messages.last().Text, QStringLiteral("Вы действительно хотите удалить \r\"Astra\"?"));
   EXPECT_EQ(F->frSet->taSet->RecordCount(), 0);
-  for (QAction* A : {F->frSet->acSetClone, F->frSet->acSetEdit, F->frSet->acSetDelete, F->frSet->acSetMove})
+  for (QAction* A :
+       {F->frSet->acSetClone, F->frSet->acSetEdit, F->frSet->acSetDelete, F->frSet->acSetMove})
     EXPECT_FALSE(A->isEnabled()) << A->objectName().toStdString();
   EXPECT_TRUE(F->frSet->acSetInset->isEnabled());
 }
@@ -109,8 +111,8 @@ TEST_P(Components, TheToolbarRulesFollowTheListsRowsAndItsCurrentRow) {
     QTest::mouseClick(F->frSet->tbSet->widgetForAction(A), Qt::LeftButton);
     QCoreApplication::processEvents(); // the rules follow when the program is idle
   };
-  const QList<QAction*> RowActions{F->frSet->acSetClone, F->frSet->acSetEdit, F->frSet->acSetDelete, F->frSet->acSetMove,
-                                   F->frSet->acGoModel};
+  const QList<QAction*> RowActions{F->frSet->acSetClone, F->frSet->acSetEdit, F->frSet->acSetDelete,
+                                   F->frSet->acSetMove, F->frSet->acGoModel};
   // Icons alone on the buttons, their words in the tooltips.
   EXPECT_EQ(F->frSet->tbSet->toolButtonStyle(), Qt::ToolButtonIconOnly);
   for (QAction* A : F->frSet->tbSet->actions()) {
@@ -147,8 +149,8 @@ TEST_P(Components, TheToolbarRulesFollowTheListsRowsAndItsCurrentRow) {
       Edited = true;
       static_cast<TCompleteSetEditDG*>(W)->btCancel->click();
     });
-    const QRect Cell =
-        F->frSet->grSet->visualRect(F->frSet->grSet->model()->index(Row(QStringLiteral("Astra")), 0));
+    const QRect Cell = F->frSet->grSet->visualRect(
+        F->frSet->grSet->model()->index(Row(QStringLiteral("Astra")), 0));
     QTest::mouseDClick(F->frSet->grSet->viewport(), Qt::LeftButton, Qt::NoModifier, Cell.center());
   }
   EXPECT_TRUE(Edited);

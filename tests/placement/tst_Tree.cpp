@@ -175,11 +175,13 @@ TEST_P(PlacementTree, TheComponentListFollowsTheSelectedDevice) {
   EXPECT_TRUE(F->frSet->taSet->Active());
   EXPECT_TRUE(F->frSet->acSetH->isChecked());
   F->frSet->acSetM->trigger();
-  EXPECT_EQ(F->frSet->taSet->FieldByName(QStringLiteral("Model"))->AsString(), QStringLiteral("A4"));
+  EXPECT_EQ(F->frSet->taSet->FieldByName(QStringLiteral("Model"))->AsString(),
+            QStringLiteral("A4"));
   Select(QStringLiteral("V"), V2);
   EXPECT_TRUE(F->frSet->acSetH->isChecked()) << "another device starts on class H";
   EXPECT_EQ(F->frSet->FSetType, QStringLiteral("H"));
-  EXPECT_EQ(F->frSet->taSet->FieldByName(QStringLiteral("Model"))->AsString(), QStringLiteral("DDR3"));
+  EXPECT_EQ(F->frSet->taSet->FieldByName(QStringLiteral("Model"))->AsString(),
+            QStringLiteral("DDR3"));
   Select(QStringLiteral("W"), W);
   EXPECT_FALSE(F->frSet->taSet->Active()) << "a workplace closes the list";
   EXPECT_FALSE(F->frSet->acSetH->isEnabled());

@@ -58,9 +58,8 @@ QString SqliteTemplate(const TScratchTemplate& Template) {
   // they are the part's, and go only with it.
   const QDateTime Abandoned = QDateTime::currentDateTime().addSecs(-600);
   for (const QFileInfo& Old : Dir.entryInfoList({Name.Prefix + QLatin1Char('*')}, QDir::Files))
-    if (Old.fileName().contains(QLatin1String(".part"))
-            ? Old.lastModified() < Abandoned
-            : !Old.fileName().startsWith(Name.Full))
+    if (Old.fileName().contains(QLatin1String(".part")) ? Old.lastModified() < Abandoned
+                                                        : !Old.fileName().startsWith(Name.Full))
       QFile::remove(Old.filePath());
   const QString Part = File + QStringLiteral(".%1.part").arg(QCoreApplication::applicationPid());
   {
