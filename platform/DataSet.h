@@ -242,9 +242,13 @@ private:
   bool FDeclaredFields = false; // fields were declared before opening
 
   std::vector<QVariant> FBuffer; // rows × fields, in the order of the result
-  // Rows of the last whole read, kept through Close: the engine does not tell
-  // a result's size in advance, and a re-read is most likely as large again.
+  // Rows of the last whole read and what it read (command and parameter
+  // values), kept through Close: the engine does not tell a result's size in
+  // advance, and a re-read of the same rows is most likely as large again. A
+  // read of other rows (a detail's next master row) starts from nothing.
   size_t FLastRows = 0;
+  QVariantList FLastRead;
+  QVariantList ReadSignature() const;
   std::vector<int> FOrder;       // display position → buffer row
   int FCurrent = -1;             // display position of the current record
   bool FBof = true;

@@ -101,6 +101,13 @@ QList<TColumnDef> TDataSet::ColumnsOf(TRowSource& Rows, bool& Has) {
   return Columns;
 }
 
+QVariantList TDataSet::ReadSignature() const {
+  QVariantList R{FCommandText};
+  for (int I = 0; I < FParameters.Count(); ++I)
+    R.append(FParameters[I].Value());
+  return R;
+}
+
 int TDataSet::FetchRows(TRowSource& Rows, const QList<TColumnDef>& Columns, bool Fetched,
                         bool Has, bool Append) {
   std::vector<int> ColumnOfField;
@@ -114,7 +121,9 @@ int TDataSet::FetchRows(TRowSource& Rows, const QList<TColumnDef>& Columns, bool
   }
   const int First = Append ? int(FBuffer.size() / std::max<size_t>(N, 1)) : 0;
   if (!Append) {
-    const size_t Expected = FLastRows;
+    const QVariantList Read = ReadSignature();
+    const size_t Expected = Read == FLastRead ? FLastRows : 0;
+    FLastRead = Read;
     FBuffer.clear();
     FOrder.clear();
     FBuffer.reserve(Expected * N);
