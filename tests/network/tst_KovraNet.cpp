@@ -142,8 +142,10 @@ TEST(DomainController, AKerberosFailureSaysWhichItWas) {
   }
 }
 
-// Without the SASL GSSAPI module the import says what to install.
-TEST(DomainController, WithoutTheGssapiModuleItSaysWhatToInstall) {
+// Without the SASL GSSAPI module the import says what to install. A suite
+// of its own, so a process of its own: SASL looks for its modules once per
+// process, when it first starts.
+TEST(SaslModules, WithoutTheGssapiModuleItSaysWhatToInstall) {
   QTemporaryDir NoModules;
   // Read when SASL starts in this process, before any bind.
   qputenv("SASL_PATH", NoModules.path().toUtf8());
