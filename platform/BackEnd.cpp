@@ -42,6 +42,10 @@ QString TBackEnd::UserName(TConnection&) const {
   return Name.isEmpty() ? QStringLiteral("user") : Name;
 }
 
+QStringList TBackEnd::OwnerWritesOnly(const QString&) const {
+  return {};
+}
+
 QString TBackEnd::QuoteName(const QString& Name) const {
   QString N = Name;
   N.replace(QLatin1Char('"'), QStringLiteral("\"\""));

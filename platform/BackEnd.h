@@ -74,6 +74,9 @@ struct TTrigger {
   QList<TAction> Actions;
   QString Assign = {};
   QString Key = {};
+  /// Whether the actions run with the rights of the schema's owner rather
+  /// than the user's: they write where the user may not (the history).
+  bool Definer = false;
 };
 
 /// A text index over a table's rows: a fragment of three or more characters
@@ -255,6 +258,9 @@ public:
   virtual QString DayText(const QString& Expression) const = 0;
   /// The current local time, to the second.
   virtual QString Now() const = 0;
+  /// The account of the session that runs the statement, also inside an
+  /// action that runs with the owner's rights.
+  virtual QString SessionUser() const = 0;
   /// The statement that opens a transaction that will write.
   virtual QString BeginTransaction() const = 0;
 
@@ -281,6 +287,12 @@ public:
                                     const QString& Rebuilt, const QStringList& Columns) const = 0;
   /// The statements that create the trigger (or replace it, when `Replace`).
   virtual QStringList TriggerText(const TTrigger& Trigger, bool Replace = false) const = 0;
+  /// The statements that remove the trigger, where it exists.
+  virtual QStringList DropTriggerText(const TTrigger& Trigger) const = 0;
+  /// The statements that let every user read the table but only its owner
+  /// (and the owner's actions) change it; none where the engine knows no
+  /// users.
+  virtual QStringList OwnerWritesOnly(const QString& Table) const;
   /// Statements of a trigger that lock rows of `Table` by `Key` in key order,
   /// so that concurrent writers wait for each other instead of deadlocking;
   /// empty where the engine lets one writer in at a time.

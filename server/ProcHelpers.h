@@ -96,3 +96,4 @@ void RegisterBrowseProcedures();
 void RegisterSearchProcedures();
 void RegisterNetworkProcedures();
 void RegisterReportProcedures();
+void RegisterHistoryProcedures();

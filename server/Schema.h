@@ -33,6 +33,7 @@ QStringList SchemaV9(TConnection& Db);
 QStringList SchemaV10(TConnection& Db);
 QStringList SchemaV11(TConnection& Db);
 QStringList SchemaV12(TConnection& Db);
+QStringList SchemaV13(TConnection& Db);
 
 /// A count the database keeps: Parent.Count is the number of Child rows whose
 /// Reference names the parent's Key.

@@ -21,6 +21,7 @@ void RegisterServerProcedures() {
     RegisterSearchProcedures();
     RegisterNetworkProcedures();
     RegisterReportProcedures();
+    RegisterHistoryProcedures();
     return true;
   }();
   (void)Done;

@@ -245,6 +245,12 @@ QString TPostgresBackEnd::Now() const {
   return QStringLiteral("LOCALTIMESTAMP(0)");
 }
 
+QString TPostgresBackEnd::SessionUser() const {
+  // Not current_user: inside a function that runs with its owner's rights
+  // that is the owner.
+  return QStringLiteral("session_user");
+}
+
 QString TPostgresBackEnd::BeginTransaction() const {
   return QStringLiteral("BEGIN");
 }
@@ -319,12 +325,49 @@ QStringList TPostgresBackEnd::TriggerText(const TTrigger& T, bool Replace) const
   const QString Name = QuoteName(T.Name);
   const QString OrReplace = Replace ? QStringLiteral("OR REPLACE ") : QString();
   return {
-      QStringLiteral("CREATE %1FUNCTION %2() RETURNS trigger LANGUAGE plpgsql AS $$\n"
+      QStringLiteral("CREATE %1FUNCTION %2() RETURNS trigger LANGUAGE plpgsql%5 AS $$\n"
                      "BEGIN\n%3  RETURN %4;\nEND $$")
-          .arg(OrReplace, Name, Body, Assigns ? QStringLiteral("NEW") : QStringLiteral("NULL")),
+          .arg(OrReplace, Name, Body, Assigns ? QStringLiteral("NEW") : QStringLiteral("NULL"),
+               // The owner's rights with the owner's search path, so that a
+               // user's own objects cannot stand in for the register's.
+               T.Definer ? QStringLiteral(" SECURITY DEFINER SET search_path FROM CURRENT")
+                         : QString()),
       QStringLiteral("CREATE %1TRIGGER %2 %3 %4 ON %5 FOR EACH ROW EXECUTE FUNCTION %2()")
           .arg(OrReplace, Name, Assigns ? QStringLiteral("BEFORE") : QStringLiteral("AFTER"),
                Events.join(QStringLiteral(" OR ")), QuoteName(T.Table)),
+  };
+}
+
+QStringList TPostgresBackEnd::DropTriggerText(const TTrigger& T) const {
+  return {
+      QStringLiteral("DROP TRIGGER IF EXISTS %1 ON %2").arg(QuoteName(T.Name), QuoteName(T.Table)),
+      QStringLiteral("DROP FUNCTION IF EXISTS %1()").arg(QuoteName(T.Name))};
+}
+
+QStringList TPostgresBackEnd::OwnerWritesOnly(const QString& Table) const {
+  // Privileges first; and a guard that holds when an administrator later
+  // grants a group every right on every table: a row is written, changed or
+  // removed only with the owner's rights (the owner, a superuser, or a
+  // function of the owner's that runs with them, as the triggers do).
+  const QString Guard = QuoteName(Table + QStringLiteral("_owner_only"));
+  return {
+      QStringLiteral("REVOKE ALL ON %1 FROM PUBLIC").arg(QuoteName(Table)),
+      QStringLiteral("GRANT SELECT ON %1 TO PUBLIC").arg(QuoteName(Table)),
+      QStringLiteral(R"(CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+  IF current_user <> (SELECT pg_get_userbyid(relowner) FROM pg_class WHERE oid = TG_RELID)
+     AND NOT (SELECT rolsuper FROM pg_roles WHERE rolname = current_user) THEN
+    RAISE EXCEPTION USING ERRCODE = '42501', MESSAGE = %2;
+  END IF;
+  RETURN CASE WHEN TG_OP = 'DELETE' THEN OLD ELSE NEW END;
+END $$)")
+          .arg(Guard, TextLiteral(QStringLiteral("Эти записи меняет только база данных."))),
+      QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT OR UPDATE OR DELETE ON %2 FOR EACH ROW "
+                     "EXECUTE FUNCTION %1()")
+          .arg(Guard, QuoteName(Table)),
+      QStringLiteral("CREATE TRIGGER %1 BEFORE TRUNCATE ON %2 FOR EACH STATEMENT "
+                     "EXECUTE FUNCTION %3()")
+          .arg(QuoteName(Table + QStringLiteral("_owner_only_truncate")), QuoteName(Table), Guard),
   };
 }
 

@@ -57,6 +57,7 @@ public:
   QString InKeys(const QString& Column, const QString& Select) const override;
   QString DayText(const QString& Expression) const override;
   QString Now() const override;
+  QString SessionUser() const override;
   QString BeginTransaction() const override;
 
   QString IdentityKey(TFieldType Type) const override;
@@ -68,6 +69,8 @@ public:
   QStringList StoreInPieces(const QString& Table, const QString& Column, const QString& Rebuilt,
                             const QStringList& Columns) const override;
   QStringList TriggerText(const TTrigger& Trigger, bool Replace = false) const override;
+  QStringList DropTriggerText(const TTrigger& Trigger) const override;
+  QStringList OwnerWritesOnly(const QString& Table) const override;
   QString LockRows(const QString& Table, const QString& Key,
                    const QStringList& Values) const override;
 

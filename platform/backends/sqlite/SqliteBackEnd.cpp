@@ -108,6 +108,16 @@ void TSqliteBackEnd::AfterOpen(TConnection& Db) const {
     sqlite3_create_function(H, "VX_LOWER", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr,
                             &SqliteCase<&QString::toLower>, nullptr, nullptr);
     RegisterSqliteFold(H);
+    // The operating system's user, who the history says made a change: the
+    // file knows no users of its own.
+    const QByteArray User = UserName(Db).toUtf8();
+    sqlite3_create_function_v2(
+        H, "VX_USER", 0, SQLITE_UTF8, new QByteArray(User),
+        [](sqlite3_context* C, int, sqlite3_value**) {
+          const auto* Name = static_cast<const QByteArray*>(sqlite3_user_data(C));
+          sqlite3_result_text(C, Name->constData(), int(Name->size()), SQLITE_TRANSIENT);
+        },
+        nullptr, nullptr, [](void* P) { delete static_cast<QByteArray*>(P); });
     if (sqlite3_db_readonly(H, "main") == 1)
       throw EDatabaseRefused(
           QStringLiteral("Файл базы данных «%1» доступен только для чтения: программа не "
@@ -259,6 +269,10 @@ QString TSqliteBackEnd::Now() const {
   return QStringLiteral("datetime('now', 'localtime')");
 }
 
+QString TSqliteBackEnd::SessionUser() const {
+  return QStringLiteral("VX_USER()");
+}
+
 QString TSqliteBackEnd::BeginTransaction() const {
   // IMMEDIATE takes the write lock at once, so two writers wait for each other
   // instead of failing when the second one upgrades its read lock.
@@ -359,6 +373,14 @@ QStringList TSqliteBackEnd::TriggerText(const TTrigger& T, bool Replace) const {
                  .arg(QuoteName(Name), Event, QuoteName(T.Table),
                       A.When.isEmpty() ? QString() : QStringLiteral(" WHEN ") + A.When, Body));
   }
+  return R;
+}
+
+QStringList TSqliteBackEnd::DropTriggerText(const TTrigger& T) const {
+  QStringList R;
+  for (const char* Suffix : {"_ins", "_del", "_upd"})
+    R.append(
+        QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(QuoteName(T.Name + QLatin1String(Suffix))));
   return R;
 }
 

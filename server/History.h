@@ -1,0 +1,47 @@
+#pragma once
+
+#include "BackEnd.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+/// The history of changes: every insert, change and delete of the register's
+/// objects is written to "ChangeLog" by triggers of the database, in the
+/// transaction of the change, so that no program path can skip it. An entry
+/// is one row's change: when (the server's time), who (the session's
+/// account), the kind of object, its table and key, its name at the time,
+/// and its lines — each a field's caption, the old and the new value — kept
+/// together in one text (`PackLines`' form), so that a change costs one
+/// row however many fields it touches.
+namespace History {
+
+/// One line of an entry.
+struct TLine {
+  QString Field;
+  QString Old;
+  QString New;
+};
+
+/// The separators of the packed lines: after each line, and between its parts.
+inline constexpr QChar LineEnd = QChar(0x1E);
+inline constexpr QChar PartEnd = QChar(0x1F);
+
+/// The lines of a packed text; parts a line lacks are empty.
+QList<TLine> UnpackLines(const QString& Packed);
+
+/// The objects whose history is kept: their triggers, named "<Table>_history".
+QList<TTrigger> Triggers(const TBackEnd& D);
+
+/// The Russian name of the kind of object a table holds ("Устройство"), and
+/// the kinds in the order a filter offers them.
+QString KindOf(const QString& Table);
+QStringList Kinds();
+
+/// The table a kind of object is kept in; empty for an unknown kind.
+QString TableOfKind(const QString& Kind);
+
+/// The texts of the actions: "Добавлено", "Изменено", "Удалено".
+QString ActionText(const QString& Code);
+
+} // namespace History

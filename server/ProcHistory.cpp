@@ -1,0 +1,136 @@
+// The history of changes as the program reads it: one object's, line by line,
+// and the register's journal, a page at a time, newest first; and its purge.
+#include "History.h"
+#include "ProcHelpers.h"
+#include "SqlText.h"
+
+#include <QDateTime>
+
+namespace {
+
+QString Folded(const TBackEnd& D, const QString& Expression) {
+  return D.Upper(QStringLiteral("replace(replace(%1, 'ё', 'е'), 'Ё', 'Е')").arg(Expression));
+}
+
+QList<TColumnDef> ObjectHistoryColumns() {
+  return {Col("IdChange", ftInteger),  Col("ChgTime", ftDateTime), Col("ChgUser", ftString, 128),
+          Col("Action", ftString, 10), Col("Field", ftString, 60), Col("Old", ftMemo),
+          Col("New", ftMemo)};
+}
+
+QList<TColumnDef> JournalColumns() {
+  return {Col("IdChange", ftInteger),    Col("ChgTime", ftDateTime),
+          Col("ChgUser", ftString, 128), Col("ChgKind", ftString, 30),
+          Col("ChgTable", ftString, 30), Col("ChgKey", ftString, 20),
+          Col("Action", ftString, 10),   Col("ChgObject", ftString, 300),
+          Col("Changes", ftString, 1000)};
+}
+
+// ObjectHistory: the entries of one object (@Table, @Key), newest first, a
+// row per line of each; an entry without lines is one row.
+void ObjectHistory(TProcContext& X) {
+  QSqlQuery Q =
+      X.Exec(QStringLiteral(R"(
+      SELECT "IdChange", "ChgTime", "ChgUser", "ChgAction", "ChgLines" FROM "ChangeLog"
+      WHERE "ChgTable" = ? AND "ChgKey" = ? ORDER BY "IdChange" DESC)"),
+             {X.ParamText(QStringLiteral("@Table")), X.ParamText(QStringLiteral("@Key"))});
+  TResultSet R;
+  R.Columns = ObjectHistoryColumns();
+  while (Q.next()) {
+    const QString Action = History::ActionText(Q.value(3).toString());
+    const QList<History::TLine> Lines = History::UnpackLines(Q.value(4).toString());
+    if (Lines.isEmpty()) R.AddRowAs({Q.value(0), Q.value(1), Q.value(2), Action, {}, {}, {}});
+    for (const History::TLine& L : Lines)
+      R.AddRowAs({Q.value(0), Q.value(1), Q.value(2), Action, L.Field, L.Old, L.New});
+  }
+  X.SetResult(std::move(R));
+}
+
+// The lines of an entry in one text: "Поле: было → стало; …".
+QString Summary(const QString& Packed) {
+  QStringList Parts;
+  for (const History::TLine& L : History::UnpackLines(Packed)) {
+    if (L.Old.isEmpty())
+      Parts.append(L.Field + QStringLiteral(": ") + L.New);
+    else
+      Parts.append(L.Field + QStringLiteral(": ") + L.Old + QStringLiteral(" → ") + L.New);
+  }
+  return TextLeft(Parts.join(QStringLiteral("; ")), 1000);
+}
+
+// ChangeJournal: the register's entries, newest first, within the period
+// [@DateFrom, @DateTo), of the person @User (letter case ignored), of the kind
+// @Kind, holding the text @Text in their name or lines (case ignored, "ё" as
+// "е"); with @Count, a page of them from the @From-th (from 0).
+void ChangeJournal(TProcContext& X) {
+  const TBackEnd& D = X.Connection().BackEnd();
+  QStringList Where;
+  QVariantList Binds;
+  if (!X.ParamIsNull(QStringLiteral("@DateFrom"))) {
+    Where << QStringLiteral(R"("ChgTime" >= ?)");
+    Binds << X.Param(QStringLiteral("@DateFrom"));
+  }
+  if (!X.ParamIsNull(QStringLiteral("@DateTo"))) {
+    Where << QStringLiteral(R"("ChgTime" < ?)");
+    Binds << X.Param(QStringLiteral("@DateTo"));
+  }
+  if (const QString User = X.ParamText(QStringLiteral("@User")).trimmed(); !User.isEmpty()) {
+    Where << D.Upper(QStringLiteral(R"("ChgUser")")) + QStringLiteral(" = ?");
+    Binds << User.toUpper();
+  }
+  if (const QString Kind = X.ParamText(QStringLiteral("@Kind")); !Kind.isEmpty()) {
+    Where << QStringLiteral(R"("ChgTable" = ?)");
+    Binds << History::TableOfKind(Kind);
+  }
+  if (const QString Text = X.ParamText(QStringLiteral("@Text")).trimmed(); !Text.isEmpty()) {
+    Where << Folded(D, QStringLiteral(
+                           R"(COALESCE("ChgObject", '') || ' ' || COALESCE("ChgLines", ''))")) +
+                 QStringLiteral(R"( LIKE ? ESCAPE '\')");
+    QString Plain = Text;
+    Plain.replace(QStringLiteral("ё"), QStringLiteral("е"))
+        .replace(QStringLiteral("Ё"), QStringLiteral("Е"));
+    Binds << ContainsPattern(Plain);
+  }
+  QString Sql = QStringLiteral(R"(
+      SELECT "IdChange", "ChgTime", "ChgUser", "ChgKind", "ChgTable", "ChgKey", "ChgAction",
+        "ChgObject", "ChgLines" FROM "ChangeLog")");
+  if (!Where.isEmpty()) Sql += QStringLiteral(" WHERE ") + Where.join(QStringLiteral(" AND "));
+  Sql += QStringLiteral(R"( ORDER BY "IdChange" DESC)");
+  if (!X.ParamIsNull(QStringLiteral("@Count"))) {
+    Sql += QStringLiteral(" LIMIT ? OFFSET ?");
+    Binds << std::max(0, X.ParamInt(QStringLiteral("@Count")))
+          << std::max(0, X.ParamInt(QStringLiteral("@From")));
+  }
+  QSqlQuery Q = X.Exec(Sql, Binds);
+  TResultSet R;
+  R.Columns = JournalColumns();
+  while (Q.next())
+    R.AddRowAs({Q.value(0), Q.value(1), Q.value(2), Q.value(3), Q.value(4), Q.value(5),
+                History::ActionText(Q.value(6).toString()), Q.value(7),
+                Summary(Q.value(8).toString())});
+  X.SetResult(std::move(R));
+}
+
+// PurgeHistory: the entries older than @KeepDays days go; @Count says how
+// many. Where the engine knows users, only the history's owner may.
+void PurgeHistory(TProcContext& X) {
+  const int Days = X.ParamInt(QStringLiteral("@KeepDays"), 90);
+  if (Days < 1) Refuse(QStringLiteral("Срок хранения истории — не меньше одного дня."));
+  const QDateTime Before = QDateTime::currentDateTime().addDays(-Days);
+  QSqlQuery Q = X.Exec(QStringLiteral(R"(DELETE FROM "ChangeLog" WHERE "ChgTime" < ?)"), {Before});
+  X.SetParam(QStringLiteral("@Count"), Q.numRowsAffected());
+}
+
+} // namespace
+
+void RegisterHistoryProcedures() {
+  Define("ObjectHistory", {In("@Table", ftString, 30), In("@Key", ftString, 20)},
+         ObjectHistoryColumns(), false, &ObjectHistory);
+  Define("ChangeJournal",
+         {In("@DateFrom", ftDateTime), In("@DateTo", ftDateTime), In("@User", ftString, 128),
+          In("@Kind", ftString, 30), In("@Text", ftString, 100), In("@From", ftInteger),
+          In("@Count", ftInteger)},
+         JournalColumns(), false, &ChangeJournal);
+  Define("PurgeHistory", {In("@KeepDays", ftInteger), Out("@Count", ftInteger)}, {}, true,
+         &PurgeHistory);
+}
