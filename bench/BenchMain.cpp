@@ -10,6 +10,7 @@ void RegisterSearchBenchmarks();
 void RegisterTextIndexBenchmarks();
 void RegisterDomainImportBenchmarks();
 void RegisterModelTabBenchmarks();
+void RegisterHistoryBenchmarks();
 
 int main(int argc, char** argv) {
   // The tree is laid out headless.
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
   RegisterTextIndexBenchmarks();
   RegisterDomainImportBenchmarks();
   RegisterModelTabBenchmarks();
+  RegisterHistoryBenchmarks();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

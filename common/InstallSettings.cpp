@@ -41,6 +41,18 @@ TInstallSettings TInstallSettings::Load(const QString& FileName, bool Named) {
   R.Workstation = S.value(QStringLiteral("Reports/Workstation")).toString().trimmed();
   R.UpdatePublicKey = S.value(QStringLiteral("Update/PublicKey")).toString().trimmed();
   R.SecretKeyFile = R.InFolder(S.value(QStringLiteral("Secrets/KeyFile")).toString().trimmed());
+  const QString Keep = S.value(QStringLiteral("History/KeepDays")).toString().trimmed();
+  if (!Keep.isEmpty()) {
+    bool Ok = false;
+    R.HistoryKeepDays = Keep.toInt(&Ok);
+    if (!Ok || R.HistoryKeepDays < 1) {
+      R.HistoryKeepDays = 90;
+      if (R.Error.isEmpty())
+        R.Error = QStringLiteral("Неверный срок хранения истории «%1» в [History] KeepDays файла "
+                                 "%2: укажите число дней, не меньше одного.")
+                      .arg(Keep, FileName);
+    }
+  }
   return R;
 }
 

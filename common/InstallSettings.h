@@ -24,6 +24,8 @@ struct TInstallSettings {
   /// [Secrets] KeyFile: the key the cards' passwords are sealed with (a path
   /// relative to the settings' folder, or absolute).
   QString SecretKeyFile;
+  /// [History] KeepDays: how long the history of changes is kept (at least a day).
+  int HistoryKeepDays = 90;
   /// The file the settings were read from, as messages name it.
   QString FileName = QStringLiteral("Vantorix.ini");
   /// Why the settings cannot be used (an unknown engine, a settings file

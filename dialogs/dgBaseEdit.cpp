@@ -7,6 +7,7 @@
 #include "FieldControl.h"
 #include "KovraDialog.h"
 #include "KovraImages.h"
+#include "dgHistory.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -22,11 +23,14 @@ TBaseEditDG::TBaseEditDG(QWidget* Parent)
       taData(new TDataSet(this)), dsData(new TDataSource(this)),
       btSave(new QPushButton(ToolBarIcon(Img::Save), QStringLiteral("Записать"), this)),
       btCancel(new QPushButton(ToolBarIcon(Img::Cancel), QStringLiteral("Отменить"), this)),
-      FControls(new QGridLayout) {
+      btHistory(new QPushButton(QStringLiteral("История"), this)), FControls(new QGridLayout) {
   taData->setObjectName(QStringLiteral("taData"));
   dsData->setObjectName(QStringLiteral("dsData"));
   btSave->setObjectName(QStringLiteral("btSave"));
   btCancel->setObjectName(QStringLiteral("btCancel"));
+  btHistory->setObjectName(QStringLiteral("btHistory"));
+  btHistory->setAutoDefault(false);
+  btHistory->setVisible(false);
   dsData->SetDataSet(taData);
   QFont F(QStringLiteral("Tahoma"));
   F.setPointSize(9);
@@ -34,6 +38,7 @@ TBaseEditDG::TBaseEditDG(QWidget* Parent)
   resize(331, 197);
 
   auto* Buttons = new QHBoxLayout;
+  Buttons->addWidget(btHistory);
   Buttons->addStretch();
   Buttons->addWidget(btSave);
   Buttons->addWidget(btCancel);
@@ -49,6 +54,10 @@ TBaseEditDG::TBaseEditDG(QWidget* Parent)
   connect(dsData, &TDataSource::StateChange, this, [this] { DataChanged(); });
   connect(btSave, &QPushButton::clicked, this, [this] { Guard([&] { Save(); }); });
   connect(btCancel, &QPushButton::clicked, this, [this] { reject(); });
+  connect(btHistory, &QPushButton::clicked, this, [this] {
+    if (const TField* Key = taData->FindField(taData->KeyField()))
+      ShowHistory(this, taData->UpdateTable(), Key->Value(), windowTitle());
+  });
 }
 
 TBaseEditDG::~TBaseEditDG() {
@@ -63,6 +72,11 @@ TBaseEditDG::~TBaseEditDG() {
 
 void TBaseEditDG::DataChanged() {
   btSave->setEnabled(taData->State() == dsEdit || taData->State() == dsInsert);
+  // A record of a table has a history once it is stored.
+  const TField* Key =
+      taData->UpdateTable().isEmpty() ? nullptr : taData->FindField(taData->KeyField());
+  btHistory->setVisible(!taData->UpdateTable().isEmpty());
+  btHistory->setEnabled(Key && taData->State() != dsInsert && !Key->IsNull());
 }
 
 void TBaseEditDG::SetVisual(bool Value) {

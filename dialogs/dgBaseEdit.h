@@ -10,7 +10,8 @@ class TDataSet;
 class TDataSource;
 
 /// The base of every single-record editor: the record's data set, "Записать"
-/// (enabled while the record is being edited or inserted) and "Отменить".
+/// (enabled while the record is being edited or inserted), "Отменить", and
+/// "История" (the stored record's changes, for a record of a table).
 /// Saving stores empty texts as Null and posts; a save that is refused shows
 /// why once and leaves the dialog open with every value as typed, the focus
 /// on the field at fault.
@@ -24,6 +25,7 @@ public:
   TDataSource* dsData;
   QPushButton* btSave;
   QPushButton* btCancel;
+  QPushButton* btHistory;
 
   /// While false, the controls do not follow the data; true again refreshes them.
   bool Visual() const { return FVisual; }

@@ -16,6 +16,7 @@
 #include "ToolAction.h"
 #include "dgDepartmentEdit.h"
 #include "dgDeviceEdit.h"
+#include "dgHistory.h"
 #include "dgWorkplaceEdit.h"
 #include "dmChainData.h"
 #include "frComponentList.h"
@@ -36,15 +37,19 @@ namespace {
 /// What the form knows of each letter of its nodes.
 struct TNodeKind {
   char16_t Letter;
+  const char* Table;           // where its rows and their history are kept
   const char* Noun;            // for the delete question
   const char* DeleteProcedure; // refuses while children remain
   bool (*Edit)(int Key);       // the editor of a node of that kind
 };
 
 const TNodeKind NodeKinds[] = {
-    {u'D', "подразделение", "DeleteDepartment", [](int K) { return TDepartmentEditDG::Run(K, 0); }},
-    {u'W', "рабочее место", "DeleteWorkPlace", [](int K) { return TWorkplaceEditDG::Run(K, 0); }},
-    {u'V', "устройство", "DeleteDeviceUnit", [](int K) { return TDeviceEditDG::Run(K, 0); }},
+    {u'D', "Department", "подразделение", "DeleteDepartment",
+     [](int K) { return TDepartmentEditDG::Run(K, 0); }},
+    {u'W', "Workplace", "рабочее место", "DeleteWorkPlace",
+     [](int K) { return TWorkplaceEditDG::Run(K, 0); }},
+    {u'V', "DeviceUnit", "устройство", "DeleteDeviceUnit",
+     [](int K) { return TDeviceEditDG::Run(K, 0); }},
 };
 
 const TNodeKind* NodeKind(const QString& Letter) {
@@ -134,6 +139,9 @@ void TLayoutMainFM::BuildActions() {
   acPrevention = ToolAction(this, "acPrevention", QStringLiteral("Профилактика"), Img::Report);
   acLabels = ToolAction(this, "acLabels", QStringLiteral("Наклейки"), Img::Report);
   acLabels->setToolTip(QStringLiteral("Наклейки для устройств подразделения или рабочего места."));
+  acHistory = ToolAction(this, "acHistory", QStringLiteral("История"), Img::Version,
+                         QStringLiteral("История изменений"));
+  Perform(acHistory, &TLayoutMainFM::ShowNodeHistory);
   Perform(acAddDprt, &TLayoutMainFM::AddDepartment);
   Perform(acAddPlace, &TLayoutMainFM::AddWorkplace);
   Perform(acAddDevice, &TLayoutMainFM::AddDevice);
@@ -198,6 +206,17 @@ void TLayoutMainFM::BuildLayout() {
   tvPlace->setIndentation(19);
   tvPlace->setEditTriggers(QAbstractItemView::NoEditTriggers);
   tvPlace->setUniformRowHeights(true);
+  // The node's own menu: edit, delete and its history.
+  pmTree = new QMenu(this);
+  pmTree->setObjectName(QStringLiteral("pmTree"));
+  pmTree->addActions({acEdit, acDelete});
+  pmTree->addSeparator();
+  pmTree->addAction(acHistory);
+  tvPlace->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(tvPlace, &QWidget::customContextMenuRequested, this, [this](const QPoint& At) {
+    UpdateActions();
+    pmTree->popup(tvPlace->viewport()->mapToGlobal(At));
+  });
   connect(tvPlace->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& Current) {
             if (Current.isValid()) Guard([&] { SelectionChanged(FTree->NodeOf(Current)); });
@@ -461,6 +480,13 @@ void TLayoutMainFM::EditNode() {
   if (Saved) RefreshTree();
 }
 
+void TLayoutMainFM::ShowNodeHistory() {
+  const int Node = SelectedNode();
+  if (Node < 0) return;
+  if (const TNodeKind* K = NodeKind(FTree->Ref(Node).Kind))
+    ShowHistory(this, QLatin1String(K->Table), FTree->Ref(Node).Id, FTree->Caption(Node));
+}
+
 void TLayoutMainFM::CloneDevice() {
   TBusy Busy;
   Execute("CloneDevice", {GetID()});
@@ -561,6 +587,7 @@ void TLayoutMainFM::UpdateActions() {
   acUp->setEnabled(Kind == u"D" || Kind == u"W");
   acDown->setEnabled(Kind == u"D" || Kind == u"W");
   acAddToFavorite->setEnabled(Node >= 0);
+  acHistory->setEnabled(NodeKind(Kind) != nullptr);
   acGoNet->setEnabled(Kind == u"V" || Kind == u"W");
   acGoUser->setEnabled(Kind == u"W");
   acCall->setEnabled(HasRecords(taFavorite));

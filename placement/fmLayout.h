@@ -59,12 +59,13 @@ public:
   QToolBar* tbMain;
   QAction *acAddDprt, *acAddPlace, *acAddDevice, *acDevClone, *acRefresh, *acEdit, *acDelete,
       *acAddToFavorite, *acPrint, *acUp, *acDown, *acCall, *caFavoriteDelete, *acLastMove,
-      *acPrevention, *acLabels;
+      *acPrevention, *acLabels, *acHistory;
   // The jumps to the network and users tabs.
   QAction *acGoNet, *acGoUser;
   QToolButton* btReport;
   QMenu* pmReport;
   QMenu* pmFavorite;
+  QMenu* pmTree;
   TDataSet *spLoadTree, *taFavorite, *spFavoriteDo, *taCheck;
   TDataSource* dsFavorite;
 
@@ -87,6 +88,7 @@ private:
   void AddDevice();
   void EditNode();
   void CloneDevice();
+  void ShowNodeHistory();
   void DeleteNode();
   void MoveNode(int Direction);
   void PrintNode();

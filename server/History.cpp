@@ -308,6 +308,12 @@ QStringList Kinds() {
   return R;
 }
 
+QString KeyOf(const QString& Table) {
+  for (const TObject& O : Objects())
+    if (Table == QLatin1String(O.Table)) return QLatin1String(O.Key);
+  return QString();
+}
+
 QString TableOfKind(const QString& Kind) {
   for (const TObject& O : Objects())
     if (Kind == QString::fromUtf8(O.Kind)) return QLatin1String(O.Table);

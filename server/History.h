@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+class TConnection;
+
 /// The history of changes: every insert, change and delete of the register's
 /// objects is written to "ChangeLog" by triggers of the database, in the
 /// transaction of the change, so that no program path can skip it. An entry
@@ -38,8 +40,15 @@ QList<TTrigger> Triggers(const TBackEnd& D);
 QString KindOf(const QString& Table);
 QStringList Kinds();
 
+/// The key column of a table whose history is kept; empty for any other.
+QString KeyOf(const QString& Table);
+
 /// The table a kind of object is kept in; empty for an unknown kind.
 QString TableOfKind(const QString& Kind);
+
+/// Removes the entries older than KeepDays days (at least one); the count
+/// removed. Where the engine knows users, only the history's owner may.
+int Purge(TConnection& Db, int KeepDays);
 
 /// The texts of the actions: "Добавлено", "Изменено", "Удалено".
 QString ActionText(const QString& Code);

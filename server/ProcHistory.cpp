@@ -111,19 +111,51 @@ void ChangeJournal(TProcContext& X) {
   X.SetResult(std::move(R));
 }
 
-// PurgeHistory: the entries older than @KeepDays days go; @Count says how
-// many. Where the engine knows users, only the history's owner may.
+// PurgeHistory: the entries older than @KeepDays days go; @Count says how many.
 void PurgeHistory(TProcContext& X) {
-  const int Days = X.ParamInt(QStringLiteral("@KeepDays"), 90);
-  if (Days < 1) Refuse(QStringLiteral("Срок хранения истории — не меньше одного дня."));
-  const QDateTime Before = QDateTime::currentDateTime().addDays(-Days);
-  QSqlQuery Q = X.Exec(QStringLiteral(R"(DELETE FROM "ChangeLog" WHERE "ChgTime" < ?)"), {Before});
-  X.SetParam(QStringLiteral("@Count"), Q.numRowsAffected());
+  X.SetParam(QStringLiteral("@Count"),
+             History::Purge(X.Connection(), X.ParamInt(QStringLiteral("@KeepDays"), 90)));
+}
+
+// HistoryKinds: the kinds of object the history keeps, in the filter's order.
+void HistoryKinds(TProcContext& X) {
+  TResultSet R;
+  R.Columns = {Col("Kind", ftString, 30)};
+  for (const QString& Kind : History::Kinds())
+    R.AddRow({Kind});
+  X.SetResult(std::move(R));
+}
+
+// HistoryObjectExists: whether the object of an entry (@Table, @Key) is
+// still in the register; the table is one of those the history keeps.
+void HistoryObjectExists(TProcContext& X) {
+  const QString Table = X.ParamText(QStringLiteral("@Table"));
+  const QString Key = History::KeyOf(Table);
+  bool Exists = false;
+  if (!Key.isEmpty())
+    Exists =
+        FirstValue(
+            X, QStringLiteral(R"(SELECT 1 FROM "%1" WHERE CAST("%2" AS TEXT) = ?)").arg(Table, Key),
+            {X.ParamText(QStringLiteral("@Key"))})
+            .isValid();
+  X.SetParam(QStringLiteral("@Exists"), Exists);
 }
 
 } // namespace
 
+int History::Purge(TConnection& Db, int KeepDays) {
+  if (KeepDays < 1) Refuse(QStringLiteral("Срок хранения истории — не меньше одного дня."));
+  const QDateTime Before = QDateTime::currentDateTime().addDays(-KeepDays);
+  QSqlQuery Q =
+      Db.Execute(QStringLiteral(R"(DELETE FROM "ChangeLog" WHERE "ChgTime" < ?)"), {Before});
+  return Q.numRowsAffected();
+}
+
 void RegisterHistoryProcedures() {
+  Define("HistoryKinds", {}, {Col("Kind", ftString, 30)}, false, &HistoryKinds);
+  Define("HistoryObjectExists",
+         {In("@Table", ftString, 30), In("@Key", ftString, 20), Out("@Exists", ftBoolean)}, {},
+         false, &HistoryObjectExists);
   Define("ObjectHistory", {In("@Table", ftString, 30), In("@Key", ftString, 20)},
          ObjectHistoryColumns(), false, &ObjectHistory);
   Define("ChangeJournal",

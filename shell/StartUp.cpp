@@ -9,6 +9,7 @@
 #include "dmLookUpData.h"
 #include "fmChangeList.h"
 #include "fmDocumentList.h"
+#include "fmJournal.h"
 #include "fmLayout.h"
 #include "fmMain.h"
 #include "fmModelList.h"
@@ -99,6 +100,7 @@ void RegisterTabForms(TMainFM& Main) {
                   {[](QWidget* Parent) { return new TNetUserFM(Parent); },
                    [](QWidget* Form) { static_cast<TNetUserFM*>(Form)->RefreshDCUser(-1); }});
   Main.SetTabForm(TMainFM::tsSearch, {[](QWidget* Parent) { return new TSearchFM(Parent); }, {}});
+  Main.SetTabForm(TMainFM::tsJournal, {[](QWidget* Parent) { return new TJournalFM(Parent); }, {}});
   Main.SetNavigator(std::make_unique<TTabNavigator>(Main));
 }
 

@@ -3,6 +3,7 @@
 #include "Connection.h"
 #include "DemoData.h"
 #include "Exceptions.h"
+#include "History.h"
 #include "KovraDialog.h"
 #include "KovraLog.h"
 #include "KovraSystem.h"
@@ -11,6 +12,9 @@
 #include "SecretKey.h"
 #include "ServerProcs.h"
 
+#include <QDate>
+#include <QSettings>
+#include <QThread>
 
 namespace {
 
@@ -61,6 +65,7 @@ TdmKovra::TdmKovra(const TInstallSettings& Settings, bool FillDemo, QObject* AOw
     Schema::Migrate(*FConnection);
     LoadSecretKey(*FConnection, Settings);
     if (FillDemo && DemoData::IsEmpty(*FConnection)) DemoData::Fill(*FConnection);
+    StartHistoryPurge(Settings);
   } catch (const Exception& E) {
     // A database the program cannot work with (a newer schema) ends it like
     // an unreachable one, with the reason in the box.
@@ -69,7 +74,37 @@ TdmKovra::TdmKovra(const TInstallSettings& Settings, bool FillDemo, QObject* AOw
   }
 }
 
-TdmKovra::~TdmKovra() = default;
+TdmKovra::~TdmKovra() {
+  if (FPurge) FPurge->wait();
+}
+
+// At most once a day, in the background on a connection of its own: the
+// history's entries past their keeping go, and the log says how many, or why
+// not (on a server, only the history's owner may remove entries).
+void TdmKovra::StartHistoryPurge(const TInstallSettings& Settings) {
+  QSettings User(QStringLiteral("Quillon Studio"), QStringLiteral("Vantorix"));
+  const QDate Today = QDate::currentDate();
+  if (User.value(QStringLiteral("History/LastPurge")).toDate() == Today) return;
+  User.setValue(QStringLiteral("History/LastPurge"), Today);
+  FPurge.reset(QThread::create([Settings] {
+    QString Line;
+    try {
+      TConnection Db;
+      OpenRegister(Db, Settings);
+      Line = QStringLiteral("История изменений: удалено записей старше %1 дн.: %2.")
+                 .arg(Settings.HistoryKeepDays)
+                 .arg(History::Purge(Db, Settings.HistoryKeepDays));
+    } catch (const Exception& E) {
+      Line = QStringLiteral("История изменений не очищена: ") + E.Message();
+    }
+    try {
+      WriteAppLog(Line);
+    } catch (const Exception&) {
+      // Without a log the program goes on.
+    }
+  }));
+  FPurge->start();
+}
 
 bool TdmKovra::Connected() const {
   return FConnection && FConnection->Connected();

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <memory>
 
+class QThread;
 class TConnection;
 
 /// The main data module: the program's one connection to the database and
@@ -24,6 +25,8 @@ public:
 
 private:
   void Failed(const QString& Shown, const QString& Logged);
+  void StartHistoryPurge(const TInstallSettings& Settings);
 
   std::unique_ptr<TConnection> FOwnConnection;
+  std::unique_ptr<QThread> FPurge;
 };

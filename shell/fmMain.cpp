@@ -41,6 +41,7 @@ const TTabInfo Tabs[TMainFM::TabCount] = {
     {"tsNet", "Сеть компьютеров", 66},
     {"tsUser", "Пользователи", 64},
     {"tsSearch", "Поиск", 68},
+    {"tsJournal", "Журнал изменений", 5},
     {"tsVersioan", "Версия", 8},
 };
 

@@ -34,6 +34,7 @@ public:
     tsNet,
     tsUser,
     tsSearch,
+    tsJournal,
     tsVersioan,
     TabCount
   };

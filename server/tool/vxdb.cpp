@@ -1,7 +1,9 @@
-// vxdb: creates or migrates a database and fills it with demo or benchmark data.
+// vxdb: creates or migrates a database, fills it with demo or benchmark data
+// and purges the history of changes past its keeping.
 #include "Connection.h"
 #include "DemoData.h"
 #include "Exceptions.h"
+#include "History.h"
 #include "Register.h"
 #include "Schema.h"
 #include "SecretKey.h"
@@ -41,7 +43,15 @@ int main(int argc, char** argv) {
                      "создаётся, пока в базе нет запечатанных паролей. Для SQLite по умолчанию "
                      "ключ рядом с базой (файл.key), как у программы."),
       QStringLiteral("file"));
-  Parser.addOptions({Engine, Source, Database, Demo, Scale, KeyFile});
+  const QCommandLineOption Purge(
+      QStringLiteral("purge"),
+      QStringLiteral("Удалить записи истории изменений старше срока хранения (--keep-days)."));
+  const QCommandLineOption KeepDays(
+      QStringLiteral("keep-days"),
+      QStringLiteral(
+          "Срок хранения истории в днях ([History] KeepDays установки), по умолчанию 90."),
+      QStringLiteral("days"), QStringLiteral("90"));
+  Parser.addOptions({Engine, Source, Database, Demo, Scale, KeyFile, Purge, KeepDays});
   // Wrong options end with 2 (the README's promise), not QCommandLineParser's 1.
   if (!Parser.parse(App.arguments())) {
     std::fprintf(stderr, "%s\n", Parser.errorText().toUtf8().constData());
@@ -59,6 +69,13 @@ int main(int argc, char** argv) {
   if (!TBackEnd::ParseEngine(Parser.value(Engine), Settings.Engine)) {
     std::fprintf(stderr, "Неизвестный сервер базы данных «%s»: укажите sqlite или postgres.\n",
                  Parser.value(Engine).toUtf8().constData());
+    return 2;
+  }
+  bool KeepOk = false;
+  const int Keep = Parser.value(KeepDays).trimmed().toInt(&KeepOk);
+  if (!KeepOk || Keep < 1) {
+    std::fprintf(stderr, "Неверный срок хранения «%s»: укажите число дней, не меньше одного.\n",
+                 Parser.value(KeepDays).toUtf8().constData());
     return 2;
   }
   // "N,W,D,C": departments, workplaces per department, devices per
@@ -110,6 +127,9 @@ int main(int argc, char** argv) {
     }
     if (Parser.isSet(Demo)) DemoData::Fill(Db);
     if (Parser.isSet(Scale)) DemoData::FillScale(Db, Scaled);
+    if (Parser.isSet(Purge))
+      std::printf("Удалено записей истории изменений старше %d дн.: %d.\n", Keep,
+                  History::Purge(Db, Keep));
   } catch (const Exception& E) {
     std::fprintf(stderr, "%s\n", E.what());
     return 1;

@@ -5,6 +5,7 @@
 #include "TestDatabase.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QProcess>
 #include <QSqlQuery>
@@ -68,6 +69,9 @@ TEST(Tool, UnknownEnginesAndScalesAreRefusedBeforeAnythingIsMade) {
       {{QStringLiteral("--scale"), QStringLiteral("10,x")}, QStringLiteral("--scale")},
       {{QStringLiteral("--scale"), QStringLiteral("1,2,3,4,5")}, QStringLiteral("--scale")},
       {{QStringLiteral("--scale"), QStringLiteral("-1")}, QStringLiteral("--scale")},
+      {{QStringLiteral("--purge"), QStringLiteral("--keep-days"), QStringLiteral("0")},
+       QStringLiteral("«0»")},
+      {{QStringLiteral("--keep-days"), QStringLiteral("много")}, QStringLiteral("«много»")},
   };
   for (const auto& C : Cases) {
     const TToolRun R = RunTool(C.Arguments + QStringList{QStringLiteral("--data-source"), Target});
@@ -146,4 +150,37 @@ TEST(Tool, NeedsNoWidgets) {
   ASSERT_TRUE(Libraries.contains(QStringLiteral("libQt6Sql"))) << Libraries.toStdString();
   EXPECT_FALSE(Libraries.contains(QStringLiteral("libQt6Widgets"))) << Libraries.toStdString();
   EXPECT_FALSE(Libraries.contains(QStringLiteral("libQt6Gui"))) << Libraries.toStdString();
+}
+
+// The purge removes the history's entries past their keeping, and says how many.
+TEST(Tool, PurgesTheHistoryPastItsKeeping) {
+  QTemporaryDir Dir;
+  const QString File = Dir.filePath(QStringLiteral("v.db"));
+  ASSERT_EQ(RunTool({QStringLiteral("--data-source"), File, QStringLiteral("--demo")}).ExitCode, 0);
+  int Before = 0;
+  {
+    TConnection C;
+    C.SetDataSource(File);
+    C.Open();
+    QSqlQuery Q = C.Execute(QStringLiteral(R"(SELECT COUNT(*) FROM "ChangeLog")"));
+    ASSERT_TRUE(Q.next());
+    Before = Q.value(0).toInt();
+    ASSERT_GT(Before, 10);
+    C.Execute(QStringLiteral(R"(UPDATE "ChangeLog" SET "ChgTime" = ? WHERE "IdChange" <= 10)"),
+              {QDateTime::currentDateTime().addDays(-31)});
+  }
+  QProcess P;
+  P.start(QStringLiteral(VX_TOOL_FILE),
+          {QStringLiteral("--data-source"), File, QStringLiteral("--purge"),
+           QStringLiteral("--keep-days"), QStringLiteral("30")});
+  ASSERT_TRUE(P.waitForFinished(120000));
+  EXPECT_EQ(P.exitCode(), 0) << P.readAllStandardError().toStdString();
+  EXPECT_EQ(QString::fromUtf8(P.readAllStandardOutput()).trimmed(),
+            QStringLiteral("Удалено записей истории изменений старше 30 дн.: 10."));
+  TConnection C;
+  C.SetDataSource(File);
+  C.Open();
+  QSqlQuery Q = C.Execute(QStringLiteral(R"(SELECT COUNT(*) FROM "ChangeLog")"));
+  ASSERT_TRUE(Q.next());
+  EXPECT_EQ(Q.value(0).toInt(), Before - 10);
 }

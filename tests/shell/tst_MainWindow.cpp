@@ -103,8 +103,9 @@ TEST_F(MainWindow, TabFormsAreMadeOnceWithTheirFirstCall) {
   Main->show();
   EXPECT_EQ(Main->PageControl()->currentIndex(), int(TMainFM::tsLayout));
   EXPECT_EQ(Made.value(TMainFM::tsLayout), 1);
-  EXPECT_EQ(Main->PageControl()->count(), 8);
+  EXPECT_EQ(Main->PageControl()->count(), 9);
   EXPECT_EQ(Main->PageControl()->tabText(3), QStringLiteral("Расходные материалы"));
+  EXPECT_EQ(Main->PageControl()->tabText(TMainFM::tsJournal), QStringLiteral("Журнал изменений"));
   for (int Round = 0; Round < 2; ++Round)
     for (TMainFM::TTab T :
          {TMainFM::tsDocument, TMainFM::tsNet, TMainFM::tsSearch, TMainFM::tsLayout})

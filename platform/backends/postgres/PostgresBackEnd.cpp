@@ -330,8 +330,11 @@ QStringList TPostgresBackEnd::TriggerText(const TTrigger& T, bool Replace) const
           .arg(OrReplace, Name, Body, Assigns ? QStringLiteral("NEW") : QStringLiteral("NULL"),
                // The owner's rights with the owner's search path, so that a
                // user's own objects cannot stand in for the register's.
-               T.Definer ? QStringLiteral(" SECURITY DEFINER SET search_path FROM CURRENT")
-                         : QString()),
+               (T.Definer ? QStringLiteral(" SECURITY DEFINER SET search_path FROM CURRENT")
+                          : QString()) +
+                   // Its statements run for every row with the row's values:
+                   // planned once, not again for each row's values.
+                   QStringLiteral(" SET plan_cache_mode = force_generic_plan")),
       QStringLiteral("CREATE %1TRIGGER %2 %3 %4 ON %5 FOR EACH ROW EXECUTE FUNCTION %2()")
           .arg(OrReplace, Name, Assigns ? QStringLiteral("BEFORE") : QStringLiteral("AFTER"),
                Events.join(QStringLiteral(" OR ")), QuoteName(T.Table)),

@@ -1,0 +1,50 @@
+#include "dgHistory.h"
+
+#include "DBGrid.h"
+#include "DataSet.h"
+#include "DataSetFactory.h"
+#include "DataSource.h"
+#include "KovraADO.h"
+#include "KovraDialog.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+THistoryDG::THistoryDG(const QString& Table, const QVariant& Key, const QString& Name,
+                       QWidget* Parent)
+    : QDialog(Parent, Qt::Dialog | Qt::WindowCloseButtonHint | Qt::WindowTitleHint |
+                          Qt::WindowMaximizeButtonHint),
+      taHistory(ProcedureDataSet(this, "taHistory", "ObjectHistory")),
+      dsHistory(new TDataSource(this)), grHistory(new TDBGrid(this)) {
+  setObjectName(QStringLiteral("HistoryDG"));
+  setWindowTitle(QStringLiteral("История: ") + Name);
+  resize(760, 420);
+  dsHistory->SetDataSet(taHistory);
+  taHistory->AfterOpen = [](TDataSet* D) {
+    D->FieldByName(QStringLiteral("ChgTime"))->SetDisplayFormat(QStringLiteral("dd.mm.yyyy hh:nn"));
+  };
+  grHistory->setObjectName(QStringLiteral("grHistory"));
+  grHistory->SetDataSource(dsHistory);
+  grHistory->SetColumns({{QStringLiteral("ChgTime"), QStringLiteral("Когда"), 110},
+                         {QStringLiteral("ChgUser"), QStringLiteral("Кто"), 100},
+                         {QStringLiteral("Action"), QStringLiteral("Действие"), 80},
+                         {QStringLiteral("Field"), QStringLiteral("Поле"), 150},
+                         {QStringLiteral("Old"), QStringLiteral("Было"), 150},
+                         {QStringLiteral("New"), QStringLiteral("Стало"), 150}});
+  auto* Buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+  Buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("Закрыть"));
+  connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  auto* Layout = new QVBoxLayout(this);
+  Layout->addWidget(grHistory, 1);
+  Layout->addWidget(Buttons);
+  OpenWithParams(taHistory, {Table, Key.toString()});
+}
+
+void ShowHistory(QWidget* Parent, const QString& Table, const QVariant& Key, const QString& Name) {
+  Guard([&] {
+    THistoryDG Dialog(Table, Key, Name, Parent);
+    Dialog.exec();
+  });
+}

@@ -1,0 +1,90 @@
+// A node's history through the placement tab: the editor's "История" and
+// the tree's menu show the same changes, newest first, in the history dialog.
+#include "DBControls.h"
+#include "DBGrid.h"
+#include "PlacementFixture.h"
+#include "dgDeviceEdit.h"
+#include "dgHistory.h"
+
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTreeView>
+
+using PlacementHistory = TPlacementTest;
+VX_INSTANTIATE_ENGINES(PlacementHistory);
+
+namespace {
+
+// The rows of the history dialog as "Действие:Поле:Было>Стало".
+QStringList Shown(QWidget* Dialog) {
+  auto* H = qobject_cast<THistoryDG*>(Dialog);
+  if (!H) throw EMissingChild("not the history dialog");
+  QStringList R;
+  for (H->taHistory->First(); !H->taHistory->Eof(); H->taHistory->Next())
+    R << H->taHistory->FieldByName(QStringLiteral("Action"))->AsString() + u':' +
+             H->taHistory->FieldByName(QStringLiteral("Field"))->AsString() + u':' +
+             H->taHistory->FieldByName(QStringLiteral("Old"))->AsString() + u'>' +
+             H->taHistory->FieldByName(QStringLiteral("New"))->AsString();
+  return R;
+}
+
+} // namespace
+
+TEST_P(PlacementHistory, TheEditorAndTheTreesMenuShowTheDevicesChanges) {
+  const int Pc = Kind(QStringLiteral("Системный блок"), "D", QStringLiteral("ПК"));
+  const int Place = Workplace(Department(QStringLiteral("Бухгалтерия")), QStringLiteral("Кассир"));
+  const int Device = this->Device(Place, Pc, QStringLiteral("HP ProDesk"));
+  TLayoutMainFM* F = Form();
+  Select(QStringLiteral("V"), Device);
+  // A change typed in the editor and saved ...
+  {
+    TNextModal Helper([&](QWidget* Dialog) {
+      auto* E = static_cast<TDeviceEditDG*>(Dialog);
+      EXPECT_TRUE(E->btHistory->isVisible() && E->btHistory->isEnabled());
+      E->edName->setFocus();
+      E->edName->selectAll();
+      TypeText(E->edName, QStringLiteral("HP EliteDesk"));
+      E->btSave->click();
+    });
+    F->acEdit->trigger();
+  }
+  const QStringList Expected{QStringLiteral("Изменено:Наименование:HP ProDesk>HP EliteDesk"),
+                             QStringLiteral("Добавлено:Рабочее место:>Бухгалтерия › Кассир"),
+                             QStringLiteral("Добавлено:Тип:>Системный блок"),
+                             QStringLiteral("Добавлено:Наименование:>HP ProDesk"),
+                             QStringLiteral("Добавлено:Используется:>1")};
+  // ... is in the history the editor opens ...
+  QStringList FromEditor;
+  {
+    TNextModal Editor([&](QWidget* Dialog) {
+      auto* E = static_cast<TDeviceEditDG*>(Dialog);
+      TNextModal History([&](QWidget* H) {
+        FromEditor = Shown(H);
+        H->close();
+      });
+      E->btHistory->click();
+      E->btCancel->click();
+    });
+    F->acEdit->trigger();
+  }
+  EXPECT_EQ(FromEditor, Expected) << FromEditor.join(QLatin1Char('\n')).toStdString();
+  // ... and in the one of the tree's menu, titled by the node.
+  QStringList FromTree;
+  QString Title;
+  {
+    TNextModal History([&](QWidget* H) {
+      FromTree = Shown(H);
+      Title = H->windowTitle();
+      H->close();
+    });
+    Q_EMIT F->tvPlace->customContextMenuRequested(QPoint(1, 1));
+    ASSERT_TRUE(F->pmTree->isVisible());
+    EXPECT_TRUE(F->acHistory->isEnabled());
+    F->pmTree->close();
+    F->acHistory->trigger();
+  }
+  EXPECT_EQ(FromTree, Expected);
+  EXPECT_EQ(Title, QStringLiteral("История: ПК HP EliteDesk"));
+  EXPECT_TRUE(Messages.isEmpty());
+}
