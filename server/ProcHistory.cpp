@@ -2,6 +2,7 @@
 // and the register's journal, a page at a time, newest first; and its purge.
 #include "History.h"
 #include "ProcHelpers.h"
+#include "RowReader.h"
 #include "SqlText.h"
 
 #include <QDateTime>
@@ -29,19 +30,21 @@ QList<TColumnDef> JournalColumns() {
 // ObjectHistory: the entries of one object (@Table, @Key), newest first, a
 // row per line of each; an entry without lines is one row.
 void ObjectHistory(TProcContext& X) {
-  QSqlQuery Q =
-      X.Exec(QStringLiteral(R"(
+  // Read straight from the engine's result: an object of a long life has
+  // many entries, each split into its lines here.
+  TRowReader Q(X.Connection(), QStringLiteral(R"(
       SELECT "IdChange", "ChgTime", "ChgUser", "ChgAction", "ChgLines" FROM "ChangeLog"
       WHERE "ChgTable" = ? AND "ChgKey" = ? ORDER BY "IdChange" DESC)"),
-             {X.ParamText(QStringLiteral("@Table")), X.ParamText(QStringLiteral("@Key"))});
+               {X.ParamText(QStringLiteral("@Table")), X.ParamText(QStringLiteral("@Key"))});
   TResultSet R;
   R.Columns = ObjectHistoryColumns();
-  while (Q.next()) {
-    const QString Action = History::ActionText(Q.value(3).toString());
-    const QList<History::TLine> Lines = History::UnpackLines(Q.value(4).toString());
-    if (Lines.isEmpty()) R.AddRowAs({Q.value(0), Q.value(1), Q.value(2), Action, {}, {}, {}});
+  while (Q.Next()) {
+    const QVariant Id = Q.Int(0), Time = Q.Text(1), User = Q.Text(2);
+    const QString Action = History::ActionText(Q.Text(3));
+    const QList<History::TLine> Lines = History::UnpackLines(Q.Text(4));
+    if (Lines.isEmpty()) R.AddRowAs({Id, Time, User, Action, {}, {}, {}});
     for (const History::TLine& L : Lines)
-      R.AddRowAs({Q.value(0), Q.value(1), Q.value(2), Action, L.Field, L.Old, L.New});
+      R.AddRowAs({Id, Time, User, Action, L.Field, L.Old, L.New});
   }
   X.SetResult(std::move(R));
 }
