@@ -3,6 +3,7 @@
 #include "Schema.h"
 #include "ServerProcs.h"
 
+#include <QSqlQuery>
 #include <map>
 
 namespace {
@@ -37,6 +38,14 @@ TConnection* ScaleRegister(TEngine Engine, const DemoData::TScale& Scale) {
     RegisterServerProcedures();
     DemoData::FillScale(C, Scale);
   });
+}
+
+QVariantList NewEntryKeys(TConnection& C) {
+  QSqlQuery Ids = C.Execute(QStringLiteral(R"(SELECT (SELECT MIN("IdDevice") FROM "DeviceUnit"),
+      (SELECT MIN("IdModel") FROM "Model" WHERE "ModlKind" = (SELECT "IdKind" FROM "Kind" WHERE "KindType" = 'H')),
+      (SELECT "IdKind" FROM "Kind" WHERE "KindType" = 'H'))"));
+  Ids.next();
+  return {Ids.value(0), Ids.value(1), Ids.value(2)};
 }
 
 QList<TEngine> BenchEngines() {

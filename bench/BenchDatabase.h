@@ -20,6 +20,10 @@ void ReleaseSharedDatabases();
 /// A register of the current schema with the procedures, filled by FillScale.
 TConnection* ScaleRegister(TEngine Engine, const DemoData::TScale& Scale);
 
+/// Where the benchmarks add entries to a scale register: a device, a model
+/// of a component kind, and that kind.
+QVariantList NewEntryKeys(TConnection& C);
+
 /// The engines to measure: SQLite always, PostgreSQL when configured.
 QList<TEngine> BenchEngines();
 /// "" for SQLite, "/postgres" for PostgreSQL: the suffix of a case's name.

@@ -33,11 +33,7 @@ TConnection* Register(TEngine Engine, bool Kept) {
 // program does, in one transaction taken back after each round.
 void InsertHistory(benchmark::State& State, TEngine Engine, bool Kept) {
   TConnection* C = Register(Engine, Kept);
-  QSqlQuery Ids = C->Execute(QStringLiteral(R"(SELECT (SELECT MIN("IdDevice") FROM "DeviceUnit"),
-      (SELECT MIN("IdModel") FROM "Model" WHERE "ModlKind" = (SELECT "IdKind" FROM "Kind" WHERE "KindType" = 'H')),
-      (SELECT "IdKind" FROM "Kind" WHERE "KindType" = 'H'))"));
-  Ids.next();
-  const QVariantList Keys{Ids.value(0), Ids.value(1), Ids.value(2)};
+  const QVariantList Keys = NewEntryKeys(*C);
   for (auto _ : State) {
     C->BeginTrans();
     QSqlQuery Add(C->Database()), Change(C->Database());

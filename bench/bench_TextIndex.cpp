@@ -40,11 +40,7 @@ TConnection* Register(TEngine Engine, bool WithIndex) {
 // transaction taken back after each round so every round starts alike.
 void InsertEntries(benchmark::State& State, TEngine Engine, bool WithIndex) {
   TConnection* C = Register(Engine, WithIndex);
-  QSqlQuery Ids = C->Execute(QStringLiteral(R"(SELECT (SELECT MIN("IdDevice") FROM "DeviceUnit"),
-      (SELECT MIN("IdModel") FROM "Model" WHERE "ModlKind" = (SELECT "IdKind" FROM "Kind" WHERE "KindType" = 'H')),
-      (SELECT "IdKind" FROM "Kind" WHERE "KindType" = 'H'))"));
-  Ids.next();
-  const QVariantList Keys{Ids.value(0), Ids.value(1), Ids.value(2)};
+  const QVariantList Keys = NewEntryKeys(*C);
   for (auto _ : State) {
     C->BeginTrans();
     QSqlQuery Q(C->Database());

@@ -90,11 +90,7 @@ namespace {
 void GridModelSet(TProcContext& X) {
   QString Sql = BrowseSql::ModelSet();
   QVariantList Binds{X.ParamInt(QStringLiteral("@IdModel"))};
-  if (!X.ParamIsNull(QStringLiteral("@Count"))) {
-    Sql += QStringLiteral(" LIMIT ? OFFSET ?");
-    Binds << std::max(0, X.ParamInt(QStringLiteral("@Count")))
-          << std::max(0, X.ParamInt(QStringLiteral("@From")));
-  }
+  AddPage(X, Sql, Binds);
   QSqlQuery Q = X.Exec(Sql, Binds);
   TResultSet R;
   R.Columns = ModelSetColumns();

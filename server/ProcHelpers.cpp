@@ -3,6 +3,8 @@
 #include "FieldType.h"
 #include "SqlText.h"
 
+#include <algorithm>
+
 QString SearchText(TProcContext& X, const char* Hint) {
   const QString Text = X.ParamText(QStringLiteral("@NM")).trimmed();
   // A text no stored value can hold (code 0) finds nothing rather than failing.
@@ -13,6 +15,13 @@ QString SearchText(TProcContext& X, const char* Hint) {
 
 QString ContainsPattern(const QString& Text) {
   return LikeAnywhere(Text.toUpper());
+}
+
+void AddPage(TProcContext& X, QString& Sql, QVariantList& Binds) {
+  if (X.ParamIsNull(QStringLiteral("@Count"))) return;
+  Sql += QStringLiteral(" LIMIT ? OFFSET ?");
+  Binds << std::max(0, X.ParamInt(QStringLiteral("@Count")))
+        << std::max(0, X.ParamInt(QStringLiteral("@From")));
 }
 
 QList<TColumnDef> ColumnsOf(const QList<TQueryColumn>& Columns) {

@@ -60,6 +60,10 @@ using TBinds = std::function<QVariantList(TProcContext&)>;
 void DefineQuery(const char* Name, QList<TParameter> Params, QList<TQueryColumn> Columns,
                  const char* From, TBinds Binds = {});
 
+/// With @Count set, a page of the query's rows from the @From-th (from 0):
+/// the clause added to Sql and its values to Binds.
+void AddPage(TProcContext& X, QString& Sql, QVariantList& Binds);
+
 /// A refusal of the database in the user's words.
 [[noreturn]] inline void Refuse(const QString& Message) {
   throw EDatabaseError(Message);

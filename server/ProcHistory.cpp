@@ -99,11 +99,7 @@ void ChangeJournal(TProcContext& X) {
         "ChgObject", "ChgLines" FROM "ChangeLog")");
   if (!Where.isEmpty()) Sql += QStringLiteral(" WHERE ") + Where.join(QStringLiteral(" AND "));
   Sql += QStringLiteral(R"( ORDER BY "IdChange" DESC)");
-  if (!X.ParamIsNull(QStringLiteral("@Count"))) {
-    Sql += QStringLiteral(" LIMIT ? OFFSET ?");
-    Binds << std::max(0, X.ParamInt(QStringLiteral("@Count")))
-          << std::max(0, X.ParamInt(QStringLiteral("@From")));
-  }
+  AddPage(X, Sql, Binds);
   QSqlQuery Q = X.Exec(Sql, Binds);
   TResultSet R;
   R.Columns = JournalColumns();
