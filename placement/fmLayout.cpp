@@ -14,6 +14,7 @@
 #include "KovraString.h"
 #include "Navigator.h"
 #include "ToolAction.h"
+#include "dgDeleted.h"
 #include "dgDepartmentEdit.h"
 #include "dgDeviceEdit.h"
 #include "dgHistory.h"
@@ -142,6 +143,9 @@ void TLayoutMainFM::BuildActions() {
   acHistory = ToolAction(this, "acHistory", QStringLiteral("История"), Img::Version,
                          QStringLiteral("История изменений"));
   Perform(acHistory, &TLayoutMainFM::ShowNodeHistory);
+  acDeleted = ToolAction(this, "acDeleted", QStringLiteral("Удалённые…"), Img::Delete,
+                         QStringLiteral("Удалённые объекты и их восстановление"));
+  Perform(acDeleted, &TLayoutMainFM::ShowDeletedObjects);
   Perform(acAddDprt, &TLayoutMainFM::AddDepartment);
   Perform(acAddPlace, &TLayoutMainFM::AddWorkplace);
   Perform(acAddDevice, &TLayoutMainFM::AddDevice);
@@ -212,6 +216,7 @@ void TLayoutMainFM::BuildLayout() {
   pmTree->addActions({acEdit, acDelete});
   pmTree->addSeparator();
   pmTree->addAction(acHistory);
+  pmTree->addAction(acDeleted);
   tvPlace->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(tvPlace, &QWidget::customContextMenuRequested, this, [this](const QPoint& At) {
     UpdateActions();
@@ -478,6 +483,15 @@ void TLayoutMainFM::EditNode() {
   bool Saved = false;
   if (const TNodeKind* K = NodeKind(Kind)) Saved = K->Edit(GetID());
   if (Saved) RefreshTree();
+}
+
+// What comes back appears in the tree at once.
+void TLayoutMainFM::ShowDeletedObjects() {
+  TDeletedDG Dialog(this);
+  bool Restored = false;
+  connect(&Dialog, &TDeletedDG::Restored, this, [&] { Restored = true; });
+  Dialog.exec();
+  if (Restored) RefreshTree();
 }
 
 void TLayoutMainFM::ShowNodeHistory() {

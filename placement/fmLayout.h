@@ -59,7 +59,7 @@ public:
   QToolBar* tbMain;
   QAction *acAddDprt, *acAddPlace, *acAddDevice, *acDevClone, *acRefresh, *acEdit, *acDelete,
       *acAddToFavorite, *acPrint, *acUp, *acDown, *acCall, *caFavoriteDelete, *acLastMove,
-      *acPrevention, *acLabels, *acHistory;
+      *acPrevention, *acLabels, *acHistory, *acDeleted;
   // The jumps to the network and users tabs.
   QAction *acGoNet, *acGoUser;
   QToolButton* btReport;
@@ -89,6 +89,7 @@ private:
   void EditNode();
   void CloneDevice();
   void ShowNodeHistory();
+  void ShowDeletedObjects();
   void DeleteNode();
   void MoveNode(int Direction);
   void PrintNode();

@@ -77,6 +77,9 @@ struct TTrigger {
   /// Whether the actions run with the rights of the schema's owner rather
   /// than the user's: they write where the user may not (the history).
   bool Definer = false;
+  /// Whether the actions run before the row is written or removed, while
+  /// the rows a delete takes along with it (cascades) are still there.
+  bool Before = false;
 };
 
 /// A text index over a table's rows: a fragment of three or more characters
@@ -287,6 +290,19 @@ public:
                                     const QString& Rebuilt, const QStringList& Columns) const = 0;
   /// The statements that create the trigger (or replace it, when `Replace`).
   virtual QStringList TriggerText(const TTrigger& Trigger, bool Replace = false) const = 0;
+  /// A JSON object of the columns of the row `Alias`, each under its name.
+  virtual QString JsonOfRow(const QString& Alias, const QStringList& Columns) const = 0;
+  /// A JSON array of the rows `From` gives (a FROM text with its condition,
+  /// the rows named `Alias`), each as JsonOfRow; an empty array for none.
+  virtual QString JsonOfRows(const QString& Alias, const QStringList& Columns,
+                             const QString& From) const = 0;
+  /// A JSON object whose members are JSON values: Members pairs a name with
+  /// an expression of JSON (JsonOfRow, JsonOfRows).
+  virtual QString JsonObject(const QList<QPair<QString, QString>>& Members) const = 0;
+  /// A SELECT of the columns of the rows of `Table` a JSON array of
+  /// JsonOfRow's objects holds, the array its one "?"; each value of the
+  /// column's own type, as the row had it.
+  virtual QString RowsFromJson(const QString& Table, const QStringList& Columns) const = 0;
   /// The statements that remove the trigger, where it exists.
   virtual QStringList DropTriggerText(const TTrigger& Trigger) const = 0;
   /// The statements that let every user read the table but only its owner

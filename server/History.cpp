@@ -243,13 +243,23 @@ QString Line(const TBackEnd& D, const TField& F, TTrigger::TEvent Event) {
       .arg(D.Differs(Old, New), Head, Was, Sep, Is, End);
 }
 
-QString Entry(const TBackEnd& D, const TObject& O, TTrigger::TEvent Event) {
-  const QString Alias = Event == TTrigger::Delete ? QStringLiteral("OLD") : QStringLiteral("NEW");
-  const QString Action = Event == TTrigger::Insert   ? QStringLiteral("'I'")
-                         : Event == TTrigger::Delete ? QStringLiteral("'D'")
-                                                     : QStringLiteral("'U'");
+QString NameOf(const TBackEnd& D, const TObject& O, const QString& Alias) {
   QString Name = QString::fromUtf8(O.Name).arg(Alias + QLatin1Char('.'));
   Name.replace(QStringLiteral("{DAY}"), D.DayText(Row(Alias, "DocDate")));
+  return Name;
+}
+
+QString Entry(const TBackEnd& D, const TObject& O, TTrigger::TEvent Event, bool Restores) {
+  const QString Alias = Event == TTrigger::Delete ? QStringLiteral("OLD") : QStringLiteral("NEW");
+  QString Action = Event == TTrigger::Insert   ? QStringLiteral("'I'")
+                   : Event == TTrigger::Delete ? QStringLiteral("'D'")
+                                               : QStringLiteral("'U'");
+  // A row that comes back with the key of a deleted one is a restore.
+  if (Event == TTrigger::Insert && Restores)
+    Action = QStringLiteral(R"(CASE WHEN EXISTS (SELECT 1 FROM "Trash" WHERE "TrsTable" = %1
+        AND "TrsKey" = CAST(%2 AS TEXT)) THEN 'R' ELSE 'I' END)")
+                 .arg(TBackEnd::TextLiteral(QLatin1String(O.Table)), Row(Alias, O.Key));
+  const QString Name = NameOf(D, O, Alias);
   QStringList Lines;
   for (const TField& F : O.Fields)
     Lines.append(Line(D, F, Event));
@@ -272,7 +282,7 @@ QList<TLine> UnpackLines(const QString& Packed) {
   return R;
 }
 
-QList<TTrigger> Triggers(const TBackEnd& D) {
+QList<TTrigger> Triggers(const TBackEnd& D, bool Restores) {
   QList<TTrigger> R;
   for (const TObject& O : Objects()) {
     QStringList Columns, Changed;
@@ -283,16 +293,22 @@ QList<TTrigger> Triggers(const TBackEnd& D) {
     }
     TTrigger T{QStringLiteral("%1_history").arg(QLatin1String(O.Table)),
                QLatin1String(O.Table),
-               {{TTrigger::Insert, {}, {}, Entry(D, O, TTrigger::Insert)},
-                {TTrigger::Delete, {}, {}, Entry(D, O, TTrigger::Delete)},
+               {{TTrigger::Insert, {}, {}, Entry(D, O, TTrigger::Insert, Restores)},
+                {TTrigger::Delete, {}, {}, Entry(D, O, TTrigger::Delete, Restores)},
                 {TTrigger::Update, Columns, Changed.join(QStringLiteral(" OR ")),
-                 Entry(D, O, TTrigger::Update)}},
+                 Entry(D, O, TTrigger::Update, Restores)}},
                {},
                {},
                true};
     R.append(T);
   }
   return R;
+}
+
+QString ObjectName(const TBackEnd& D, const QString& Table, const QString& Alias) {
+  for (const TObject& O : Objects())
+    if (Table == QLatin1String(O.Table)) return NameOf(D, O, Alias);
+  return QString();
 }
 
 QString KindOf(const QString& Table) {
@@ -323,6 +339,7 @@ QString TableOfKind(const QString& Kind) {
 QString ActionText(const QString& Code) {
   if (Code == u"I") return QStringLiteral("Добавлено");
   if (Code == u"D") return QStringLiteral("Удалено");
+  if (Code == u"R") return QStringLiteral("Восстановлено");
   return QStringLiteral("Изменено");
 }
 

@@ -33,7 +33,13 @@ inline constexpr QChar PartEnd = QChar(0x1F);
 QList<TLine> UnpackLines(const QString& Packed);
 
 /// The objects whose history is kept: their triggers, named "<Table>_history".
-QList<TTrigger> Triggers(const TBackEnd& D);
+/// With Restores, a row added with the key of a deleted one kept in "Trash"
+/// is entered as restored ("R").
+QList<TTrigger> Triggers(const TBackEnd& D, bool Restores = true);
+
+/// The SQL expression of the name of the row `Alias` of a table whose
+/// history is kept, as entries show it; empty for any other table.
+QString ObjectName(const TBackEnd& D, const QString& Table, const QString& Alias);
 
 /// The Russian name of the kind of object a table holds ("Устройство"), and
 /// the kinds in the order a filter offers them.
@@ -46,11 +52,20 @@ QString KeyOf(const QString& Table);
 /// The table a kind of object is kept in; empty for an unknown kind.
 QString TableOfKind(const QString& Kind);
 
-/// Removes the entries older than KeepDays days (at least one); the count
-/// removed. Where the engine knows users, only the history's owner may.
-int Purge(TConnection& Db, int KeepDays);
+/// What a purge removed: entries of the history, deleted objects kept.
+struct TPurged {
+  int Entries = 0;
+  int Deleted = 0;
+  /// "… старше N дн.: 10; удалённых объектов: 2."
+  QString Text(int KeepDays) const;
+};
 
-/// The texts of the actions: "Добавлено", "Изменено", "Удалено".
+/// Removes the entries and the deleted objects kept (Trash.h) older than
+/// KeepDays days (at least one), in one transaction. Where the engine knows
+/// users, only the history's owner may.
+TPurged Purge(TConnection& Db, int KeepDays);
+
+/// The texts of the actions: "Добавлено", "Изменено", "Удалено", "Восстановлено".
 QString ActionText(const QString& Code);
 
 } // namespace History

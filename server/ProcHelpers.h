@@ -101,3 +101,4 @@ void RegisterSearchProcedures();
 void RegisterNetworkProcedures();
 void RegisterReportProcedures();
 void RegisterHistoryProcedures();
+void RegisterTrashProcedures();

@@ -4,6 +4,8 @@
 #include "ProcHelpers.h"
 #include "RowReader.h"
 #include "SqlText.h"
+#include "Transaction.h"
+#include "Trash.h"
 
 #include <QDateTime>
 
@@ -15,7 +17,7 @@ QString Folded(const TBackEnd& D, const QString& Expression) {
 
 QList<TColumnDef> ObjectHistoryColumns() {
   return {Col("IdChange", ftInteger),  Col("ChgTime", ftDateTime), Col("ChgUser", ftString, 128),
-          Col("Action", ftString, 10), Col("Field", ftString, 60), Col("Old", ftMemo),
+          Col("Action", ftString, 15), Col("Field", ftString, 60), Col("Old", ftMemo),
           Col("New", ftMemo)};
 }
 
@@ -23,7 +25,7 @@ QList<TColumnDef> JournalColumns() {
   return {Col("IdChange", ftInteger),    Col("ChgTime", ftDateTime),
           Col("ChgUser", ftString, 128), Col("ChgKind", ftString, 30),
           Col("ChgTable", ftString, 30), Col("ChgKey", ftString, 20),
-          Col("Action", ftString, 10),   Col("ChgObject", ftString, 300),
+          Col("Action", ftString, 15),   Col("ChgObject", ftString, 300),
           Col("Changes", ftString, 1000)};
 }
 
@@ -110,10 +112,13 @@ void ChangeJournal(TProcContext& X) {
   X.SetResult(std::move(R));
 }
 
-// PurgeHistory: the entries older than @KeepDays days go; @Count says how many.
+// PurgeHistory: the entries and the deleted objects older than @KeepDays
+// days go; @Count and @Deleted say how many of each.
 void PurgeHistory(TProcContext& X) {
-  X.SetParam(QStringLiteral("@Count"),
-             History::Purge(X.Connection(), X.ParamInt(QStringLiteral("@KeepDays"), 90)));
+  const History::TPurged P =
+      History::Purge(X.Connection(), X.ParamInt(QStringLiteral("@KeepDays"), 90));
+  X.SetParam(QStringLiteral("@Count"), P.Entries);
+  X.SetParam(QStringLiteral("@Deleted"), P.Deleted);
 }
 
 // HistoryKinds: the kinds of object the history keeps, in the filter's order.
@@ -142,12 +147,23 @@ void HistoryObjectExists(TProcContext& X) {
 
 } // namespace
 
-int History::Purge(TConnection& Db, int KeepDays) {
+History::TPurged History::Purge(TConnection& Db, int KeepDays) {
   if (KeepDays < 1) Refuse(QStringLiteral("Срок хранения истории — не меньше одного дня."));
   const QDateTime Before = QDateTime::currentDateTime().addDays(-KeepDays);
-  QSqlQuery Q =
-      Db.Execute(QStringLiteral(R"(DELETE FROM "ChangeLog" WHERE "ChgTime" < ?)"), {Before});
-  return Q.numRowsAffected();
+  TTransaction T(Db);
+  TPurged R;
+  R.Entries = Db.Execute(QStringLiteral(R"(DELETE FROM "ChangeLog" WHERE "ChgTime" < ?)"), {Before})
+                  .numRowsAffected();
+  R.Deleted = Trash::Purge(Db, KeepDays);
+  T.Commit();
+  return R;
+}
+
+QString History::TPurged::Text(int KeepDays) const {
+  return QStringLiteral("удалено записей старше %1 дн.: %2; удалённых объектов: %3.")
+      .arg(KeepDays)
+      .arg(Entries)
+      .arg(Deleted);
 }
 
 void RegisterHistoryProcedures() {
@@ -162,6 +178,7 @@ void RegisterHistoryProcedures() {
           In("@Kind", ftString, 30), In("@Text", ftString, 100), In("@From", ftInteger),
           In("@Count", ftInteger)},
          JournalColumns(), false, &ChangeJournal);
-  Define("PurgeHistory", {In("@KeepDays", ftInteger), Out("@Count", ftInteger)}, {}, true,
-         &PurgeHistory);
+  Define("PurgeHistory",
+         {In("@KeepDays", ftInteger), Out("@Count", ftInteger), Out("@Deleted", ftInteger)}, {},
+         true, &PurgeHistory);
 }

@@ -34,6 +34,7 @@ QStringList SchemaV10(TConnection& Db);
 QStringList SchemaV11(TConnection& Db);
 QStringList SchemaV12(TConnection& Db);
 QStringList SchemaV13(TConnection& Db);
+QStringList SchemaV14(TConnection& Db);
 
 /// A count the database keeps: Parent.Count is the number of Child rows whose
 /// Reference names the parent's Key.

@@ -26,7 +26,7 @@ QStringList SchemaV13(TConnection& Db) {
           R"(CREATE INDEX "ChangeLog_Object" ON "ChangeLog" ("ChgTable", "ChgKey", "IdChange"))"),
   };
   R += D.OwnerWritesOnly(QStringLiteral("ChangeLog"));
-  for (const TTrigger& T : History::Triggers(D))
+  for (const TTrigger& T : History::Triggers(D, false))
     R += D.TriggerText(T);
   return R;
 }

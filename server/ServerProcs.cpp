@@ -22,6 +22,7 @@ void RegisterServerProcedures() {
     RegisterNetworkProcedures();
     RegisterReportProcedures();
     RegisterHistoryProcedures();
+    RegisterTrashProcedures();
     return true;
   }();
   (void)Done;

@@ -91,9 +91,8 @@ void TdmKovra::StartHistoryPurge(const TInstallSettings& Settings) {
     try {
       TConnection Db;
       OpenRegister(Db, Settings);
-      Line = QStringLiteral("История изменений: удалено записей старше %1 дн.: %2.")
-                 .arg(Settings.HistoryKeepDays)
-                 .arg(History::Purge(Db, Settings.HistoryKeepDays));
+      Line = QStringLiteral("История изменений: ") +
+             History::Purge(Db, Settings.HistoryKeepDays).Text(Settings.HistoryKeepDays);
     } catch (const Exception& E) {
       Line = QStringLiteral("История изменений не очищена: ") + E.Message();
     }

@@ -10,6 +10,7 @@
 #include "KovraDialog.h"
 #include "KovraImages.h"
 #include "Navigator.h"
+#include "dgDeleted.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -59,9 +60,13 @@ TJournalFM::TJournalFM(QWidget* Parent)
   acGoObject = new QAction(ToolBarIcon(Img::PlacementTab), QStringLiteral("Перейти"), this);
   acGoObject->setObjectName(QStringLiteral("acGoObject"));
   acGoObject->setToolTip(QStringLiteral("Показать объект записи, если он ещё есть"));
+  acDeleted = new QAction(ToolBarIcon(Img::Delete), QStringLiteral("Удалённые…"), this);
+  acDeleted->setObjectName(QStringLiteral("acDeleted"));
+  acDeleted->setToolTip(QStringLiteral("Удалённые объекты и их восстановление"));
   tbJournal->addAction(acFind);
   tbJournal->addSeparator();
   tbJournal->addAction(acGoObject);
+  tbJournal->addAction(acDeleted);
 
   const QDate Today = QDate::currentDate();
   for (QDateEdit* E : {edFrom, edTo}) {
@@ -128,6 +133,15 @@ TJournalFM::TJournalFM(QWidget* Parent)
   connect(cbKind, &QComboBox::activated, acFind, &QAction::trigger);
   connect(acGoObject, &QAction::triggered, this, [this] { Guard([&] { GoObject(); }); });
   connect(grJournal, &TDBGrid::doubleClicked, acGoObject, &QAction::trigger);
+  // A return is an entry of the journal too.
+  connect(acDeleted, &QAction::triggered, this, [this] {
+    Guard([&] {
+      TDeletedDG Dialog(this);
+      connect(&Dialog, &TDeletedDG::Restored, this, [this] { Refresh(); });
+      Dialog.exec();
+    });
+    UpdateActions();
+  });
   connect(dsJournal, &TDataSource::DataChange, this, [this] { UpdateActions(); });
   Guard([&] { Refresh(); });
   UpdateActions();

@@ -25,7 +25,7 @@ public:
   void UpdateActions();
 
   QToolBar* tbJournal;
-  QAction *acFind, *acGoObject;
+  QAction *acFind, *acGoObject, *acDeleted;
   QCheckBox *cbFrom, *cbTo;
   QDateEdit *edFrom, *edTo;
   QLineEdit *edUser, *edText;

@@ -128,8 +128,8 @@ int main(int argc, char** argv) {
     if (Parser.isSet(Demo)) DemoData::Fill(Db);
     if (Parser.isSet(Scale)) DemoData::FillScale(Db, Scaled);
     if (Parser.isSet(Purge))
-      std::printf("Удалено записей истории изменений старше %d дн.: %d.\n", Keep,
-                  History::Purge(Db, Keep));
+      std::printf("История изменений: %s\n",
+                  History::Purge(Db, Keep).Text(Keep).toUtf8().constData());
   } catch (const Exception& E) {
     std::fprintf(stderr, "%s\n", E.what());
     return 1;

@@ -3,12 +3,15 @@
 #include "DBControls.h"
 #include "DBGrid.h"
 #include "PlacementFixture.h"
+#include "dgDeleted.h"
 #include "dgDeviceEdit.h"
 #include "dgHistory.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeView>
 
 using PlacementHistory = TPlacementTest;
@@ -87,4 +90,59 @@ TEST_P(PlacementHistory, TheEditorAndTheTreesMenuShowTheDevicesChanges) {
   EXPECT_EQ(FromTree, Expected);
   EXPECT_EQ(Title, QStringLiteral("История: ПК HP EliteDesk"));
   EXPECT_TRUE(Messages.isEmpty());
+}
+
+// A device deleted through the tree comes back through "Удалённые" on the
+// tree's menu; once its workplace is gone too, the user chooses a new one.
+TEST_P(PlacementHistory, ADeletedDeviceComesBackThroughTheDeletedList) {
+  const int Pc = Kind(QStringLiteral("Системный блок"), "D", QStringLiteral("ПК"));
+  const int Dept = Department(QStringLiteral("Бухгалтерия"));
+  const int Old = Workplace(Dept, QStringLiteral("Кассир"));
+  const int New = Workplace(Dept, QStringLiteral("Главный бухгалтер"));
+  const int Device = this->Device(Old, Pc, QStringLiteral("HP ProDesk"));
+  TLayoutMainFM* F = Form();
+  Select(QStringLiteral("V"), Device);
+  F->acDelete->trigger();
+  Select(QStringLiteral("W"), Old);
+  F->acDelete->trigger();
+  ASSERT_EQ(F->FTree->Find(QStringLiteral("V"), Device), -1);
+  QStringList Listed;
+  {
+    TNextModal List([&](QWidget* Dialog) {
+      auto* D = qobject_cast<TDeletedDG*>(Dialog);
+      if (!D) throw EMissingChild("not the deleted list");
+      for (D->taDeleted->First(); !D->taDeleted->Eof(); D->taDeleted->Next())
+        Listed << D->taDeleted->FieldByName(QStringLiteral("TrsObject"))->AsString();
+      // The device, newest but one: its workplace went after it.
+      D->taDeleted->First();
+      D->taDeleted->Next();
+      TNextModal Choice([&](QWidget* W) {
+        auto* C = qobject_cast<TRestorePlaceDG*>(W);
+        if (!C) throw EMissingChild("not the choice of a place");
+        EXPECT_FALSE(C->cbNowhere->isVisible()) << "a device stands at a workplace";
+        C->edFind->setFocus();
+        TypeText(C->edFind, QStringLiteral("главный"));
+        QTest::keyClick(C->edFind, Qt::Key_Return);
+        EXPECT_EQ(C->taPlaces->RecordCount(), 1);
+        EXPECT_TRUE(C->btOk->isEnabled());
+        C->btOk->click();
+      });
+      D->btRestore->click();
+      EXPECT_EQ(D->taDeleted->RecordCount(), 1) << "the workplace is left";
+      D->close();
+    });
+    Q_EMIT F->tvPlace->customContextMenuRequested(QPoint(1, 1));
+    ASSERT_TRUE(F->pmTree->isVisible());
+    F->pmTree->close();
+    F->acDeleted->trigger();
+  }
+  EXPECT_EQ(Listed, (QStringList{QStringLiteral("Бухгалтерия › Кассир"),
+                                 QStringLiteral("Бухгалтерия › Кассир › ПК HP ProDesk")}));
+  EXPECT_NE(F->FTree->Find(QStringLiteral("V"), Device), -1) << "the tree shows it again";
+  EXPECT_EQ(
+      Value(QStringLiteral(R"(SELECT "DevcIdWorkplace" FROM "DeviceUnit" WHERE "IdDevice" = ?)"),
+            {Device})
+          .toInt(),
+      New);
+  EXPECT_TRUE(Messages.size() == 2) << "the two confirmations of the deletes, no error";
 }

@@ -4,6 +4,7 @@
 // ordinary logins, writers side by side, and the purge.
 #include "Exceptions.h"
 #include "ServerFixture.h"
+#include "ServerProcs.h"
 #include "Transaction.h"
 
 #include <QCoreApplication>
@@ -265,10 +266,37 @@ TEST(HistoryRights, AnOrdinaryLoginReadsTheHistoryButCannotChangeIt) {
            VALUES (LOCALTIMESTAMP, 'Тип', 'Kind', '1', 'D'))"}) {
     EXPECT_THROW(Db.Execute(QString::fromUtf8(Statement)), EDatabaseError) << Statement;
   }
+  // Its deletes are kept and it may put them back, but the kept rows
+  // themselves it can neither change nor remove.
+  const int Spare = Register.Department(QStringLiteral("Архив"));
+  Db.Execute(QStringLiteral(R"(DELETE FROM "Department" WHERE "IdDepartment" = ?)"), {Spare});
+  QSqlQuery Kept = Db.Execute(QStringLiteral(R"(SELECT "IdTrash", "TrsUser" FROM "Trash")"));
+  ASSERT_TRUE(Kept.next());
+  QSqlQuery Login = Db.Execute(QStringLiteral("SELECT session_user"));
+  ASSERT_TRUE(Login.next());
+  EXPECT_EQ(Kept.value(1).toString(), Login.value(0).toString()) << "the login, whatever its role";
+  for (const char* Statement :
+       {R"(UPDATE "Trash" SET "TrsUser" = 'никто')", R"(DELETE FROM "Trash")",
+        R"(TRUNCATE "Trash")",
+        R"(INSERT INTO "Trash" ("TrsTime", "TrsKind", "TrsTable", "TrsKey", "TrsRow")
+           VALUES (LOCALTIMESTAMP, 'Тип', 'Kind', '1', '{}'))"}) {
+    EXPECT_THROW(Db.Execute(QString::fromUtf8(Statement)), EDatabaseError) << Statement;
+  }
+  RegisterServerProcedures();
+  TDataSet Restore;
+  Restore.SetConnection(&Db);
+  Restore.SetCommandType(cmdStoredProc);
+  Restore.SetCommandText(QStringLiteral("RestoreDeleted;1"));
+  Restore.Parameters().ParamByName(QStringLiteral("@ID")).SetValue(Kept.value(0));
+  Restore.ExecProc();
+  QSqlQuery Back = Db.Execute(
+      QStringLiteral(R"(SELECT "DprtName" FROM "Department" WHERE "IdDepartment" = ?)"), {Spare});
+  ASSERT_TRUE(Back.next());
+  EXPECT_EQ(Back.value(0).toString(), QStringLiteral("Архив"));
   Db.Execute(QStringLiteral("RESET ROLE"));
   QSqlQuery After = Db.Execute(QStringLiteral(R"(SELECT COUNT(*) FROM "ChangeLog")"));
   ASSERT_TRUE(After.next());
-  EXPECT_EQ(After.value(0).toInt(), 2);
+  EXPECT_EQ(After.value(0).toInt(), 5) << "and a department added, deleted and put back";
   Db.Execute(QStringLiteral(R"(DROP OWNED BY "%1")").arg(Staff));
   Db.Execute(QStringLiteral(R"(DROP ROLE "%1")").arg(Staff));
 }

@@ -176,7 +176,8 @@ TEST(Tool, PurgesTheHistoryPastItsKeeping) {
   ASSERT_TRUE(P.waitForFinished(120000));
   EXPECT_EQ(P.exitCode(), 0) << P.readAllStandardError().toStdString();
   EXPECT_EQ(QString::fromUtf8(P.readAllStandardOutput()).trimmed(),
-            QStringLiteral("Удалено записей истории изменений старше 30 дн.: 10."));
+            QStringLiteral(
+                "История изменений: удалено записей старше 30 дн.: 10; удалённых объектов: 0."));
   TConnection C;
   C.SetDataSource(File);
   C.Open();

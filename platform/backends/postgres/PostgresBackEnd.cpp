@@ -324,10 +324,15 @@ QStringList TPostgresBackEnd::TriggerText(const TTrigger& T, bool Replace) const
   }
   const QString Name = QuoteName(T.Name);
   const QString OrReplace = Replace ? QStringLiteral("OR REPLACE ") : QString();
+  // Before the row is written a trigger hands on the row, or the change would not happen.
+  const QString Result = Assigns ? QStringLiteral("NEW")
+                         : T.Before
+                             ? QStringLiteral("CASE WHEN TG_OP = 'DELETE' THEN OLD ELSE NEW END")
+                             : QStringLiteral("NULL");
   return {
       QStringLiteral("CREATE %1FUNCTION %2() RETURNS trigger LANGUAGE plpgsql%5 AS $$\n"
                      "BEGIN\n%3  RETURN %4;\nEND $$")
-          .arg(OrReplace, Name, Body, Assigns ? QStringLiteral("NEW") : QStringLiteral("NULL"),
+          .arg(OrReplace, Name, Body, Result,
                // The owner's rights with the owner's search path, so that a
                // user's own objects cannot stand in for the register's.
                (T.Definer ? QStringLiteral(" SECURITY DEFINER SET search_path FROM CURRENT")
@@ -336,7 +341,8 @@ QStringList TPostgresBackEnd::TriggerText(const TTrigger& T, bool Replace) const
                    // planned once, not again for each row's values.
                    QStringLiteral(" SET plan_cache_mode = force_generic_plan")),
       QStringLiteral("CREATE %1TRIGGER %2 %3 %4 ON %5 FOR EACH ROW EXECUTE FUNCTION %2()")
-          .arg(OrReplace, Name, Assigns ? QStringLiteral("BEFORE") : QStringLiteral("AFTER"),
+          .arg(OrReplace, Name,
+               Assigns || T.Before ? QStringLiteral("BEFORE") : QStringLiteral("AFTER"),
                Events.join(QStringLiteral(" OR ")), QuoteName(T.Table)),
   };
 }

@@ -70,6 +70,11 @@ public:
                             const QStringList& Columns) const override;
   QStringList TriggerText(const TTrigger& Trigger, bool Replace = false) const override;
   QStringList DropTriggerText(const TTrigger& Trigger) const override;
+  QString JsonOfRow(const QString& Alias, const QStringList& Columns) const override;
+  QString JsonOfRows(const QString& Alias, const QStringList& Columns,
+                     const QString& From) const override;
+  QString JsonObject(const QList<QPair<QString, QString>>& Members) const override;
+  QString RowsFromJson(const QString& Table, const QStringList& Columns) const override;
   QStringList OwnerWritesOnly(const QString& Table) const override;
   QString LockRows(const QString& Table, const QString& Key,
                    const QStringList& Values) const override;

@@ -369,8 +369,10 @@ QStringList TSqliteBackEnd::TriggerText(const TTrigger& T, bool Replace) const {
             : QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %4 = NEW.%4;")
                   .arg(QuoteName(T.Table), QuoteName(T.Assign), A.Statements, QuoteName(T.Key));
     if (Replace) R.append(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(QuoteName(Name)));
-    R.append(QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3%4 BEGIN %5 END")
-                 .arg(QuoteName(Name), Event, QuoteName(T.Table),
+    R.append(QStringLiteral("CREATE TRIGGER %1 %2 %3 ON %4%5 BEGIN %6 END")
+                 .arg(QuoteName(Name),
+                      T.Before ? QStringLiteral("BEFORE") : QStringLiteral("AFTER"), Event,
+                      QuoteName(T.Table),
                       A.When.isEmpty() ? QString() : QStringLiteral(" WHEN ") + A.When, Body));
   }
   return R;
