@@ -41,6 +41,7 @@ TModelListDG::TModelListDG()
   TListDelete Delete;
   Delete.After = adStay;
   SetProtocol(QStringLiteral("IdModel"), QStringLiteral("ModlName"), Delete);
+  SetHistory(QStringLiteral("Model"));
   grList->SetColumns({{QStringLiteral("ModlName"), QStringLiteral("Номер"), 140},
                       {QStringLiteral("DisplayParameters"), QStringLiteral("Характеристики"), 286}});
   grList->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);

@@ -1,5 +1,7 @@
 #include "dgBaseList.h"
 
+#include "dgHistory.h"
+
 #include "BusyCursor.h"
 #include "DBGrid.h"
 #include "DataSet.h"
@@ -145,6 +147,11 @@ void TBASEListDG::SetProtocol(const QString& KeyField, const QString& NameField,
   FNameField = NameField;
   FDelete = Delete;
   btBack->setEnabled(FField != nullptr && HasBackHandler());
+  if (!Delete.Table.isEmpty()) SetHistory(Delete.Table);
+}
+
+void TBASEListDG::SetHistory(const QString& Table) {
+  AddHistoryAction(grList, Table, FKeyField, FNameField);
 }
 
 QVariant TBASEListDG::CurrentKey() const {

@@ -90,6 +90,10 @@ protected:
   void SetList(const QString& Name, const QString& Command, TCommandType Type);
   /// The key and name fields of the protocol, and how an entry is deleted.
   void SetProtocol(const QString& KeyField, const QString& NameField, const TListDelete& Delete);
+  /// "История" in the grid's menu: the history of the current entry, a row
+  /// of Table by the key field (set by SetProtocol for a list that deletes
+  /// by table).
+  void SetHistory(const QString& Table);
   /// Adds "up" and "down", which move the current entry one place through
   /// the procedure (key, direction).
   void SetOrdering(const char* Procedure);

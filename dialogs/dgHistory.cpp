@@ -7,6 +7,7 @@
 #include "KovraADO.h"
 #include "KovraDialog.h"
 
+#include <QAction>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
@@ -47,4 +48,29 @@ void ShowHistory(QWidget* Parent, const QString& Table, const QVariant& Key, con
     THistoryDG Dialog(Table, Key, Name, Parent);
     Dialog.exec();
   });
+}
+
+QAction* AddHistoryAction(TDBGrid* Grid, const QString& Table, const QString& KeyField,
+                          const QString& NameField) {
+  auto* Action = new QAction(QStringLiteral("История"), Grid);
+  Action->setObjectName(QStringLiteral("acGridHistory"));
+  // The grid's data set as it is when asked: a list may be given another.
+  auto Rows = [Grid]() -> TDataSet* {
+    TDataSet* D = Grid->DataSource() ? Grid->DataSource()->DataSet() : nullptr;
+    return D && HasRecords(D) ? D : nullptr;
+  };
+  auto Key = [=]() -> QVariant {
+    TDataSet* D = Rows();
+    return D ? D->FieldByName(KeyField)->Value() : QVariant();
+  };
+  QObject::connect(Action, &QAction::triggered, Grid, [=] {
+    const QVariant K = Key();
+    if (K.isValid() && !K.isNull())
+      ShowHistory(Grid->window(), Table, K, Rows()->FieldByName(NameField)->AsString());
+  });
+  Grid->AddMenuAction(Action, [=] {
+    const QVariant K = Key();
+    Action->setEnabled(K.isValid() && !K.isNull());
+  });
+  return Action;
 }

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class QAction;
 class TDBGrid;
 class TDataSet;
 class TDataSource;
@@ -23,3 +24,8 @@ public:
 
 /// Shows the history of a row modally; a failed read says why.
 void ShowHistory(QWidget* Parent, const QString& Table, const QVariant& Key, const QString& Name);
+
+/// "История" in a grid's menu: the history of the grid's current row, the
+/// row of Table whose key the field KeyField holds, named by NameField.
+QAction* AddHistoryAction(TDBGrid* Grid, const QString& Table, const QString& KeyField,
+                          const QString& NameField);

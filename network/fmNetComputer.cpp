@@ -11,6 +11,7 @@
 #include "Navigator.h"
 #include "ToolAction.h"
 #include "dgComputerPing.h"
+#include "dgHistory.h"
 
 #include <QSplitter>
 #include <QToolBar>
@@ -58,6 +59,8 @@ TNetComputerFM::TNetComputerFM(QWidget* Parent)
        {QStringLiteral("Workplace"), QStringLiteral("Рабочее место"), 134},
        {QStringLiteral("Phone"), QStringLiteral("Тл."), 48, Qt::AlignCenter, true}});
   grDevice->SetFitColumns(true);
+  AddHistoryAction(grDevice, QStringLiteral("DeviceUnit"), QStringLiteral("ID"),
+                   QStringLiteral("Domain"));
   grDevice->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   grUser->setObjectName(QStringLiteral("grUser"));
   grUser->SetDataSource(dsUser);

@@ -11,6 +11,7 @@
 #include "KovraReports.h"
 #include "Navigator.h"
 #include "ToolAction.h"
+#include "dgHistory.h"
 #include "dgUserDCScan.h"
 #include "dgUserEdit.h"
 #include "dgUserInstall.h"
@@ -87,6 +88,7 @@ TNetUserFM::TNetUserFM(QWidget* Parent)
        {QStringLiteral("Workplace"), QStringLiteral("Рабочее место"), 100},
        {QStringLiteral("Phone"), QStringLiteral("Тл."), 48, Qt::AlignCenter, true}});
   grUsers->SetFitColumns(true);
+  AddHistoryAction(grUsers, QStringLiteral("User"), QStringLiteral("ID"), QStringLiteral("Login"));
   grUsers->horizontalHeader()->setSectionsMovable(true);
   grUsers->BindKey(Qt::Key_Insert, acUserInsert);
   grUsers->BindKey(Qt::Key_Delete, acUserDelete);

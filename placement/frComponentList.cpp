@@ -14,6 +14,7 @@
 #include "dgCompleteSetEdit.h"
 #include "dgElementMove.h"
 #include "dgFirmList.h"
+#include "dgHistory.h"
 #include "dgKindList.h"
 #include "dgModelList.h"
 
@@ -67,6 +68,8 @@ void TComponentListFR::BuildLayout() {
                      {QStringLiteral("Number"), QStringLiteral("Номер"), 120},
                      Code});
   grSet->SetFitColumns(true);
+  AddHistoryAction(grSet, QStringLiteral("CompleteSet"), QStringLiteral("ID"),
+                   QStringLiteral("Model"));
   grSet->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   auto* Layout = new QVBoxLayout(this);
   Layout->setContentsMargins(0, 0, 0, 0);

@@ -100,6 +100,10 @@ public:
   bool SaveCsv(const QString& Path, QString& Error) const;
   /// Adds "Копировать" and "Сохранить как CSV…" to a menu of the grid.
   void AddExportActions(QMenu* Menu);
+  /// An action of the grid's owner on the current row, shown in the grid's
+  /// menu before the export's; AboutToShow runs before each showing (to
+  /// enable it by the current row).
+  void AddMenuAction(QAction* Action, std::function<void()> AboutToShow = {});
 
 Q_SIGNALS:
   void SortMarkersChanged();
@@ -116,6 +120,7 @@ protected:
 private:
   class TDelegate;
   QHash<int, std::function<bool()>> FKeys; // runs the key's command; false when disabled
+  QList<QPair<QAction*, std::function<void()>>> FMenuActions;
   void FollowRecord(int Row);
   void ApplyWidths();
   void WatchUserWidths();

@@ -136,8 +136,17 @@ void TDBGrid::AddExportActions(QMenu* Menu) {
   Save->setObjectName(QStringLiteral("acGridSaveCsv"));
 }
 
+void TDBGrid::AddMenuAction(QAction* Action, std::function<void()> AboutToShow) {
+  FMenuActions.append({Action, std::move(AboutToShow)});
+}
+
 void TDBGrid::contextMenuEvent(QContextMenuEvent* Event) {
   QMenu Menu(this);
+  for (const auto& [Action, AboutToShow] : FMenuActions) {
+    if (AboutToShow) AboutToShow();
+    Menu.addAction(Action);
+  }
+  if (!FMenuActions.isEmpty()) Menu.addSeparator();
   AddExportActions(&Menu);
   Menu.exec(Event->globalPos());
 }

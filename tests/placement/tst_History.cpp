@@ -5,7 +5,9 @@
 #include "PlacementFixture.h"
 #include "dgDeleted.h"
 #include "dgDeviceEdit.h"
+#include "dgFirmList.h"
 #include "dgHistory.h"
+#include "frComponentList.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -145,4 +147,47 @@ TEST_P(PlacementHistory, ADeletedDeviceComesBackThroughTheDeletedList) {
           .toInt(),
       New);
   EXPECT_TRUE(Messages.size() == 2) << "the two confirmations of the deletes, no error";
+}
+
+// "История" in the grids' menus: a catalogue list's entry and a device's
+// component show their own history.
+TEST_P(PlacementHistory, TheGridsMenusShowTheHistoryOfTheCurrentRow) {
+  const int Firm = Add("Client", "IdClient", {"ClntNameFull"}, {QStringLiteral("ООО «Альфа»")});
+  Db->Execute(QStringLiteral(R"(UPDATE "Client" SET "ClntNameFull" = 'ООО «Альфа-М»'
+      WHERE "IdClient" = ?)"),
+              {Firm});
+  const int Ram = Kind(QStringLiteral("Память"), "H");
+  const int Pc = Kind(QStringLiteral("Системный блок"), "D", QStringLiteral("ПК"));
+  const int Device =
+      this->Device(Workplace(Department(QStringLiteral("Бухгалтерия")), QStringLiteral("Кассир")),
+                   Pc, QStringLiteral("HP"));
+  Component(Device, Model(Ram, QStringLiteral("DDR4")));
+  auto History = [](TDBGrid* Grid) {
+    QAction* A = Grid->findChild<QAction*>(QStringLiteral("acGridHistory"));
+    if (!A) throw EMissingChild("no history in the grid's menu");
+    QStringList Rows;
+    QString Title;
+    TNextModal Dialog([&](QWidget* H) {
+      Rows = Shown(H);
+      Title = H->windowTitle();
+      H->close();
+    });
+    A->trigger();
+    return Title + u'|' + Rows.value(0) + u'|' + QString::number(Rows.size());
+  };
+  QString FromFirms;
+  {
+    TNextModal List([&](QWidget* W) {
+      auto* L = static_cast<TFirmListDG*>(W);
+      FromFirms = History(L->grList);
+      L->btExit->click();
+    });
+    TFirmListDG::Run(Firm, nullptr);
+  }
+  EXPECT_EQ(FromFirms, QStringLiteral("История: ООО «Альфа-М»|Изменено:Полное наименование:ООО "
+                                      "«Альфа»>ООО «Альфа-М»|2"));
+  Form();
+  Select(QStringLiteral("V"), Device);
+  EXPECT_EQ(History(Form()->frSet->grSet),
+            QStringLiteral("История: DDR4|Добавлено:Устройство:>ПК HP|3"));
 }
