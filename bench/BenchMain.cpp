@@ -1,4 +1,5 @@
 #include "BenchDatabase.h"
+#include "TimeZone.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -13,6 +14,7 @@ void RegisterModelTabBenchmarks();
 void RegisterHistoryBenchmarks();
 
 int main(int argc, char** argv) {
+  ReadTimeZoneOnce();
   // The tree is laid out headless.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication App(argc, argv);

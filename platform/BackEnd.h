@@ -63,11 +63,20 @@ public:
 /// `Key` then names the row's key.
 struct TTrigger {
   enum TEvent { Insert, Delete, Update };
+  /// A part of a text an action builds: Text (an expression) where When holds.
+  struct TPiece {
+    QString When;
+    QString Text;
+  };
   struct TAction {
     TEvent Event;
     QStringList Columns; // Update: the columns whose change fires it
     QString When;        // a condition on NEW and OLD, or empty
     QString Statements;  // each ended by ";"
+    /// The pieces of the text the statements name as {PIECES}: those whose
+    /// condition holds, joined in order. An engine with a procedural
+    /// language works out only those; the others name each in one expression.
+    QList<TPiece> Pieces = {};
   };
   QString Name;
   QString Table;

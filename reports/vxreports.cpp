@@ -3,6 +3,7 @@
 #include "Exceptions.h"
 #include "ReportServer.h"
 #include "ServerProcs.h"
+#include "TimeZone.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -11,6 +12,7 @@
 #include <cstdio>
 
 int main(int argc, char* argv[]) {
+  ReadTimeZoneOnce();
   QCoreApplication App(argc, argv);
   App.setApplicationName(QStringLiteral("vxreports"));
   QCommandLineParser Args;

@@ -197,9 +197,9 @@ QString Shown(const TBackEnd& D, const TField& F, const QString& Value) {
   return QString();
 }
 
-// One line of the packed text: caption, old and new value, or nothing when
-// the field is not part of this change.
-QString Line(const TBackEnd& D, const TField& F, TTrigger::TEvent Event) {
+// One line of the packed text: caption, old and new value, where the field
+// is part of this change.
+TTrigger::TPiece Line(const TBackEnd& D, const TField& F, TTrigger::TEvent Event) {
   const QString Old = Row(QStringLiteral("OLD"), F.Column),
                 New = Row(QStringLiteral("NEW"), F.Column);
   const QString Head = TBackEnd::TextLiteral(QString::fromUtf8(F.Caption) + PartEnd);
@@ -221,9 +221,8 @@ QString Line(const TBackEnd& D, const TField& F, TTrigger::TEvent Event) {
       NewText = QStringLiteral("изменён");
       break;
     }
-    return QStringLiteral("CASE WHEN %1 THEN %2 ELSE '' END")
-        .arg(When, TBackEnd::TextLiteral(QString::fromUtf8(F.Caption) + PartEnd + PartEnd +
-                                         NewText + LineEnd));
+    return {When, TBackEnd::TextLiteral(QString::fromUtf8(F.Caption) + PartEnd + PartEnd + NewText +
+                                        LineEnd)};
   }
   const QString Was = QStringLiteral("COALESCE(%1, '')").arg(Shown(D, F, Old));
   const QString Is = QStringLiteral("COALESCE(%1, '')").arg(Shown(D, F, New));
@@ -231,16 +230,14 @@ QString Line(const TBackEnd& D, const TField& F, TTrigger::TEvent Event) {
   const QString Set = F.Value == hvFlag ? QStringLiteral("%1") : QStringLiteral("%1 IS NOT NULL");
   switch (Event) {
   case TTrigger::Insert:
-    return QStringLiteral("CASE WHEN %1 THEN %2 || %3 || %4 || %5 ELSE '' END")
-        .arg(Set.arg(New), Head, Sep, Is, End);
+    return {Set.arg(New), QStringLiteral("%1 || %2 || %3 || %4").arg(Head, Sep, Is, End)};
   case TTrigger::Delete:
-    return QStringLiteral("CASE WHEN %1 THEN %2 || %3 || %4 || %5 ELSE '' END")
-        .arg(Set.arg(Old), Head, Was, Sep, End);
+    return {Set.arg(Old), QStringLiteral("%1 || %2 || %3 || %4").arg(Head, Was, Sep, End)};
   case TTrigger::Update:
     break;
   }
-  return QStringLiteral("CASE WHEN %1 THEN %2 || %3 || %4 || %5 || %6 ELSE '' END")
-      .arg(D.Differs(Old, New), Head, Was, Sep, Is, End);
+  return {D.Differs(Old, New),
+          QStringLiteral("%1 || %2 || %3 || %4 || %5").arg(Head, Was, Sep, Is, End)};
 }
 
 QString NameOf(const TBackEnd& D, const TObject& O, const QString& Alias) {
@@ -249,7 +246,8 @@ QString NameOf(const TBackEnd& D, const TObject& O, const QString& Alias) {
   return Name;
 }
 
-QString Entry(const TBackEnd& D, const TObject& O, TTrigger::TEvent Event, bool Restores) {
+TTrigger::TAction Entry(const TBackEnd& D, const TObject& O, TTrigger::TEvent Event,
+                        bool Restores) {
   const QString Alias = Event == TTrigger::Delete ? QStringLiteral("OLD") : QStringLiteral("NEW");
   QString Action = Event == TTrigger::Insert   ? QStringLiteral("'I'")
                    : Event == TTrigger::Delete ? QStringLiteral("'D'")
@@ -260,15 +258,16 @@ QString Entry(const TBackEnd& D, const TObject& O, TTrigger::TEvent Event, bool 
         AND "TrsKey" = CAST(%2 AS TEXT)) THEN 'R' ELSE 'I' END)")
                  .arg(TBackEnd::TextLiteral(QLatin1String(O.Table)), Row(Alias, O.Key));
   const QString Name = NameOf(D, O, Alias);
-  QStringList Lines;
+  TTrigger::TAction A{Event, {}, {}, {}};
   for (const TField& F : O.Fields)
-    Lines.append(Line(D, F, Event));
-  return QStringLiteral(R"(INSERT INTO "ChangeLog" ("ChgTime", "ChgUser", "ChgKind", "ChgTable",
+    A.Pieces.append(Line(D, F, Event));
+  A.Statements =
+      QStringLiteral(R"(INSERT INTO "ChangeLog" ("ChgTime", "ChgUser", "ChgKind", "ChgTable",
       "ChgKey", "ChgAction", "ChgObject", "ChgLines") VALUES (%1, %2, %3, %4, CAST(%5 AS TEXT),
-      %6, substr(COALESCE(%7, ''), 1, 300), %8);)")
-      .arg(D.Now(), D.SessionUser(), TBackEnd::TextLiteral(QString::fromUtf8(O.Kind)),
-           TBackEnd::TextLiteral(QLatin1String(O.Table)), Row(Alias, O.Key), Action, Name,
-           Lines.join(QStringLiteral(" || ")));
+      %6, substr(COALESCE(%7, ''), 1, 300), {PIECES});)")
+          .arg(D.Now(), D.SessionUser(), TBackEnd::TextLiteral(QString::fromUtf8(O.Kind)),
+               TBackEnd::TextLiteral(QLatin1String(O.Table)), Row(Alias, O.Key), Action, Name);
+  return A;
 }
 
 } // namespace
@@ -291,15 +290,16 @@ QList<TTrigger> Triggers(const TBackEnd& D, bool Restores) {
       Changed.append(
           D.Differs(Row(QStringLiteral("OLD"), F.Column), Row(QStringLiteral("NEW"), F.Column)));
     }
-    TTrigger T{QStringLiteral("%1_history").arg(QLatin1String(O.Table)),
-               QLatin1String(O.Table),
-               {{TTrigger::Insert, {}, {}, Entry(D, O, TTrigger::Insert, Restores)},
-                {TTrigger::Delete, {}, {}, Entry(D, O, TTrigger::Delete, Restores)},
-                {TTrigger::Update, Columns, Changed.join(QStringLiteral(" OR ")),
-                 Entry(D, O, TTrigger::Update, Restores)}},
-               {},
-               {},
-               true};
+    TTrigger::TAction Update = Entry(D, O, TTrigger::Update, Restores);
+    Update.Columns = Columns;
+    Update.When = Changed.join(QStringLiteral(" OR "));
+    TTrigger T{
+        QStringLiteral("%1_history").arg(QLatin1String(O.Table)),
+        QLatin1String(O.Table),
+        {Entry(D, O, TTrigger::Insert, Restores), Entry(D, O, TTrigger::Delete, Restores), Update},
+        {},
+        {},
+        true};
     R.append(T);
   }
   return R;

@@ -1,6 +1,7 @@
 // Vantorix: the register of the organisation's computer equipment.
 #include "KovraDialog.h"
 #include "StartUp.h"
+#include "TimeZone.h"
 
 #include <QApplication>
 #include <QSettings>
@@ -25,6 +26,7 @@ public:
 } // namespace
 
 int main(int argc, char** argv) {
+  ReadTimeZoneOnce();
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
       qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
     bool Help = false;

@@ -7,10 +7,12 @@
 #include "LoadMain.h"
 #include "ProgramStart.h"
 #include "Register.h"
+#include "TimeZone.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
+  ReadTimeZoneOnce();
   QApplication App(argc, argv);
   TInstallSettings Settings;
   if (!StartInstallProgram(QStringLiteral("load"), Settings)) return 2;

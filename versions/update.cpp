@@ -3,12 +3,14 @@
 #include "Connection.h"
 #include "ProgramStart.h"
 #include "Register.h"
+#include "TimeZone.h"
 #include "UpdateMain.h"
 #include "VersionProcs.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
+  ReadTimeZoneOnce();
   QApplication App(argc, argv);
   TInstallSettings Settings;
   if (!StartInstallProgram(QStringLiteral("update"), Settings)) return 2;

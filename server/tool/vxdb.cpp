@@ -8,6 +8,7 @@
 #include "Schema.h"
 #include "SecretKey.h"
 #include "ServerProcs.h"
+#include "TimeZone.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -15,6 +16,7 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
+  ReadTimeZoneOnce();
   QCoreApplication App(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("vxdb"));
   QCommandLineParser Parser;
@@ -43,9 +45,9 @@ int main(int argc, char** argv) {
                      "создаётся, пока в базе нет запечатанных паролей. Для SQLite по умолчанию "
                      "ключ рядом с базой (файл.key), как у программы."),
       QStringLiteral("file"));
-  const QCommandLineOption Purge(
-      QStringLiteral("purge"),
-      QStringLiteral("Удалить записи истории изменений старше срока хранения (--keep-days)."));
+  const QCommandLineOption Purge(QStringLiteral("purge"),
+                                 QStringLiteral("Удалить записи истории изменений и удалённые "
+                                                "объекты старше срока хранения (--keep-days)."));
   const QCommandLineOption KeepDays(
       QStringLiteral("keep-days"),
       QStringLiteral(

@@ -3,6 +3,7 @@
 // emptied before each case (one case's search history or window sizes must
 // not leak into the next), then GoogleTest.
 #include "Secrets.h"
+#include "TimeZone.h"
 
 #include <QApplication>
 #include <QDir>
@@ -33,6 +34,7 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
+  ReadTimeZoneOnce();
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QTemporaryDir Home(QDir::tempPath() + QStringLiteral("/vx-test-XXXXXX"));
   QStringList Fresh;

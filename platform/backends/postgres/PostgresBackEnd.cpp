@@ -315,9 +315,20 @@ QStringList TPostgresBackEnd::TriggerText(const TTrigger& T, bool Replace) const
       break;
     }
     }
-    const QString Do = Assigns
-                           ? QStringLiteral("NEW.%1 := %2;").arg(QuoteName(T.Assign), A.Statements)
-                           : A.Statements;
+    // The pieces are gathered one by one: a piece whose condition fails
+    // costs nothing, where one expression would set up all its sub-queries.
+    QString Gather;
+    for (const TTrigger::TPiece& P : A.Pieces)
+      Gather += QStringLiteral("\n    IF %1 THEN vx_pieces := vx_pieces || %2; END IF;")
+                    .arg(P.When, P.Text);
+    const QString Statements =
+        A.Pieces.isEmpty()
+            ? A.Statements
+            : QStringLiteral("vx_pieces := '';") + Gather + QStringLiteral("\n    ") +
+                  QString(A.Statements)
+                      .replace(QStringLiteral("{PIECES}"), QStringLiteral("vx_pieces"));
+    const QString Do =
+        Assigns ? QStringLiteral("NEW.%1 := %2;").arg(QuoteName(T.Assign), Statements) : Statements;
     Body +=
         QStringLiteral("  IF TG_OP = '%1'%2 THEN\n    %3\n  END IF;\n")
             .arg(Op, A.When.isEmpty() ? QString() : QStringLiteral(" AND (%1)").arg(A.When), Do);
@@ -331,7 +342,7 @@ QStringList TPostgresBackEnd::TriggerText(const TTrigger& T, bool Replace) const
                              : QStringLiteral("NULL");
   return {
       QStringLiteral("CREATE %1FUNCTION %2() RETURNS trigger LANGUAGE plpgsql%5 AS $$\n"
-                     "BEGIN\n%3  RETURN %4;\nEND $$")
+                     "DECLARE vx_pieces text;\nBEGIN\n%3  RETURN %4;\nEND $$")
           .arg(OrReplace, Name, Body, Result,
                // The owner's rights with the owner's search path, so that a
                // user's own objects cannot stand in for the register's.

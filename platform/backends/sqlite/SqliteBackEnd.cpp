@@ -363,11 +363,20 @@ QStringList TSqliteBackEnd::TriggerText(const TTrigger& T, bool Replace) const {
       break;
     }
     }
+    QStringList Pieces;
+    for (const TTrigger::TPiece& P : A.Pieces)
+      Pieces << QStringLiteral("CASE WHEN %1 THEN %2 ELSE '' END").arg(P.When, P.Text);
+    const QString Statements =
+        QString(A.Statements)
+            .replace(QStringLiteral("{PIECES}"),
+                     Pieces.isEmpty() ? QStringLiteral("''")
+                                      : QLatin1Char('(') + Pieces.join(QStringLiteral(" || ")) +
+                                            QLatin1Char(')'));
     const QString Body =
         T.Assign.isEmpty()
-            ? A.Statements
+            ? Statements
             : QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %4 = NEW.%4;")
-                  .arg(QuoteName(T.Table), QuoteName(T.Assign), A.Statements, QuoteName(T.Key));
+                  .arg(QuoteName(T.Table), QuoteName(T.Assign), Statements, QuoteName(T.Key));
     if (Replace) R.append(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(QuoteName(Name)));
     R.append(QStringLiteral("CREATE TRIGGER %1 %2 %3 ON %4%5 BEGIN %6 END")
                  .arg(QuoteName(Name),
