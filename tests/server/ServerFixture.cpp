@@ -11,6 +11,10 @@ std::unique_ptr<TDataSet> TServerTest::Open(const char* Procedure, const TArgs& 
 }
 
 void TServerTest::Run(const char* Procedure, const TArgs& Args) {
+  Call(Procedure, Args);
+}
+
+QVariantMap TServerTest::Call(const char* Procedure, const TArgs& Args) {
   TDataSet P;
   P.SetConnection(Db);
   P.SetCommandType(cmdStoredProc);
@@ -18,6 +22,10 @@ void TServerTest::Run(const char* Procedure, const TArgs& Args) {
   for (int I = 0; I < Args.size() && I + 1 < P.Parameters().Count(); ++I)
     P.Parameters()[I + 1].SetValue(Args[I].Value());
   P.ExecProc();
+  QVariantMap Out;
+  for (int I = 0; I < P.Parameters().Count(); ++I)
+    Out.insert(P.Parameters()[I].Name(), P.Parameters()[I].Value());
+  return Out;
 }
 
 QVariantList TServerTest::Column(const char* Procedure, const TArgs& Args, const char* Field) {

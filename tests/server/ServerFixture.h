@@ -13,6 +13,9 @@ protected:
   std::unique_ptr<TDataSet> Open(const char* Procedure, const TArgs& Args = {});
   /// Runs a procedure that returns no rows.
   void Run(const char* Procedure, const TArgs& Args = {});
+  /// Runs a procedure that returns no rows; its parameters' values after it
+  /// ran, by name ("@Count").
+  QVariantMap Call(const char* Procedure, const TArgs& Args = {});
   /// The values of one column of a procedure's rows.
   QVariantList Column(const char* Procedure, const TArgs& Args, const char* Field);
 };

@@ -222,18 +222,11 @@ TEST_P(History_, ThePurgeRemovesOnlyEntriesOlderThanTheRetention) {
   Db->Execute(
       QStringLiteral(R"(UPDATE "ChangeLog" SET "ChgTime" = ? WHERE "ChgObject" = 'Старый')"),
       {QDateTime::currentDateTime().addDays(-91)});
-  TDataSet P;
-  P.SetConnection(Db);
-  P.SetCommandType(cmdStoredProc);
-  P.SetCommandText(QStringLiteral("PurgeHistory;1"));
-  P.Parameters().ParamByName(QStringLiteral("@KeepDays")).SetValue(90);
-  P.ExecProc();
-  EXPECT_EQ(P.Parameters().ParamByName(QStringLiteral("@Count")).Value().toInt(), 1);
+  EXPECT_EQ(Call("PurgeHistory", {90}).value(QStringLiteral("@Count")).toInt(), 1);
   EXPECT_EQ(
       Journal({QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()}),
       QStringList{QStringLiteral("Новый")});
-  P.Parameters().ParamByName(QStringLiteral("@KeepDays")).SetValue(0);
-  EXPECT_THROW(P.ExecProc(), EDatabaseError) << "at least a day";
+  EXPECT_THROW(Call("PurgeHistory", {0}), EDatabaseError) << "at least a day";
 }
 
 // An ordinary login given every right on every table still cannot write,

@@ -212,15 +212,10 @@ TEST_P(Trash_, AGonePlaceIsChosenAnewAndARuleBrokenChangesNothing) {
   EXPECT_EQ(Refusal(BoxGone),
             QStringLiteral("Рабочего места, где было устройство, больше нет: выберите новое."));
   EXPECT_TRUE(RowOf(QStringLiteral("DeviceUnit"), QStringLiteral("IdDevice"), Box).isEmpty());
-  TDataSet P;
-  P.SetConnection(Db);
-  P.SetCommandType(cmdStoredProc);
-  P.SetCommandText(QStringLiteral("DeletedPlace;1"));
-  P.Parameters().ParamByName(QStringLiteral("@ID")).SetValue(BoxGone);
-  P.ExecProc();
-  EXPECT_EQ(P.Parameters().ParamByName(QStringLiteral("@Letter")).Value().toString(), u"W");
-  EXPECT_TRUE(P.Parameters().ParamByName(QStringLiteral("@Gone")).Value().toBool());
-  EXPECT_FALSE(P.Parameters().ParamByName(QStringLiteral("@Optional")).Value().toBool());
+  const QVariantMap Place = Call("DeletedPlace", {BoxGone});
+  EXPECT_EQ(Place.value(QStringLiteral("@Letter")).toString(), u"W");
+  EXPECT_TRUE(Place.value(QStringLiteral("@Gone")).toBool());
+  EXPECT_FALSE(Place.value(QStringLiteral("@Optional")).toBool());
   EXPECT_EQ(Column("RestorePlaces", {QStringLiteral("W"), QStringLiteral("главный")}, "Path"),
             QVariantList{QStringLiteral("Бухгалтерия › Главный бухгалтер")});
   EXPECT_EQ(Refusal(BoxGone, Old),
@@ -258,14 +253,9 @@ TEST_P(Trash_, AGonePlaceIsChosenAnewAndARuleBrokenChangesNothing) {
   Run("DeleteCompleteSet", {Part});
   const int PartAgain = NewestDeleted();
   Run("DeleteDeviceUnit", {Box});
-  TDataSet Again;
-  Again.SetConnection(Db);
-  Again.SetCommandType(cmdStoredProc);
-  Again.SetCommandText(QStringLiteral("DeletedPlace;1"));
-  Again.Parameters().ParamByName(QStringLiteral("@ID")).SetValue(PartAgain);
-  Again.ExecProc();
-  EXPECT_EQ(Again.Parameters().ParamByName(QStringLiteral("@Letter")).Value().toString(), u"V");
-  EXPECT_TRUE(Again.Parameters().ParamByName(QStringLiteral("@Optional")).Value().toBool());
+  const QVariantMap Again = Call("DeletedPlace", {PartAgain});
+  EXPECT_EQ(Again.value(QStringLiteral("@Letter")).toString(), u"V");
+  EXPECT_TRUE(Again.value(QStringLiteral("@Optional")).toBool());
   Restore(PartAgain, Target);
   EXPECT_EQ(Rows(QStringLiteral(R"(SELECT "IdDevice" FROM "ComponentMove" WHERE "IdComponent" = ?
       ORDER BY "Moving", "ID")"),
@@ -303,13 +293,7 @@ TEST_P(Trash_, ThePurgeRemovesDeletedObjectsPastTheRetention) {
   Delete("Department", "IdDepartment", Department(QStringLiteral("Новый")));
   Db->Execute(QStringLiteral(R"(UPDATE "Trash" SET "TrsTime" = ? WHERE "TrsObject" = 'Старый')"),
               {QDateTime::currentDateTime().addDays(-91)});
-  TDataSet P;
-  P.SetConnection(Db);
-  P.SetCommandType(cmdStoredProc);
-  P.SetCommandText(QStringLiteral("PurgeHistory;1"));
-  P.Parameters().ParamByName(QStringLiteral("@KeepDays")).SetValue(90);
-  P.ExecProc();
-  EXPECT_EQ(P.Parameters().ParamByName(QStringLiteral("@Deleted")).Value().toInt(), 1);
+  EXPECT_EQ(Call("PurgeHistory", {90}).value(QStringLiteral("@Deleted")).toInt(), 1);
   EXPECT_EQ(Deleted(), QStringList{QStringLiteral("Подразделение:Новый")});
 }
 
