@@ -216,6 +216,32 @@ TEST_P(History_, FourWritersOfTheSameObjectsLoseNoEntryAndNeverDeadlock) {
   EXPECT_EQ(Entries() - Before, Writers * Steps * 3) << "an entry for every change";
 }
 
+// Hostile filter texts are only texts: wildcards, quotes and escapes match
+// themselves, an unknown kind or person matches nothing, and nothing breaks.
+TEST_P(History_, TheJournalsFiltersTakeHostileTextLiterally) {
+  for (const char* Name : {"100% план", "a_b", "C:\\путь", "O'Brien", "Обычный"})
+    Department(QString::fromUtf8(Name));
+  const QVariant None;
+  const struct {
+    TArgs Args;
+    QStringList Objects;
+  } Cases[] = {
+      {{None, None, None, None, QStringLiteral("%"), None, None}, {QStringLiteral("100% план")}},
+      {{None, None, None, None, QStringLiteral("_"), None, None}, {QStringLiteral("a_b")}},
+      {{None, None, None, None, QStringLiteral("\\"), None, None}, {QStringLiteral("C:\\путь")}},
+      {{None, None, None, None, QStringLiteral("'"), None, None}, {QStringLiteral("O'Brien")}},
+      {{None, None, None, None, QStringLiteral("' OR '1'='1"), None, None}, {}},
+      {{None, None, None, QStringLiteral("Тип'); DROP TABLE \"ChangeLog\"; --"), None, None, None},
+       {}},
+      {{None, None, QStringLiteral("x' OR 'a'='a"), None, None, None, None}, {}},
+      {{None, None, None, None, QString(300, QLatin1Char('%')), None, None}, {}},
+  };
+  int Case = 0;
+  for (const auto& C : Cases)
+    EXPECT_EQ(Journal(C.Args), C.Objects) << "case " << Case++;
+  EXPECT_EQ(Entries(), 5) << "the history is whole";
+}
+
 TEST_P(History_, ThePurgeRemovesOnlyEntriesOlderThanTheRetention) {
   Department(QStringLiteral("Старый"));
   Department(QStringLiteral("Новый"));
