@@ -136,12 +136,13 @@ void HistoryObjectExists(TProcContext& X) {
   const QString Table = X.ParamText(QStringLiteral("@Table"));
   const QString Key = History::KeyOf(Table);
   bool Exists = false;
+  // The key compared as its column's type, so that the table's index finds it.
+  const Trash::TObject* O = Trash::ObjectOf(Table);
+  const QString Text = X.ParamText(QStringLiteral("@Key"));
   if (!Key.isEmpty())
-    Exists =
-        FirstValue(
-            X, QStringLiteral(R"(SELECT 1 FROM "%1" WHERE CAST("%2" AS TEXT) = ?)").arg(Table, Key),
-            {X.ParamText(QStringLiteral("@Key"))})
-            .isValid();
+    Exists = FirstValue(X, QStringLiteral(R"(SELECT 1 FROM "%1" WHERE "%2" = ?)").arg(Table, Key),
+                        {O && O->TextKey ? QVariant(Text) : QVariant(Text.toLongLong())})
+                 .isValid();
   X.SetParam(QStringLiteral("@Exists"), Exists);
 }
 
