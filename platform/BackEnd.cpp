@@ -42,6 +42,32 @@ QString TBackEnd::UserName(TConnection&) const {
   return Name.isEmpty() ? QStringLiteral("user") : Name;
 }
 
+namespace {
+
+[[noreturn]] void NoFileCopies() {
+  throw EDatabaseError(QStringLiteral(
+      "Резервную копию базы данных на сервере делают средствами сервера (например pg_dump); "
+      "программа копирует только свою встроенную базу."));
+}
+
+} // namespace
+
+void TBackEnd::BackUp(TConnection&, const QString&, const std::function<void(int, int)>&) const {
+  NoFileCopies();
+}
+
+QString TBackEnd::IntegrityProblem(TConnection&) const {
+  return QString();
+}
+
+void TBackEnd::HoldAlone(TConnection&) const {
+  NoFileCopies();
+}
+
+void TBackEnd::RestoreFrom(TConnection&, const QString&) const {
+  NoFileCopies();
+}
+
 QStringList TBackEnd::OwnerWritesOnly(const QString&) const {
   return {};
 }

@@ -159,6 +159,24 @@ public:
   /// The account the database knows the user by.
   virtual QString UserName(TConnection& Db) const;
 
+  // Copies of a database of the program's own (engines that keep a file); a
+  // server's database is backed up with the server's tools, and the defaults
+  // refuse with a message that says so.
+  /// The engine's online copy of the whole open database into File, taken
+  /// while other connections go on reading and writing: one consistent
+  /// moment of the data. Progress is told the pages copied and all of them.
+  virtual void BackUp(TConnection& Db, const QString& File,
+                      const std::function<void(int Done, int Total)>& Progress) const;
+  /// What the engine's own check finds wrong with the open database; empty
+  /// when nothing.
+  virtual QString IntegrityProblem(TConnection& Db) const;
+  /// Keeps the open database for this connection alone until it is closed;
+  /// refused (EDatabaseRefused) while another connection has it open.
+  virtual void HoldAlone(TConnection& Db) const;
+  /// Replaces the contents of the database held alone with those of the
+  /// database in File, in one step that either completes or leaves it as it was.
+  virtual void RestoreFrom(TConnection& Db, const QString& File) const;
+
   // Metadata.
   /// The columns of a table in their order; empty when there is no such table.
   virtual QList<TColumnInfo> Columns(TConnection& Db, const QString& Table) const = 0;

@@ -1,5 +1,6 @@
 #include "dmKovraData.h"
 
+#include "Backup.h"
 #include "Connection.h"
 #include "DemoData.h"
 #include "Exceptions.h"
@@ -65,7 +66,7 @@ TdmKovra::TdmKovra(const TInstallSettings& Settings, bool FillDemo, QObject* AOw
     Schema::Migrate(*FConnection);
     LoadSecretKey(*FConnection, Settings);
     if (FillDemo && DemoData::IsEmpty(*FConnection)) DemoData::Fill(*FConnection);
-    StartHistoryPurge(Settings);
+    StartUpkeep(Settings);
   } catch (const Exception& E) {
     // A database the program cannot work with (a newer schema) ends it like
     // an unreachable one, with the reason in the box.
@@ -75,34 +76,65 @@ TdmKovra::TdmKovra(const TInstallSettings& Settings, bool FillDemo, QObject* AOw
 }
 
 TdmKovra::~TdmKovra() {
-  if (FPurge) FPurge->wait();
+  if (FUpkeep) FUpkeep->wait();
 }
 
-// At most once a day, in the background on a connection of its own: the
-// history's entries past their keeping go, and the log says how many, or why
-// not (on a server, only the history's owner may remove entries).
-void TdmKovra::StartHistoryPurge(const TInstallSettings& Settings) {
+namespace {
+
+void LogLine(const QString& Line) {
+  try {
+    WriteAppLog(Line);
+  } catch (const Exception&) {
+    // Without a log the program goes on.
+  }
+}
+
+// The history's entries past their keeping go, and the log says how many,
+// or why not (on a server, only the history's owner may remove entries).
+void PurgeHistory(const TInstallSettings& Settings) {
+  try {
+    TConnection Db;
+    OpenRegister(Db, Settings);
+    LogLine(QStringLiteral("История изменений: ") +
+            History::Purge(Db, Settings.HistoryKeepDays).Text(Settings.HistoryKeepDays));
+  } catch (const Exception& E) {
+    LogLine(QStringLiteral("История изменений не очищена: ") + E.Message());
+  }
+}
+
+// The embedded register's copy of the day beside it, the last week's kept.
+void DailyBackup(const TInstallSettings& Settings) {
+  try {
+    TConnection Db;
+    OpenRegister(Db, Settings);
+    const Backup::TDaily Done = Backup::Daily(Db, QDate::currentDate());
+    if (!Done.Written.isEmpty())
+      LogLine(QStringLiteral("Резервная копия базы данных: %1; удалено старых копий: %2.")
+                  .arg(Done.Written)
+                  .arg(Done.Removed));
+  } catch (const Exception& E) {
+    LogLine(QStringLiteral("Резервная копия базы данных не записана: ") + E.Message() +
+            QLatin1Char(' ') + E.Detail());
+  }
+}
+
+} // namespace
+
+// In the background on connections of their own, so that the window opens
+// at once: the history's purge at most once a day, and the day's copy of an
+// embedded register.
+void TdmKovra::StartUpkeep(const TInstallSettings& Settings) {
   QSettings User(QStringLiteral("Quillon Studio"), QStringLiteral("Vantorix"));
   const QDate Today = QDate::currentDate();
-  if (User.value(QStringLiteral("History/LastPurge")).toDate() == Today) return;
-  User.setValue(QStringLiteral("History/LastPurge"), Today);
-  FPurge.reset(QThread::create([Settings] {
-    QString Line;
-    try {
-      TConnection Db;
-      OpenRegister(Db, Settings);
-      Line = QStringLiteral("История изменений: ") +
-             History::Purge(Db, Settings.HistoryKeepDays).Text(Settings.HistoryKeepDays);
-    } catch (const Exception& E) {
-      Line = QStringLiteral("История изменений не очищена: ") + E.Message();
-    }
-    try {
-      WriteAppLog(Line);
-    } catch (const Exception&) {
-      // Without a log the program goes on.
-    }
+  const bool Purge = User.value(QStringLiteral("History/LastPurge")).toDate() != Today;
+  if (Purge) User.setValue(QStringLiteral("History/LastPurge"), Today);
+  const bool Copy = FConnection->BackEnd().FileDataSource();
+  if (!Purge && !Copy) return;
+  FUpkeep.reset(QThread::create([Settings, Purge, Copy] {
+    if (Purge) PurgeHistory(Settings);
+    if (Copy) DailyBackup(Settings);
   }));
-  FPurge->start();
+  FUpkeep->start();
 }
 
 bool TdmKovra::Connected() const {

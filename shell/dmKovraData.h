@@ -25,8 +25,8 @@ public:
 
 private:
   void Failed(const QString& Shown, const QString& Logged);
-  void StartHistoryPurge(const TInstallSettings& Settings);
+  void StartUpkeep(const TInstallSettings& Settings);
 
   std::unique_ptr<TConnection> FOwnConnection;
-  std::unique_ptr<QThread> FPurge;
+  std::unique_ptr<QThread> FUpkeep;
 };

@@ -1,5 +1,7 @@
-// vxdb: creates or migrates a database, fills it with demo or benchmark data
-// and purges the history of changes past its keeping.
+// vxdb: creates or migrates a database, fills it with demo or benchmark data,
+// purges the history of changes past its keeping, and backs up and restores
+// the embedded register.
+#include "Backup.h"
 #include "Connection.h"
 #include "DemoData.h"
 #include "Exceptions.h"
@@ -12,6 +14,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <cstdio>
 
@@ -53,7 +56,19 @@ int main(int argc, char** argv) {
       QStringLiteral(
           "Срок хранения истории в днях ([History] KeepDays установки), по умолчанию 90."),
       QStringLiteral("days"), QStringLiteral("90"));
-  Parser.addOptions({Engine, Source, Database, Demo, Scale, KeyFile, Purge, KeepDays});
+  const QCommandLineOption BackUpTo(
+      QStringLiteral("backup"),
+      QStringLiteral("Записать резервную копию встроенной базы в файл, пока программы работают с "
+                     "ней."),
+      QStringLiteral("file"));
+  const QCommandLineOption RestoreFrom(
+      QStringLiteral("restore"),
+      QStringLiteral(
+          "Восстановить встроенную базу из резервной копии (проверив её); база не должна "
+          "быть открыта другими программами, прежняя сохраняется в папке копий."),
+      QStringLiteral("file"));
+  Parser.addOptions(
+      {Engine, Source, Database, Demo, Scale, KeyFile, Purge, KeepDays, BackUpTo, RestoreFrom});
   // Wrong options end with 2 (the README's promise), not QCommandLineParser's 1.
   if (!Parser.parse(App.arguments())) {
     std::fprintf(stderr, "%s\n", Parser.errorText().toUtf8().constData());
@@ -102,6 +117,45 @@ int main(int argc, char** argv) {
                    "1000,10,10,0.\n",
                    Parser.value(Scale).toUtf8().constData());
       return 2;
+    }
+  }
+  if (Parser.isSet(BackUpTo) || Parser.isSet(RestoreFrom)) {
+    if (Parser.isSet(BackUpTo) && Parser.isSet(RestoreFrom)) {
+      std::fputs("Укажите что-то одно: --backup или --restore.\n", stderr);
+      return 2;
+    }
+    try {
+      TConnection Db;
+      if (Parser.isSet(BackUpTo)) {
+        SetUpRegister(Db, Settings);
+        if (Db.BackEnd().FileDataSource() && !QFileInfo::exists(Db.DataSource())) {
+          std::fprintf(stderr, "Файл базы данных «%s» не найден.\n",
+                       Db.DataSource().toUtf8().constData());
+          return 1;
+        }
+        Db.Open();
+        const QString File = Parser.value(BackUpTo);
+        Backup::Write(Db, File, [](int Done, int Total) {
+          std::printf("Скопировано страниц: %d из %d\n", Done, Total);
+          std::fflush(stdout);
+        });
+        std::printf("Резервная копия записана: %s\n", File.toUtf8().constData());
+        return 0;
+      }
+      // A file left empty is a lost register: the copy takes its place.
+      const QFileInfo Current(Settings.DataSource);
+      if (Current.isFile() && Current.size() == 0) QFile::remove(Settings.DataSource);
+      OpenRegister(Db, Settings);
+      const QString Kept = Backup::Restore(Db, Parser.value(RestoreFrom));
+      Db.Close();
+      OpenRegister(Db, Settings);
+      Schema::Migrate(Db);
+      std::printf("База данных восстановлена из %s; прежняя сохранена в %s\n",
+                  Parser.value(RestoreFrom).toUtf8().constData(), Kept.toUtf8().constData());
+      return 0;
+    } catch (const Exception& E) {
+      std::fprintf(stderr, "%s\n", E.what());
+      return 1;
     }
   }
   // Passwords are never stored in the clear: the demo's are sealed with the

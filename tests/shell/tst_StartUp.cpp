@@ -230,3 +230,30 @@ TEST(StartOptions, SettingsThatCannotBeReadAreRefusedAndNothingIsMade) {
     EXPECT_TRUE(Made.isEmpty()) << C.Case << ": " << Made.join(u' ').toStdString();
   }
 }
+
+// On its start the program keeps the day's copy of an embedded register
+// beside it, in the background, and says so in its log.
+TEST(StartUpkeep, TheDaysCopyOfTheEmbeddedRegisterIsKept) {
+  TRun Run(QStringLiteral("Vantorix"));
+  const QString Ini = Run.Dir.filePath(QStringLiteral("settings/Vantorix.ini"));
+  QDir().mkpath(QFileInfo(Ini).path());
+  {
+    QFile F(Ini);
+    ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+    F.write("[Database]\nEngine=sqlite\nDataSource=register.sqlite\n");
+  }
+  Run.Process.start(Run.Program, {QStringLiteral("--settings"), Ini});
+  ASSERT_TRUE(Run.Process.waitForStarted());
+  const QDir Copies(Run.Dir.filePath(QStringLiteral("settings/register.sqlite.backups")));
+  const QStringList Day{QStringLiteral("\?\?\?\?-\?\?-\?\?.sqlite")};
+  while (Copies.entryList(Day, QDir::Files).isEmpty() ||
+         !Run.Log().contains(QStringLiteral("Резервная копия базы данных: "))) {
+    ASSERT_EQ(Run.Process.state(), QProcess::Running)
+        << Run.Process.readAllStandardError().toStdString();
+    Run.Process.waitForReadyRead(200);
+    Run.Process.readAll();
+  }
+  Run.Process.kill();
+  Run.Process.waitForFinished();
+  EXPECT_EQ(Copies.entryList(Day, QDir::Files).size(), 1);
+}

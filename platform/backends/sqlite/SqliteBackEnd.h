@@ -14,6 +14,11 @@ public:
   void CheckBeforeOpen(const QString& DataSource) const override;
   void AfterOpen(TConnection& Db) const override;
   void ApplyStorageOptions(TConnection& Db) const override;
+  void BackUp(TConnection& Db, const QString& File,
+              const std::function<void(int, int)>& Progress) const override;
+  QString IntegrityProblem(TConnection& Db) const override;
+  void HoldAlone(TConnection& Db) const override;
+  void RestoreFrom(TConnection& Db, const QString& File) const override;
 
   QList<TColumnInfo> Columns(TConnection& Db, const QString& Table) const override;
   bool TableExists(TConnection& Db, const QString& Table) const override;
