@@ -2,7 +2,9 @@
 
 #include "FieldType.h"
 
+#include <QHash>
 #include <QList>
+#include <QMultiHash>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
@@ -111,6 +113,16 @@ struct TBoundSql {
   QVariantList Binds;
 };
 
+/// Many rows written into one table at once, as fast as the engine takes them.
+class TRowWriter {
+public:
+  virtual ~TRowWriter() = default;
+  /// One row: a value per column, in its column's storage type.
+  virtual void Write(const QVariantList& Row) = 0;
+  /// Ends the writing: the rows are in the table once it returns.
+  virtual void Finish() = 0;
+};
+
 /// Everything that differs between database engines lives in one back end
 /// per engine: opening and its options, table metadata, binding values,
 /// reading rows straight from the engine, the type table, error translation
@@ -158,6 +170,25 @@ public:
   virtual void CreateDatabase(const QString& DataSource, const QString& Name) const;
   /// The account the database knows the user by.
   virtual QString UserName(TConnection& Db) const;
+
+  // Copying a register from one engine to another.
+  /// The database's own tables: not those the engine keeps for itself or
+  /// for a text index.
+  virtual QStringList Tables(TConnection& Db) const = 0;
+  /// The tables each table refers to by its foreign keys.
+  virtual QMultiHash<QString, QString> References(TConnection& Db) const = 0;
+  /// The last key the database gave in each table whose keys it gives; a
+  /// table that never gave one is missing.
+  virtual QHash<QString, qint64> LastKeys(TConnection& Db) const = 0;
+  /// Makes the keys the table is given from now on follow Last.
+  virtual void SetLastKey(TConnection& Db, const QString& Table, const QString& Key,
+                          qint64 Last) const = 0;
+  /// Runs Load with the database's triggers off, so that rows go in as they
+  /// are, all but those that keep the text indexes; in the caller's transaction.
+  virtual void WithoutTriggers(TConnection& Db, const std::function<void()>& Load) const = 0;
+  /// A writer of the columns' values into the table.
+  virtual std::unique_ptr<TRowWriter> OpenWriter(TConnection& Db, const QString& Table,
+                                                 const QList<TColumnInfo>& Columns) const = 0;
 
   // Copies of a database of the program's own (engines that keep a file); a
   // server's database is backed up with the server's tools, and the defaults

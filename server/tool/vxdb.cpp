@@ -7,6 +7,7 @@
 #include "Exceptions.h"
 #include "History.h"
 #include "Register.h"
+#include "RegisterCopy.h"
 #include "Schema.h"
 #include "SecretKey.h"
 #include "ServerProcs.h"
@@ -17,6 +18,83 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
+
+namespace {
+
+// The source of a copy: an installation's settings file, or
+// "engine:source[:database]" (a server's port stays with its host: a last
+// part of digits only is a port, not a database).
+QString ParseSource(const QString& Text, TInstallSettings& From) {
+  const int Colon = Text.indexOf(QLatin1Char(':'));
+  TEngine Engine;
+  if (Colon > 0 && TBackEnd::ParseEngine(Text.left(Colon), Engine)) {
+    From.Engine = Engine;
+    QString Rest = Text.mid(Colon + 1);
+    if (!TBackEnd::Create(Engine)->FileDataSource()) {
+      const int Last = Rest.lastIndexOf(QLatin1Char(':'));
+      const QString Tail = Last > 0 ? Rest.mid(Last + 1) : QString();
+      bool Digits = false;
+      Tail.toInt(&Digits);
+      if (!Tail.isEmpty() && !Digits) {
+        From.DatabaseName = Tail;
+        Rest = Rest.left(Last);
+      } else {
+        From.DatabaseName = QStringLiteral("Vantorix");
+      }
+    }
+    From.DataSource = Rest;
+    if (Rest.isEmpty())
+      return QStringLiteral(
+                 "Не указан источник копирования после «%1»: нужен файл базы или сервер.")
+          .arg(Text.left(Colon + 1));
+    return QString();
+  }
+  From = TInstallSettings::Load(Text, true);
+  if (!From.Error.isEmpty()) return From.Error;
+  return CompleteRegisterSettings(From);
+}
+
+QString Line(const RegisterCopy::TTableSum& S) {
+  return QStringLiteral("%1 строк, сумма %2").arg(S.Rows).arg(QString::fromLatin1(S.Digest));
+}
+
+int CopyRegister(const TInstallSettings& FromSettings, const TInstallSettings& ToSettings) {
+  try {
+    TConnection From, To;
+    SetUpRegister(From, FromSettings);
+    // A copy never makes a source: a missing file is an error, not a new register.
+    if (From.BackEnd().FileDataSource() && !QFileInfo(From.DataSource()).isFile()) {
+      std::fprintf(stderr, "Файл базы данных «%s» не найден.\n",
+                   From.DataSource().toUtf8().constData());
+      return 1;
+    }
+    From.Open();
+    OpenRegister(To, ToSettings, roCreate);
+    const RegisterCopy::TCopied R =
+        RegisterCopy::Copy(From, To, [](const QString& Table, qint64 Rows) {
+          std::printf("%s: %lld\n", Table.toUtf8().constData(), static_cast<long long>(Rows));
+          std::fflush(stdout);
+        });
+    std::puts("\nТаблица: источник | копия");
+    for (int I = 0; I < R.From.size(); ++I)
+      std::printf("%s: %s | %s\n", R.From[I].Table.toUtf8().constData(),
+                  Line(R.From[I]).toUtf8().constData(),
+                  I < R.To.size() ? Line(R.To[I]).toUtf8().constData() : "нет");
+    const QStringList Differing = R.Differing();
+    if (!Differing.isEmpty()) {
+      std::fprintf(stderr, "Копия расходится с источником в таблицах: %s.\n",
+                   Differing.join(QStringLiteral(", ")).toUtf8().constData());
+      return 1;
+    }
+    std::puts("Копия совпадает с источником.");
+    return 0;
+  } catch (const Exception& E) {
+    std::fprintf(stderr, "%s\n", E.what());
+    return 1;
+  }
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
   ReadTimeZoneOnce();
@@ -67,8 +145,15 @@ int main(int argc, char** argv) {
           "Восстановить встроенную базу из резервной копии (проверив её); база не должна "
           "быть открыта другими программами, прежняя сохраняется в папке копий."),
       QStringLiteral("file"));
-  Parser.addOptions(
-      {Engine, Source, Database, Demo, Scale, KeyFile, Purge, KeepDays, BackUpTo, RestoreFrom});
+  const QCommandLineOption CopyFrom(
+      QStringLiteral("copy-from"),
+      QStringLiteral("Скопировать весь реестр в пустую базу (--engine, --data-source, "
+                     "--database) из другой: файл настроек установки или engine:источник[:база], "
+                     "например sqlite:/путь/Vantorix.db или postgres:db1:5432:Vantorix. Пароли "
+                     "карточек копируются запечатанными: нужен тот же файл ключа."),
+      QStringLiteral("source"));
+  Parser.addOptions({Engine, Source, Database, Demo, Scale, KeyFile, Purge, KeepDays, BackUpTo,
+                     RestoreFrom, CopyFrom});
   // Wrong options end with 2 (the README's promise), not QCommandLineParser's 1.
   if (!Parser.parse(App.arguments())) {
     std::fprintf(stderr, "%s\n", Parser.errorText().toUtf8().constData());
@@ -118,6 +203,14 @@ int main(int argc, char** argv) {
                    Parser.value(Scale).toUtf8().constData());
       return 2;
     }
+  }
+  if (Parser.isSet(CopyFrom)) {
+    TInstallSettings From;
+    if (const QString Problem = ParseSource(Parser.value(CopyFrom), From); !Problem.isEmpty()) {
+      std::fprintf(stderr, "%s\n", Problem.toUtf8().constData());
+      return 2;
+    }
+    return CopyRegister(From, Settings);
   }
   if (Parser.isSet(BackUpTo) || Parser.isSet(RestoreFrom)) {
     if (Parser.isSet(BackUpTo) && Parser.isSet(RestoreFrom)) {

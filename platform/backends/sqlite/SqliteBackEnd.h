@@ -21,6 +21,14 @@ public:
   void RestoreFrom(TConnection& Db, const QString& File) const override;
 
   QList<TColumnInfo> Columns(TConnection& Db, const QString& Table) const override;
+  QStringList Tables(TConnection& Db) const override;
+  QMultiHash<QString, QString> References(TConnection& Db) const override;
+  QHash<QString, qint64> LastKeys(TConnection& Db) const override;
+  void SetLastKey(TConnection& Db, const QString& Table, const QString& Key,
+                  qint64 Last) const override;
+  void WithoutTriggers(TConnection& Db, const std::function<void()>& Load) const override;
+  std::unique_ptr<TRowWriter> OpenWriter(TConnection& Db, const QString& Table,
+                                         const QList<TColumnInfo>& Columns) const override;
   bool TableExists(TConnection& Db, const QString& Table) const override;
 
   QString RaiseText(const QString& Message) const override;
