@@ -12,6 +12,7 @@ void RegisterTextIndexBenchmarks();
 void RegisterDomainImportBenchmarks();
 void RegisterModelTabBenchmarks();
 void RegisterHistoryBenchmarks();
+void RegisterCopyBenchmarks();
 
 int main(int argc, char** argv) {
   ReadTimeZoneOnce();
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
   RegisterDomainImportBenchmarks();
   RegisterModelTabBenchmarks();
   RegisterHistoryBenchmarks();
+  RegisterCopyBenchmarks();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -194,7 +194,7 @@ QList<TTableSum> Sums(TConnection& Db) {
   return R;
 }
 
-TCopied Copy(TConnection& From, TConnection& To, const TProgress& Progress) {
+void Copy(TConnection& From, TConnection& To, const TProgress& Progress) {
   CheckCanCopy(From, To);
   if (Schema::Version(To) == 0) Schema::Migrate(To);
   const QStringList Order = InOrder(To);
@@ -223,6 +223,9 @@ TCopied Copy(TConnection& From, TConnection& To, const TProgress& Progress) {
     T.Commit();
   }
   To.BackEnd().AfterBulkLoad(To);
+}
+
+TCopied Compare(TConnection& From, TConnection& To) {
   TCopied R;
   const QStringList Tables = From.BackEnd().Tables(From);
   for (const QString& Table : Tables) {

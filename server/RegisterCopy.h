@@ -32,8 +32,12 @@ struct TCopied {
 /// Told of each table as its rows are being copied: rows so far.
 using TProgress = std::function<void(const QString& Table, qint64 Rows)>;
 
-/// Copies From into To and then sums both sides.
-TCopied Copy(TConnection& From, TConnection& To, const TProgress& Progress = nullptr);
+/// Copies From into To; throws (EDatabaseError) what stopped it, and To
+/// then holds none of the rows.
+void Copy(TConnection& From, TConnection& To, const TProgress& Progress = nullptr);
+
+/// The sums of every table of From beside those of To.
+TCopied Compare(TConnection& From, TConnection& To);
 
 /// The sums of every table of the register.
 QList<TTableSum> Sums(TConnection& Db);

@@ -70,11 +70,11 @@ int CopyRegister(const TInstallSettings& FromSettings, const TInstallSettings& T
     }
     From.Open();
     OpenRegister(To, ToSettings, roCreate);
-    const RegisterCopy::TCopied R =
-        RegisterCopy::Copy(From, To, [](const QString& Table, qint64 Rows) {
-          std::printf("%s: %lld\n", Table.toUtf8().constData(), static_cast<long long>(Rows));
-          std::fflush(stdout);
-        });
+    RegisterCopy::Copy(From, To, [](const QString& Table, qint64 Rows) {
+      std::printf("%s: %lld\n", Table.toUtf8().constData(), static_cast<long long>(Rows));
+      std::fflush(stdout);
+    });
+    const RegisterCopy::TCopied R = RegisterCopy::Compare(From, To);
     std::puts("\nТаблица: источник | копия");
     for (int I = 0; I < R.From.size(); ++I)
       std::printf("%s: %s | %s\n", R.From[I].Table.toUtf8().constData(),

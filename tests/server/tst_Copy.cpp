@@ -192,5 +192,6 @@ TEST_F(CopyTest, ACopyThatFailsLeavesTheTargetEmpty) {
   Source->Connection()->Execute(
       QStringLiteral(R"(UPDATE "Department" SET "DprtName" = 'Отдел' WHERE "IdDepartment" =
           (SELECT MAX("IdDepartment") FROM "Department"))"));
-  EXPECT_TRUE(RegisterCopy::Copy(*Source->Connection(), S).Differing().isEmpty());
+  RegisterCopy::Copy(*Source->Connection(), S);
+  EXPECT_TRUE(RegisterCopy::Compare(*Source->Connection(), S).Differing().isEmpty());
 }
