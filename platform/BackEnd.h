@@ -150,6 +150,12 @@ public:
                                    const QString& Database, int TimeoutSeconds) const = 0;
   /// Checks made before the engine touches the data source (EDatabaseRefused).
   virtual void CheckBeforeOpen(const QString& DataSource) const;
+  /// Whether the open connection's link to its server is broken, as the
+  /// last statement noticed; with Probe (after a failure) the link is read
+  /// first, which shows a break the failure did not yet mark.
+  virtual bool ConnectionLost(const TConnection& /*Db*/, bool /*Probe*/ = false) const {
+    return false;
+  }
   /// After a failed opening, from the failure's own message: whether the
   /// server was reached and refused the login (no second attempt is made
   /// to find out, which would cost another login and leave its own trace).

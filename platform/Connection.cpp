@@ -122,7 +122,7 @@ void TConnection::SetLogin(const QString& User, const QString& Password) {
 }
 
 void TConnection::ApplyStorageOptions() {
-  CheckConnected();
+  Ready();
   FBackEnd->ApplyStorageOptions(*this);
 }
 
@@ -140,10 +140,33 @@ void TConnection::CheckConnected() const {
   if (!Connected()) throw EDatabaseError(QStringLiteral("Нет соединения с базой данных."));
 }
 
+void TConnection::Ready() {
+  if (FLost || FBackEnd->ConnectionLost(*this)) Reconnect();
+  CheckConnected();
+}
+
+// The same Qt connection opened again keeps its login and options; the
+// broken one's transaction is gone with it. The tables' columns are kept:
+// the server that took over holds the same database, and data sets hold
+// what TableInfo gave them.
+void TConnection::Reconnect() {
+  QSqlDatabase Db = Database();
+  Db.close();
+  FTransLevel = 0;
+  FLost = true;
+  if (!Db.open())
+    throw EDatabaseLost(QStringLiteral("Сервер базы данных недоступен: действие не выполнено. "
+                                       "Повторите его позже."),
+                        Db.lastError().text());
+  FLost = false;
+  FBackEnd->AfterOpen(*this);
+}
+
 void TConnection::RaiseError(const QSqlError& Error) const {
   // The engine's own words go to the log (Detail), never to the user.
   QString Native = Error.databaseText().trimmed();
   if (Native.isEmpty()) Native = Error.text().trimmed();
+  if (FBackEnd->ConnectionLost(*this, true)) throw EDatabaseLost(EDatabaseLost::Text(), Native);
   QString Column;
   const QString Message = FBackEnd->ErrorMessage(Error, &Column);
   if (FBackEnd->IsConflict(Error)) throw EDatabaseConflict(Message, Native);
@@ -170,7 +193,7 @@ QSqlQuery TConnection::Execute(const QString& Sql, const QVariantList& Binds) {
 }
 
 QSqlQuery TConnection::ExecuteOnce(const QString& Sql, const QVariantList& Binds) {
-  CheckConnected();
+  Ready();
   QSqlQuery Q(Database());
   Q.setForwardOnly(true);
   if (Binds.isEmpty()) {
@@ -191,7 +214,7 @@ QString TConnection::UserName() {
 }
 
 void TConnection::BeginTrans() {
-  CheckConnected();
+  Ready();
   if (FTransLevel == 0)
     ExecPlain(FBackEnd->BeginTransaction());
   else
@@ -223,7 +246,7 @@ const TTableInfo& TConnection::TableInfo(const QString& Table) {
   const QString Key = Table.toLower();
   auto It = FTables.constFind(Key);
   if (It != FTables.constEnd()) return *It;
-  CheckConnected();
+  Ready();
   TTableInfo Info;
   Info.Name = Table;
   Info.Columns = FBackEnd->Columns(*this, Table);

@@ -48,6 +48,11 @@ public:
   void Open();
   void Close();
   bool Connected() const;
+  /// Before a statement: throws when there is no connection; a connection
+  /// whose server link broke is opened again first (with the same login, to
+  /// whichever of the data source's servers accepts writes), and one that
+  /// cannot be throws EDatabaseLost and is tried again by the next call.
+  void Ready();
   /// Options that change the database itself: applied once the schema has
   /// been found to be one this program may write.
   void ApplyStorageOptions();
@@ -86,6 +91,7 @@ public:
 
 private:
   void CheckConnected() const;
+  void Reconnect();
   QSqlQuery ExecuteOnce(const QString& Sql, const QVariantList& Binds);
   void ExecPlain(const QString& Sql);
 
@@ -97,6 +103,7 @@ private:
   QString FLoginUser;
   QString FLoginPassword;
   int FTransLevel = 0;
+  bool FLost = false;
   QHash<QString, TTableInfo> FTables;
   QString FUserName;
 };

@@ -51,6 +51,16 @@ public:
   using EDatabaseError::EDatabaseError;
 };
 
+/// The connection to the server broke off (the server stopped, a standby
+/// took over): the statement was not run and its transaction was undone. The
+/// next action connects again, to whichever server accepts writes.
+class EDatabaseLost : public EDatabaseError {
+public:
+  using EDatabaseError::EDatabaseError;
+  /// What the user is told.
+  static QString Text();
+};
+
 /// The database refused the statement for want of a right of the login.
 class EDatabaseDenied : public EDatabaseError {
 public:

@@ -73,8 +73,14 @@ TReportResult TReportWorker::Work(const TReportJob& Job) {
                                QCryptographicHash::Sha256);
   TReportResult R;
   try {
-    TConnection& C = Login(Job, Who);
-    R.Html = RenderReport(C, Request);
+    try {
+      R.Html = RenderReport(Login(Job, Who), Request);
+    } catch (const EDatabaseLost&) {
+      // The server stopped and a standby took over: a report only reads, so
+      // it is built again at once on a new login to the server that took over.
+      FKept.erase(Job.Client);
+      R.Html = RenderReport(Login(Job, Who), Request);
+    }
   } catch (const EDatabaseLogin& E) {
     R = Refusal(401, QStringLiteral("Вход не выполнен"),
                 QStringLiteral("Сервер базы данных не принял имя или пароль."), E.Message());

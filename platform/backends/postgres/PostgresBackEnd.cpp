@@ -51,6 +51,20 @@ std::unique_ptr<TConnection> ServerConnection(const QString& DataSource) {
 
 } // namespace
 
+namespace {
+
+// The driver's libpq connection, open or not.
+PGconn* DriverHandle(const TConnection& Db) {
+  const QSqlDriver* Driver = Db.Database().driver();
+  const QVariant H = Driver ? Driver->handle() : QVariant();
+  if (!H.isValid() ||
+      (qstrcmp(H.typeName(), "PGconn*") != 0 && qstrcmp(H.typeName(), "pg_conn*") != 0))
+    return nullptr;
+  return *static_cast<PGconn* const*>(H.constData());
+}
+
+} // namespace
+
 pg_conn* TPostgresBackEnd::Handle(const TConnection& Db) {
   if (!Db.Connected()) return nullptr;
   const QVariant H = Db.Database().driver()->handle();
@@ -60,17 +74,44 @@ pg_conn* TPostgresBackEnd::Handle(const TConnection& Db) {
   return *static_cast<PGconn* const*>(H.constData());
 }
 
+bool TPostgresBackEnd::ConnectionLost(const TConnection& Db, bool Probe) const {
+  PGconn* H = DriverHandle(Db);
+  if (!H) return false;
+  // A read finds the server's end of the link closed, and marks it so.
+  if (Probe && PQstatus(H) == CONNECTION_OK) PQconsumeInput(H);
+  return PQstatus(H) == CONNECTION_BAD;
+}
+
 QSqlDatabase TPostgresBackEnd::AddDatabase(const QString& Name, const QString& DataSource,
                                            const QString& Database, int TimeoutSeconds) const {
   QSqlDatabase Db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), Name);
-  QString Host;
-  int Port = -1;
-  SplitDataSource(DataSource, Host, Port);
-  Db.setHostName(Host);
-  if (Port > 0) Db.setPort(Port);
+  QString Options =
+      QStringLiteral("connect_timeout=%1;application_name=Vantorix").arg(TimeoutSeconds);
+  const QStringList Servers = DataSource.split(QLatin1Char(','), Qt::SkipEmptyParts);
+  if (Servers.size() > 1) {
+    // A primary and its standbys: libpq tries them in turn and keeps the
+    // one that accepts writes, so a promoted standby is found by the next
+    // connection.
+    QStringList Hosts, Ports;
+    for (const QString& S : Servers) {
+      QString Host;
+      int Port = -1;
+      SplitDataSource(S, Host, Port);
+      Hosts.append(Host);
+      Ports.append(QString::number(Port > 0 ? Port : 5432));
+    }
+    Db.setHostName(Hosts.join(QLatin1Char(',')));
+    Options += QStringLiteral(";port=%1;target_session_attrs=read-write")
+                   .arg(Ports.join(QLatin1Char(',')));
+  } else {
+    QString Host;
+    int Port = -1;
+    SplitDataSource(DataSource, Host, Port);
+    Db.setHostName(Host);
+    if (Port > 0) Db.setPort(Port);
+  }
   Db.setDatabaseName(Database);
-  Db.setConnectOptions(
-      QStringLiteral("connect_timeout=%1;application_name=Vantorix").arg(TimeoutSeconds));
+  Db.setConnectOptions(Options);
   return Db;
 }
 

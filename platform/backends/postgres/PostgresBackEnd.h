@@ -89,6 +89,7 @@ public:
 
   /// The engine's handle of an open connection; nullptr when there is none.
   static pg_conn* Handle(const TConnection& Db);
+  bool ConnectionLost(const TConnection& Db, bool Probe = false) const override;
 
   QString ConstraintColumn(const QSqlError& Error) const override;
 

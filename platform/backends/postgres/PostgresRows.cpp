@@ -12,6 +12,26 @@
 
 namespace {
 
+// A broken link to the server is told apart, so that the next action
+// connects again; the server's words go to the log.
+[[noreturn]] void Fail(PGconn* H, const QString& Message) {
+  if (H && PQstatus(H) == CONNECTION_BAD) throw EDatabaseLost(EDatabaseLost::Text(), Message);
+  throw EDatabaseError(Message);
+}
+
+// A failure seen before libpq has marked the link broken (a pipeline reports
+// it as a result) is told apart once the reader has ended.
+template <class F> auto Told(const TBackEnd& B, TConnection& Db, F&& Read) {
+  try {
+    return Read();
+  } catch (const EDatabaseLost&) {
+    throw;
+  } catch (const EDatabaseError& E) {
+    if (B.ConnectionLost(Db, true)) throw EDatabaseLost(EDatabaseLost::Text(), E.Message());
+    throw;
+  }
+}
+
 // The values of the binds as libpq takes them: texts, or null pointers for Null.
 class TBindTexts {
 public:
@@ -118,7 +138,7 @@ protected:
     if (Status != PGRES_TUPLES_OK && Status != PGRES_COMMAND_OK) {
       const QString Message = ResultError(Handle, Result);
       PQclear(Result);
-      throw EDatabaseError(Message);
+      Fail(Handle, Message);
     }
     PQclear(FResult);
     FResult = Result;
@@ -150,7 +170,7 @@ public:
   TPostgresStream(const TBackEnd& B, PGconn* Handle, const QString& Sql, const QVariantList& Binds)
       : FHandle(Handle) {
     FOwnTransaction = PQtransactionStatus(Handle) == PQTRANS_IDLE;
-    if (!PQenterPipelineMode(Handle)) throw EDatabaseError(ResultError(Handle, nullptr));
+    if (!PQenterPipelineMode(Handle)) Fail(Handle, ResultError(Handle, nullptr));
     try {
       if (FOwnTransaction) Send("BEGIN");
       const TBindTexts Values(B, Binds);
@@ -158,7 +178,7 @@ public:
           "DECLARE vx_stream NO SCROLL CURSOR FOR " + NumberPlaceholders(Sql).toUtf8();
       if (!PQsendQueryParams(Handle, Declare.constData(), Values.Count(), nullptr, Values.Values(),
                              nullptr, nullptr, 0))
-        throw EDatabaseError(ResultError(Handle, nullptr));
+        Fail(Handle, ResultError(Handle, nullptr));
       for (int I = 0; I < Ahead; ++I)
         SendFetch();
       if (FOwnTransaction) Expect();
@@ -185,7 +205,7 @@ private:
 
   void Send(const char* Sql) {
     if (!PQsendQueryParams(FHandle, Sql, 0, nullptr, nullptr, nullptr, nullptr, 0))
-      throw EDatabaseError(ResultError(FHandle, nullptr));
+      Fail(FHandle, ResultError(FHandle, nullptr));
   }
 
   void SendFetch() {
@@ -211,7 +231,7 @@ private:
       FFailed = true;
       const QString Message = ResultError(FHandle, R);
       PQclear(R);
-      throw EDatabaseError(Message);
+      Fail(FHandle, Message);
     }
     PQclear(R);
   }
@@ -256,51 +276,57 @@ private:
 // skips the rest, and the first failure is the one reported.
 std::vector<std::unique_ptr<TRowSource>>
 TPostgresBackEnd::OpenReaders(TConnection& Db, const std::vector<TBoundSql>& Queries) const {
-  PGconn* H = Handle(Db);
-  if (!H || Queries.size() < 2 || PQpipelineStatus(H) != PQ_PIPELINE_OFF)
-    return TBackEnd::OpenReaders(Db, Queries);
-  if (!PQenterPipelineMode(H)) throw EDatabaseError(ResultError(H, nullptr));
-  // The driver leaves libpq's single-row mode on after a forward-only query,
-  // and in a pipeline it holds for the first statement sent: an empty one
-  // takes it, so that each query's rows come whole.
-  bool Sent = PQsendQueryParams(H, "", 0, nullptr, nullptr, nullptr, nullptr, 0);
-  for (const TBoundSql& Q : Queries) {
-    if (!Sent) break;
-    const TBindTexts Values(*this, Q.Binds);
-    Sent = PQsendQueryParams(H, NumberPlaceholders(Q.Sql).toUtf8().constData(), Values.Count(),
-                             nullptr, Values.Values(), nullptr, nullptr, 0);
-  }
-  std::vector<std::unique_ptr<TRowSource>> R;
-  QString Failure;
-  if (Sent && PQpipelineSync(H)) {
-    while (PGresult* Empty = PQgetResult(H))
-      PQclear(Empty);
-    while (R.size() < Queries.size()) {
-      PGresult* Result = PQgetResult(H);
-      if (!Result) break;
-      PQclear(PQgetResult(H)); // the null that ends this query's results
-      try {
-        R.push_back(std::make_unique<TPostgresRows>(H, Result));
-      } catch (const EDatabaseError& E) {
-        Failure = E.Message();
-        break;
+  Db.Ready();
+  return Told(*this, Db, [&]() -> std::vector<std::unique_ptr<TRowSource>> {
+    PGconn* H = Handle(Db);
+    if (!H || Queries.size() < 2 || PQpipelineStatus(H) != PQ_PIPELINE_OFF)
+      return TBackEnd::OpenReaders(Db, Queries);
+    if (!PQenterPipelineMode(H)) Fail(H, ResultError(H, nullptr));
+    // The driver leaves libpq's single-row mode on after a forward-only query,
+    // and in a pipeline it holds for the first statement sent: an empty one
+    // takes it, so that each query's rows come whole.
+    bool Sent = PQsendQueryParams(H, "", 0, nullptr, nullptr, nullptr, nullptr, 0);
+    for (const TBoundSql& Q : Queries) {
+      if (!Sent) break;
+      const TBindTexts Values(*this, Q.Binds);
+      Sent = PQsendQueryParams(H, NumberPlaceholders(Q.Sql).toUtf8().constData(), Values.Count(),
+                               nullptr, Values.Values(), nullptr, nullptr, 0);
+    }
+    std::vector<std::unique_ptr<TRowSource>> R;
+    QString Failure;
+    if (Sent && PQpipelineSync(H)) {
+      while (PGresult* Empty = PQgetResult(H))
+        PQclear(Empty);
+      while (R.size() < Queries.size()) {
+        PGresult* Result = PQgetResult(H);
+        if (!Result) break;
+        PQclear(PQgetResult(H)); // the null that ends this query's results
+        try {
+          R.push_back(std::make_unique<TPostgresRows>(H, Result));
+        } catch (const EDatabaseError& E) {
+          Failure = E.Message();
+          break;
+        }
       }
     }
-  }
-  if (R.size() < Queries.size() && Failure.isEmpty()) Failure = ResultError(H, nullptr);
-  EndPipeline(H);
-  if (R.size() < Queries.size())
-    throw EDatabaseError(
-        Failure.isEmpty() ? QStringLiteral("Сервер базы данных не ответил на запросы.") : Failure);
-  return R;
+    if (R.size() < Queries.size() && Failure.isEmpty()) Failure = ResultError(H, nullptr);
+    EndPipeline(H);
+    if (R.size() < Queries.size())
+      throw EDatabaseError(Failure.isEmpty()
+                               ? QStringLiteral("Сервер базы данных не ответил на запросы.")
+                               : Failure);
+    return R;
+  });
 }
 
 std::unique_ptr<TRowSource> TPostgresBackEnd::OpenReader(TConnection& Db, const QString& Sql,
                                                          const QVariantList& Binds,
                                                          TReadMode Mode) const {
-  if (PGconn* H = Handle(Db)) {
-    if (Mode == rmStream) return std::make_unique<TPostgresStream>(*this, H, Sql, Binds);
-    return std::make_unique<TPostgresRows>(*this, H, Sql, Binds);
-  }
+  Db.Ready();
+  if (PGconn* H = Handle(Db))
+    return Told(*this, Db, [&]() -> std::unique_ptr<TRowSource> {
+      if (Mode == rmStream) return std::make_unique<TPostgresStream>(*this, H, Sql, Binds);
+      return std::make_unique<TPostgresRows>(*this, H, Sql, Binds);
+    });
   return QueryRows(Db, Sql, Binds);
 }
