@@ -13,6 +13,7 @@ void RegisterDomainImportBenchmarks();
 void RegisterModelTabBenchmarks();
 void RegisterHistoryBenchmarks();
 void RegisterCopyBenchmarks();
+void RegisterMixedUsersBenchmarks();
 
 int main(int argc, char** argv) {
   ReadTimeZoneOnce();
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
   RegisterModelTabBenchmarks();
   RegisterHistoryBenchmarks();
   RegisterCopyBenchmarks();
+  RegisterMixedUsersBenchmarks();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

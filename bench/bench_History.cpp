@@ -29,10 +29,36 @@ TConnection* Register(TEngine Engine, bool Kept) {
   });
 }
 
+// A register whose changes are announced to no one: as the scale register,
+// without the statement triggers that send the notices.
+TConnection* WithoutNotices(TEngine Engine) {
+  return SharedDatabase("scale-without-notices", Engine, [](TConnection& C) {
+    Schema::Migrate(C);
+    RegisterServerProcedures();
+    for (const QString& Kind : History::Kinds()) {
+      const QString T = History::TableOfKind(Kind);
+      C.Execute(
+          QStringLiteral("DROP TRIGGER IF EXISTS %1 ON %2")
+              .arg(C.BackEnd().QuoteName(T + QStringLiteral("_notice")), C.BackEnd().QuoteName(T)));
+    }
+    DemoData::FillScale(C, Scale);
+  });
+}
+
+void Changes(benchmark::State& State, TConnection* C);
+
 // 10,000 components added one statement each and then each changed, as the
 // program does, in one transaction taken back after each round.
 void InsertHistory(benchmark::State& State, TEngine Engine, bool Kept) {
-  TConnection* C = Register(Engine, Kept);
+  Changes(State, Register(Engine, Kept));
+}
+
+// The same with and without the notices of others' changes.
+void InsertNotify(benchmark::State& State, TEngine Engine, bool Notices) {
+  Changes(State, Notices ? ScaleRegister(Engine, Scale) : WithoutNotices(Engine));
+}
+
+void Changes(benchmark::State& State, TConnection* C) {
   const QVariantList Keys = NewEntryKeys(*C);
   for (auto _ : State) {
     C->BeginTrans();
@@ -153,6 +179,14 @@ void RegisterHistoryBenchmarks() {
     benchmark::RegisterBenchmark(("BM_InsertHistoryBaseline" + S).c_str(), InsertHistory, E, false)
         ->Arg(10000)
         ->Unit(benchmark::kMillisecond);
+    if (E == engPostgreSQL) {
+      benchmark::RegisterBenchmark(("BM_InsertNotify" + S).c_str(), InsertNotify, E, true)
+          ->Arg(10000)
+          ->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark(("BM_InsertNotifyBaseline" + S).c_str(), InsertNotify, E, false)
+          ->Arg(10000)
+          ->Unit(benchmark::kMillisecond);
+    }
     benchmark::RegisterBenchmark(("BM_DeviceHistory" + S).c_str(), DeviceHistory, E)
         ->Arg(1000000)
         ->Unit(benchmark::kMillisecond);

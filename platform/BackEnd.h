@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QMultiHash>
+#include <QObject>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
@@ -176,6 +177,17 @@ public:
   virtual void CreateDatabase(const QString& DataSource, const QString& Name) const;
   /// The account the database knows the user by.
   virtual QString UserName(TConnection& Db) const;
+
+  // Others' changes.
+  /// Statements by which the database announces the committed changes of
+  /// the tables, one notice per table and transaction; none where the
+  /// engine has no notices.
+  virtual QStringList ChangeNoticeText(const QStringList& /*Tables*/) const { return {}; }
+  /// Watches what other connections commit: Changed is told the table, or
+  /// "" when the engine cannot tell which. The watch lasts while the
+  /// returned object does; it runs on the connection's thread's event loop.
+  virtual std::unique_ptr<QObject>
+  WatchChanges(TConnection& Db, const std::function<void(const QString& Table)>& Changed) const = 0;
 
   // Copying a register from one engine to another.
   /// The database's own tables: not those the engine keeps for itself or

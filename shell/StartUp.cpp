@@ -19,6 +19,7 @@
 #include "fmSplash.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCommandLineParser>
 #include <cstdio>
 
@@ -85,22 +86,55 @@ bool ParseStartOptions(const QStringList& Arguments, TStartOptions& Options, int
 }
 
 void RegisterTabForms(TMainFM& Main) {
-  Main.SetTabForm(TMainFM::tsLayout,
-                  {[](QWidget* Parent) { return new TLayoutMainFM(Parent); }, {}});
+  // What each tab reads anew after another user's change, and the tables it shows.
+  const QStringList Places{QStringLiteral("Department"), QStringLiteral("Workplace"),
+                           QStringLiteral("DeviceUnit")};
+  const QStringList Catalogue{QStringLiteral("Model"), QStringLiteral("Kind"),
+                              QStringLiteral("Client"), QStringLiteral("Trademark")};
+  Main.SetTabForm(TMainFM::tsLayout, {[](QWidget* Parent) { return new TLayoutMainFM(Parent); },
+                                      {},
+                                      [](QWidget* Form) {
+                                        auto* F = static_cast<TLayoutMainFM*>(Form);
+                                        F->RefreshTree();
+                                        F->ReopenSet();
+                                      }});
   Main.SetTabForm(TMainFM::tsDocument,
                   {[](QWidget* Parent) { return new TDocumentListFM(Parent); },
-                   [](QWidget* Form) { static_cast<TDocumentListFM*>(Form)->RefreshDoc(-1, -1); }});
-  Main.SetTabForm(TMainFM::tsModel, {[](QWidget* Parent) { return new TModelListFM(Parent); }, {}});
+                   [](QWidget* Form) { static_cast<TDocumentListFM*>(Form)->RefreshDoc(-1, -1); },
+                   [](QWidget* Form) { static_cast<TDocumentListFM*>(Form)->RefreshDoc(-1, -1); },
+                   {QStringLiteral("Document"), QStringLiteral("DocKind"), QStringLiteral("Client"),
+                    QStringLiteral("CompleteSet")}});
+  Main.SetTabForm(TMainFM::tsModel,
+                  {[](QWidget* Parent) { return new TModelListFM(Parent); },
+                   {},
+                   [](QWidget* Form) { static_cast<TModelListFM*>(Form)->RefreshModel(-1); },
+                   Catalogue + QStringList{QStringLiteral("CompleteSet")}});
   Main.SetTabForm(TMainFM::tsChage,
-                  {[](QWidget* Parent) { return new TChangeListFM(Parent); }, {}});
+                  {[](QWidget* Parent) { return new TChangeListFM(Parent); },
+                   {},
+                   [](QWidget* Form) { static_cast<TChangeListFM*>(Form)->Refresh(); },
+                   Places + QStringList{QStringLiteral("CompleteSet"), QStringLiteral("Model")}});
   Main.SetTabForm(TMainFM::tsNet,
                   {[](QWidget* Parent) { return new TNetComputerFM(Parent); },
-                   [](QWidget* Form) { static_cast<TNetComputerFM*>(Form)->RefreshNet(-1); }});
+                   [](QWidget* Form) { static_cast<TNetComputerFM*>(Form)->RefreshNet(-1); },
+                   [](QWidget* Form) { static_cast<TNetComputerFM*>(Form)->RefreshNet(-1); },
+                   Places});
   Main.SetTabForm(TMainFM::tsUser,
                   {[](QWidget* Parent) { return new TNetUserFM(Parent); },
-                   [](QWidget* Form) { static_cast<TNetUserFM*>(Form)->RefreshDCUser(-1); }});
-  Main.SetTabForm(TMainFM::tsSearch, {[](QWidget* Parent) { return new TSearchFM(Parent); }, {}});
-  Main.SetTabForm(TMainFM::tsJournal, {[](QWidget* Parent) { return new TJournalFM(Parent); }, {}});
+                   [](QWidget* Form) { static_cast<TNetUserFM*>(Form)->RefreshDCUser(-1); },
+                   [](QWidget* Form) { static_cast<TNetUserFM*>(Form)->RefreshDCUser(-1); },
+                   {QStringLiteral("User"), QStringLiteral("Workplace")}});
+  Main.SetTabForm(TMainFM::tsSearch, {[](QWidget* Parent) { return new TSearchFM(Parent); },
+                                      {},
+                                      [](QWidget* Form) {
+                                        auto* F = static_cast<TSearchFM*>(Form);
+                                        if (!F->cbFind->currentText().trimmed().isEmpty())
+                                          F->Find();
+                                      }});
+  Main.SetTabForm(TMainFM::tsJournal,
+                  {[](QWidget* Parent) { return new TJournalFM(Parent); },
+                   {},
+                   [](QWidget* Form) { static_cast<TJournalFM*>(Form)->Refresh(); }});
   Main.SetNavigator(std::make_unique<TTabNavigator>(Main));
 }
 

@@ -1,5 +1,6 @@
 #include "fmMain.h"
 
+#include "ChangedBar.h"
 #include "Connection.h"
 #include "DBMemo.h"
 #include "DataSet.h"
@@ -66,6 +67,15 @@ TMainFM::TMainFM(QWidget* Parent) : QWidget(Parent), pcMain(new QTabWidget(this)
     auto* SheetLayout = new QVBoxLayout(Sheet);
     SheetLayout->setContentsMargins(0, 0, 0, 0);
     FSheets[I] = Sheet;
+    if (I != tsVersioan) {
+      FChanged[I] = new TChangedBar(Sheet);
+      SheetLayout->addWidget(FChanged[I]);
+      connect(FChanged[I], &TChangedBar::Refresh, this, [this, I] {
+        Guard([&] {
+          if (FForms[I] && FTabForms[I].Refresh) FTabForms[I].Refresh(FForms[I]);
+        });
+      });
+    }
     pcMain->addTab(Sheet, ToolBarIcon(Tabs[I].Icon), QString::fromUtf8(Tabs[I].Caption));
   }
 
@@ -119,6 +129,11 @@ TMainFM::TMainFM(QWidget* Parent) : QWidget(Parent), pcMain(new QTabWidget(this)
   pcMain->setCurrentIndex(tsVersioan);
   connect(pcMain, &QTabWidget::currentChanged, this,
           [this](int Index) { Guard([&] { TabShown(Index); }); });
+
+  // Others' changes: a bar over each tab that shows them, never a refresh
+  // under the user's hands.
+  if (TConnection* C = TConnection::Default(); C && C->Connected())
+    FWatch = C->BackEnd().WatchChanges(*C, [this](const QString& Table) { OthersChanged(Table); });
 
   laVersion->setText(VersionWithDate(QStringLiteral("Версия "), true));
   CheckProgramVersion();
@@ -176,6 +191,14 @@ void TMainFM::ShowTab(TTab Tab) {
     TabShown(Tab);
   else
     pcMain->setCurrentIndex(Tab);
+}
+
+void TMainFM::OthersChanged(const QString& Table) {
+  for (int I = 0; I < tsVersioan; ++I) {
+    if (!FForms[I] || !FChanged[I] || !FTabForms[I].Refresh) continue;
+    const QStringList& Shown = FTabForms[I].Tables;
+    if (Table.isEmpty() || Shown.isEmpty() || Shown.contains(Table)) FChanged[I]->show();
+  }
 }
 
 void TMainFM::TabShown(int Index) {

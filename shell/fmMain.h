@@ -2,11 +2,13 @@
 
 #include "PropStorage.h"
 
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <memory>
 
 class QLabel;
+class TChangedBar;
 class QTabWidget;
 class TDataSet;
 class TDataSource;
@@ -18,6 +20,10 @@ class TNavigator;
 struct TTabForm {
   std::function<QWidget*(QWidget* Parent)> Create;
   std::function<void(QWidget* Form)> FirstCall;
+  /// Reads the form's data anew, when the user asks after another user's change.
+  std::function<void(QWidget* Form)> Refresh = nullptr;
+  /// The tables whose changes by others the form shows; empty: any.
+  QStringList Tables = {};
 };
 
 /// The main window: a page control whose tabs hold the program's forms,
@@ -76,6 +82,9 @@ protected:
 
 private:
   void TabShown(int Index);
+  /// Another user committed a change of the table ("" when the engine
+  /// cannot tell which): the bar of every made tab that shows it.
+  void OthersChanged(const QString& Table);
 
   QTabWidget* pcMain;
   QLabel* laFile;
@@ -88,6 +97,8 @@ private:
   TTabForm FTabForms[TabCount];
   QWidget* FForms[TabCount] = {};
   QWidget* FSheets[TabCount] = {};
+  TChangedBar* FChanged[TabCount] = {};
+  std::unique_ptr<QObject> FWatch;
   std::unique_ptr<TNavigator> FNavigator;
   bool FShownOnce = false;
   bool FUpdating = false; // the updater was started: the program is ending

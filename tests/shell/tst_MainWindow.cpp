@@ -1,4 +1,5 @@
 // The main window: tab forms made once, and the version check at start.
+#include "ChangedBar.h"
 #include "Connection.h"
 #include "DataSet.h"
 #include "DemoData.h"
@@ -25,21 +26,24 @@
 #include "fmNetUser.h"
 #include "frComponentList.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTabWidget>
-#include <QGroupBox>
-#include <tuple>
-#include <QDialog>
 #include <QTableView>
-#include <QRegularExpression>
-#include <QAbstractButton>
-#include <QLineEdit>
-#include <QLabel>
-#include <QHeaderView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
+#include <tuple>
 
 namespace {
 
@@ -470,4 +474,81 @@ TEST_F(MainWindow, NoEnglishOrInternalTextWhereAUserLooks) {
   QCoreApplication::processEvents();
   Look(FormOf<TNetUserFM>(*Main, TMainFM::tsUser)->acUserEdit);
   EXPECT_TRUE(Found.isEmpty()) << Found.join(QLatin1Char('\n')).toStdString();
+}
+
+namespace {
+
+// Another user's commit, seen by the program's window on both engines.
+class OthersChanges : public ::testing::TestWithParam<TEngine> {
+protected:
+  void SetUp() override {
+    if (GetParam() == engPostgreSQL && !TTestDatabase::PostgresAvailable()) {
+      if (qEnvironmentVariable("CI") == u"true") FAIL() << "CI=true but no PostgreSQL server";
+      GTEST_SKIP() << "no PostgreSQL server configured (VX_PGHOST)";
+    }
+    Database = std::make_unique<TTestDatabase>(GetParam(), &RegisterTemplate());
+    RegisterServerProcedures();
+    OldHandler = SetMessageHandler([](const TMessage&) { return true; });
+    Settings.ProgramFolder = Folder.path();
+    Module = std::make_unique<TTestModule>(Database->Connection(), Settings);
+    TConnection::SetDefault(Database->Connection());
+  }
+  void TearDown() override { SetMessageHandler(OldHandler); }
+
+  QTemporaryDir Folder;
+  std::unique_ptr<TTestDatabase> Database;
+  std::unique_ptr<TTestModule> Module;
+  TInstallSettings Settings;
+  TMessageHandler OldHandler;
+};
+
+bool TreeShows(QWidget* Form, const QString& Text) {
+  for (auto* View : Form->findChildren<QTreeView*>()) {
+    QAbstractItemModel* M = View->model();
+    if (M &&
+        !M->match(M->index(0, 0), Qt::DisplayRole, Text, 1, Qt::MatchRecursive | Qt::MatchContains)
+             .isEmpty())
+      return true;
+  }
+  return false;
+}
+
+} // namespace
+
+VX_INSTANTIATE_ENGINES(OthersChanges);
+
+TEST_P(OthersChanges, AColleaguesCommitRaisesTheBarWithinASecondAndRefreshShowsIt) {
+  TRegisterBuilder(*Database->Connection()).Department(QStringLiteral("Свой отдел"));
+  auto Main = std::make_unique<TMainFM>();
+  RegisterTabForms(*Main);
+  Main->show();
+  Main->ShowTab(TMainFM::tsDocument);
+  Main->ShowTab(TMainFM::tsLayout);
+  QWidget* Layout = Main->TabForm(TMainFM::tsLayout);
+  ASSERT_TRUE(Layout);
+  auto* Bar = Main->findChild<QWidget*>(QStringLiteral("tsLayout"))->findChild<TChangedBar*>();
+  auto* DocumentBar =
+      Main->findChild<QWidget*>(QStringLiteral("tsDocument"))->findChild<TChangedBar*>();
+  ASSERT_TRUE(Bar && DocumentBar);
+  while (!TreeShows(Layout, QStringLiteral("Свой отдел")))
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_FALSE(Bar->isVisible());
+
+  auto Other = Database->OpenAnother();
+  TRegisterBuilder(*Other).Department(QStringLiteral("Отдел коллеги"));
+  QElapsedTimer Since;
+  Since.start();
+  while (!Bar->isVisible() && Since.elapsed() < 10000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  const qint64 Took = Since.elapsed();
+  ASSERT_TRUE(Bar->isVisible());
+  EXPECT_LT(Took, 1000) << "from the commit to the bar";
+  EXPECT_FALSE(TreeShows(Layout, QStringLiteral("Отдел коллеги"))) << "nothing read unasked";
+  if (GetParam() == engPostgreSQL) {
+    EXPECT_FALSE(DocumentBar->isVisible()) << "the documents' tab shows no departments";
+  }
+
+  QTest::mouseClick(Bar->btRefresh, Qt::LeftButton);
+  EXPECT_FALSE(Bar->isVisible());
+  EXPECT_TRUE(TreeShows(Layout, QStringLiteral("Отдел коллеги")));
 }

@@ -24,6 +24,10 @@ public:
   QString UserName(TConnection& Db) const override;
 
   QList<TColumnInfo> Columns(TConnection& Db, const QString& Table) const override;
+  std::unique_ptr<QObject>
+  WatchChanges(TConnection& Db,
+               const std::function<void(const QString& Table)>& Changed) const override;
+  QStringList ChangeNoticeText(const QStringList& Tables) const override;
   QStringList Tables(TConnection& Db) const override;
   QMultiHash<QString, QString> References(TConnection& Db) const override;
   QHash<QString, qint64> LastKeys(TConnection& Db) const override;

@@ -21,6 +21,9 @@ public:
   void RestoreFrom(TConnection& Db, const QString& File) const override;
 
   QList<TColumnInfo> Columns(TConnection& Db, const QString& Table) const override;
+  std::unique_ptr<QObject>
+  WatchChanges(TConnection& Db,
+               const std::function<void(const QString& Table)>& Changed) const override;
   QStringList Tables(TConnection& Db) const override;
   QMultiHash<QString, QString> References(TConnection& Db) const override;
   QHash<QString, qint64> LastKeys(TConnection& Db) const override;

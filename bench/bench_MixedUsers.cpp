@@ -1,0 +1,168 @@
+// Many users of one server at once: each connection on a thread of its own
+// runs the same mix of what people do in a register (the tree loaded,
+// searches, a device renamed, a component moved to another device, a
+// department moved among its siblings, a device cloned) for a share of a
+// fixed number of steps. Counters: steps a second, the slowest step, the
+// conflicts that were tried again, and failures (which fail the case).
+#include "BenchDatabase.h"
+#include "DataSet.h"
+#include "Exceptions.h"
+#include "KovraADO.h"
+#include "ServerProcs.h"
+#include "Transaction.h"
+
+#include <QElapsedTimer>
+#include <QSqlQuery>
+#include <atomic>
+#include <benchmark/benchmark.h>
+#include <random>
+#include <thread>
+
+namespace {
+
+const DemoData::TScale Scale{100, 10, 10, 2};
+constexpr int Steps = 600;
+
+struct TKeys {
+  int Departments = 0, Devices = 0, Components = 0;
+  int FirstDepartment = 0, FirstDevice = 0, FirstComponent = 0;
+};
+
+TKeys KeysOf(TConnection& C) {
+  QSqlQuery Q = C.Execute(QStringLiteral(
+      R"(SELECT MIN("IdDepartment"), COUNT(*), (SELECT MIN("IdDevice") FROM "DeviceUnit"),
+         (SELECT COUNT(*) FROM "DeviceUnit"), (SELECT MIN("IdComponent") FROM "CompleteSet"),
+         (SELECT COUNT(*) FROM "CompleteSet") FROM "Department")"));
+  Q.next();
+  return {Q.value(1).toInt(), Q.value(3).toInt(), Q.value(5).toInt(),
+          Q.value(0).toInt(), Q.value(2).toInt(), Q.value(4).toInt()};
+}
+
+struct TUserResult {
+  qint64 SlowestNs = 0;
+  int Conflicts = 0;
+  QString Failure;
+};
+
+void Procedure(TConnection& C, const char* Name, const TArgs& Args, bool Rows) {
+  TDataSet P;
+  P.SetConnection(&C);
+  P.SetCommandType(cmdStoredProc);
+  P.SetCommandText(QString::fromLatin1(Name) + QStringLiteral(";1"));
+  if (Rows)
+    OpenWithParams(&P, Args);
+  else
+    ExecWithParams(&P, Args);
+}
+
+// One step of the mix; a conflict with another user's transaction is tried
+// again, as the program does.
+void Step(TConnection& C, int Kind, std::mt19937& Random, const TKeys& K, TUserResult& R) {
+  auto Pick = [&Random](int First, int Count) {
+    return First + int(Random() % unsigned(std::max(Count, 1)));
+  };
+  for (int Attempt = 1;; ++Attempt) {
+    try {
+      switch (Kind) {
+      case 0:
+        Procedure(C, "LoadTree", {}, true);
+        break;
+      case 1:
+      case 2:
+      case 3:
+        Procedure(C, "GridSearch",
+                  {QStringLiteral("Устройство %1").arg(Random() % 100, 4, 10, QLatin1Char('0'))},
+                  true);
+        break;
+      case 4:
+      case 5: {
+        TTransaction T(C);
+        C.Execute(QStringLiteral(R"(UPDATE "DeviceUnit" SET "DevcName" = ? WHERE "IdDevice" = ?)"),
+                  {QStringLiteral("Устройство %1").arg(Random()), Pick(K.FirstDevice, K.Devices)});
+        T.Commit();
+        break;
+      }
+      case 6:
+      case 7: {
+        TTransaction T(C);
+        C.Execute(QStringLiteral(
+                      R"(UPDATE "CompleteSet" SET "CmplIdDevice" = ? WHERE "IdComponent" = ?)"),
+                  {Pick(K.FirstDevice, K.Devices), Pick(K.FirstComponent, K.Components)});
+        T.Commit();
+        break;
+      }
+      case 8:
+        Procedure(
+            C, "MoveTree",
+            {QStringLiteral("D"), Pick(K.FirstDepartment, K.Departments), Random() % 2 ? 1 : -1},
+            false);
+        break;
+      default:
+        Procedure(C, "CloneDevice", {Pick(K.FirstDevice, K.Devices)}, false);
+      }
+      return;
+    } catch (const EDatabaseConflict&) {
+      ++R.Conflicts;
+      if (Attempt == TConnection::MaxAttempts) throw;
+    }
+  }
+}
+
+void User(const TConnection& Shared, int Count, unsigned Seed, const TKeys& K, TUserResult& R) {
+  try {
+    TConnection C;
+    C.SetEngine(Shared.Engine());
+    C.SetDataSource(Shared.DataSource());
+    C.SetDatabaseName(Shared.DatabaseName());
+    C.Open();
+    std::mt19937 Random(Seed);
+    for (int I = 0; I < Count; ++I) {
+      QElapsedTimer T;
+      T.start();
+      Step(C, int(Random() % 10), Random, K, R);
+      R.SlowestNs = std::max(R.SlowestNs, T.nsecsElapsed());
+    }
+  } catch (const Exception& E) {
+    R.Failure = E.Message() + QLatin1Char(' ') + E.Detail();
+  }
+}
+
+void MixedUsers(benchmark::State& State, TEngine Engine) {
+  TConnection* C = ScaleRegister(Engine, Scale);
+  RegisterServerProcedures();
+  const TKeys K = KeysOf(*C);
+  const int Users = int(State.range(0));
+  qint64 Slowest = 0;
+  int Conflicts = 0;
+  for (auto _ : State) {
+    std::vector<TUserResult> Results(size_t(Users), TUserResult{});
+    std::vector<std::thread> Threads;
+    for (int U = 0; U < Users; ++U)
+      Threads.emplace_back(User, std::cref(*C), Steps / Users, unsigned(U + 1), std::cref(K),
+                           std::ref(Results[size_t(U)]));
+    for (std::thread& T : Threads)
+      T.join();
+    for (const TUserResult& R : Results) {
+      if (!R.Failure.isEmpty()) State.SkipWithError(R.Failure.toStdString().c_str());
+      Slowest = std::max(Slowest, R.SlowestNs);
+      Conflicts += R.Conflicts;
+    }
+  }
+  State.counters["StepsPerSecond"] = benchmark::Counter(
+      double(Steps / Users * Users) * double(State.iterations()), benchmark::Counter::kIsRate);
+  State.counters["SlowestMs"] = double(Slowest) / 1e6;
+  State.counters["Conflicts"] = Conflicts;
+}
+
+} // namespace
+
+void RegisterMixedUsersBenchmarks() {
+  if (!BenchEngines().contains(engPostgreSQL)) return;
+  benchmark::RegisterBenchmark("BM_MixedUsers/postgres", MixedUsers, engPostgreSQL)
+      ->Arg(1)
+      ->Arg(2)
+      ->Arg(5)
+      ->Arg(10)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+}
