@@ -15,13 +15,16 @@
 #include <QSqlQuery>
 #include <atomic>
 #include <benchmark/benchmark.h>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <random>
 #include <thread>
 
 namespace {
 
 const DemoData::TScale Scale{100, 10, 10, 2};
-constexpr int Steps = 600;
+constexpr int Steps = 1200;
 
 struct TKeys {
   int Departments = 0, Devices = 0, Components = 0;
@@ -108,13 +111,36 @@ void Step(TConnection& C, int Kind, std::mt19937& Random, const TKeys& K, TUserR
   }
 }
 
-void User(const TConnection& Shared, int Count, unsigned Seed, const TKeys& K, TUserResult& R) {
+// The users start together once each has logged in: what is measured is
+// their work, not their logins.
+struct TStart {
+  std::mutex Lock;
+  std::condition_variable Changed;
+  int Ready = 0;
+  bool Go = false;
+};
+
+void User(const TConnection& Shared, int Count, unsigned Seed, const TKeys& K, TUserResult& R,
+          TStart& Start) {
   try {
     TConnection C;
     C.SetEngine(Shared.Engine());
     C.SetDataSource(Shared.DataSource());
     C.SetDatabaseName(Shared.DatabaseName());
-    C.Open();
+    try {
+      C.Open();
+    } catch (...) {
+      std::lock_guard<std::mutex> L(Start.Lock);
+      ++Start.Ready;
+      Start.Changed.notify_all();
+      throw;
+    }
+    {
+      std::unique_lock<std::mutex> L(Start.Lock);
+      ++Start.Ready;
+      Start.Changed.notify_all();
+      Start.Changed.wait(L, [&Start] { return Start.Go; });
+    }
     std::mt19937 Random(Seed);
     for (int I = 0; I < Count; ++I) {
       QElapsedTimer T;
@@ -137,11 +163,21 @@ void MixedUsers(benchmark::State& State, TEngine Engine) {
   for (auto _ : State) {
     std::vector<TUserResult> Results(size_t(Users), TUserResult{});
     std::vector<std::thread> Threads;
+    TStart Start;
     for (int U = 0; U < Users; ++U)
       Threads.emplace_back(User, std::cref(*C), Steps / Users, unsigned(U + 1), std::cref(K),
-                           std::ref(Results[size_t(U)]));
+                           std::ref(Results[size_t(U)]), std::ref(Start));
+    {
+      std::unique_lock<std::mutex> L(Start.Lock);
+      Start.Changed.wait(L, [&] { return Start.Ready == Users; });
+      Start.Go = true;
+    }
+    const auto Began = std::chrono::steady_clock::now();
+    Start.Changed.notify_all();
     for (std::thread& T : Threads)
       T.join();
+    State.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - Began).count());
     for (const TUserResult& R : Results) {
       if (!R.Failure.isEmpty()) State.SkipWithError(R.Failure.toStdString().c_str());
       Slowest = std::max(Slowest, R.SlowestNs);
@@ -164,5 +200,5 @@ void RegisterMixedUsersBenchmarks() {
       ->Arg(5)
       ->Arg(10)
       ->Unit(benchmark::kMillisecond)
-      ->UseRealTime();
+      ->UseManualTime();
 }
