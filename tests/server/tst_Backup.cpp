@@ -6,6 +6,7 @@
 #include "Exceptions.h"
 #include "RegisterTest.h"
 #include "Schema.h"
+#include "VxdbRun.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -19,21 +20,6 @@
 #include <unistd.h>
 
 namespace {
-
-struct TRun {
-  int ExitCode = -1;
-  QString Output;
-  QString Errors;
-};
-
-TRun Vxdb(const QStringList& Arguments) {
-  QProcess P;
-  P.start(QStringLiteral(VX_TOOL_FILE), Arguments);
-  if (!P.waitForFinished(300000)) return {};
-  return {P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1,
-          QString::fromUtf8(P.readAllStandardOutput()),
-          QString::fromUtf8(P.readAllStandardError())};
-}
 
 QByteArray Digest(const QString& File) {
   QFile F(File);
@@ -82,12 +68,12 @@ protected:
 TEST_F(BackupTest, ACopyTakenInUseComesBackOnlyWhenNobodyHasTheRegisterOpen) {
   const QString Copy = Copies.filePath(QStringLiteral("копия.sqlite"));
   // The program has the register open (Db's connection) while the copy is taken.
-  const TRun Taken = Vxdb(Source() + QStringList{QStringLiteral("--backup"), Copy});
+  const TVxdbRun Taken = Vxdb(Source() + QStringList{QStringLiteral("--backup"), Copy});
   ASSERT_EQ(Taken.ExitCode, 0) << Taken.Errors.toStdString();
   EXPECT_TRUE(Taken.Output.contains(QStringLiteral("Резервная копия записана")));
   TRegisterBuilder(*Db->Connection()).Department(QStringLiteral("Склад"));
 
-  const TRun Refused = Vxdb(Source() + QStringList{QStringLiteral("--restore"), Copy});
+  const TVxdbRun Refused = Vxdb(Source() + QStringList{QStringLiteral("--restore"), Copy});
   EXPECT_EQ(Refused.ExitCode, 1);
   EXPECT_TRUE(Refused.Errors.contains(QStringLiteral("открыта другой программой")))
       << Refused.Errors.toStdString();
@@ -96,7 +82,7 @@ TEST_F(BackupTest, ACopyTakenInUseComesBackOnlyWhenNobodyHasTheRegisterOpen) {
   EXPECT_TRUE(Kept().isEmpty());
 
   Db->Connection()->Close();
-  const TRun Restored = Vxdb(Source() + QStringList{QStringLiteral("--restore"), Copy});
+  const TVxdbRun Restored = Vxdb(Source() + QStringList{QStringLiteral("--restore"), Copy});
   ASSERT_EQ(Restored.ExitCode, 0) << Restored.Errors.toStdString();
   Db->Connection()->Open();
   EXPECT_EQ(Departments(*Db->Connection()), QStringList{QStringLiteral("Бухгалтерия")});
@@ -143,7 +129,7 @@ TEST_F(BackupTest, ACopyThatIsNotAGoodRegisterIsRefusedAndNothingChanges) {
       {File, QStringLiteral("сам файл базы данных")},
   };
   for (const auto& C : Cases) {
-    const TRun R = Vxdb(Source() + QStringList{QStringLiteral("--restore"), C.File});
+    const TVxdbRun R = Vxdb(Source() + QStringList{QStringLiteral("--restore"), C.File});
     EXPECT_EQ(R.ExitCode, 1) << C.File.toStdString();
     EXPECT_TRUE(R.Errors.contains(C.Said)) << R.Errors.toStdString();
     EXPECT_EQ(Digest(File), Before) << C.File.toStdString();
@@ -202,7 +188,7 @@ TEST_F(BackupTest, ACopyKilledMidwayHarmsNeitherTheRegisterNorTheCopyBefore) {
   EXPECT_EQ(Departments(*Db->Connection()),
             (QStringList{QStringLiteral("Бухгалтерия"), QStringLiteral("Склад")}));
   // The next copy goes through, over what the killed one left.
-  const TRun Again = Vxdb(Source() + QStringList{QStringLiteral("--backup"), Copy});
+  const TVxdbRun Again = Vxdb(Source() + QStringList{QStringLiteral("--backup"), Copy});
   ASSERT_EQ(Again.ExitCode, 0) << Again.Errors.toStdString();
   EXPECT_FALSE(QFile::exists(Part));
   EXPECT_EQ(Departments(*OpenFile(Copy)),

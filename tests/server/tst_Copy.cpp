@@ -11,27 +11,13 @@
 #include "SecretKey.h"
 #include "Secrets.h"
 #include "ServerProcs.h"
+#include "VxdbRun.h"
 
 #include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
 namespace {
-
-struct TRun {
-  int ExitCode = -1;
-  QString Output;
-  QString Errors;
-};
-
-TRun Vxdb(const QStringList& Arguments) {
-  QProcess P;
-  P.start(QStringLiteral(VX_TOOL_FILE), Arguments);
-  if (!P.waitForFinished(300000)) return {};
-  return {P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1,
-          QString::fromUtf8(P.readAllStandardOutput()),
-          QString::fromUtf8(P.readAllStandardError())};
-}
 
 QVariant First(TConnection& C, const QString& Sql, const QVariantList& Binds = {}) {
   QSqlQuery Q = C.Execute(Sql, Binds);
@@ -104,7 +90,7 @@ void ExpectWorkingRegister(TConnection& C, int Deleted, const QString& Key) {
 
 TEST_F(CopyTest, TheEmbeddedRegisterGoesToAServerAndBackWhole) {
   TScratchDatabase Server(engPostgreSQL);
-  const TRun There =
+  const TVxdbRun There =
       Vxdb({QStringLiteral("--copy-from"), QStringLiteral("sqlite:") + Source->DataSource(),
             QStringLiteral("--engine"), QStringLiteral("postgres"), QStringLiteral("--data-source"),
             Server.DataSource(), QStringLiteral("--database"), Server.DatabaseName()});
@@ -114,7 +100,7 @@ TEST_F(CopyTest, TheEmbeddedRegisterGoesToAServerAndBackWhole) {
   EXPECT_TRUE(There.Output.contains(QStringLiteral("DeviceUnit: ")));
 
   const QString Back = Dir.filePath(QStringLiteral("back.db"));
-  const TRun Home =
+  const TVxdbRun Home =
       Vxdb({QStringLiteral("--copy-from"),
             QStringLiteral("postgres:%1:%2").arg(Server.DataSource(), Server.DatabaseName()),
             QStringLiteral("--data-source"), Back});
@@ -152,7 +138,7 @@ TEST_F(CopyTest, WhatCannotBeCopiedIsRefusedAndNothingChanges) {
   };
   const QList<RegisterCopy::TTableSum> BusyBefore = RegisterCopy::Sums(*Busy.Connection());
   for (const auto& C : Cases) {
-    const TRun R =
+    const TVxdbRun R =
         Vxdb({QStringLiteral("--copy-from"), C.From, QStringLiteral("--data-source"), C.To});
     EXPECT_EQ(R.ExitCode, C.Exit) << C.From.toStdString() << ": " << R.Errors.toStdString();
     EXPECT_TRUE(R.Errors.contains(C.Said)) << R.Errors.toStdString();
