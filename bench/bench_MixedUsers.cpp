@@ -43,6 +43,8 @@ TKeys KeysOf(TConnection& C) {
 
 struct TUserResult {
   qint64 SlowestNs = 0;
+  qint64 TreeNs = 0; // in the whole-tree loads
+  qint64 AllNs = 0;
   int Conflicts = 0;
   QString Failure;
 };
@@ -145,8 +147,12 @@ void User(const TConnection& Shared, int Count, unsigned Seed, const TKeys& K, T
     for (int I = 0; I < Count; ++I) {
       QElapsedTimer T;
       T.start();
-      Step(C, int(Random() % 10), Random, K, R);
-      R.SlowestNs = std::max(R.SlowestNs, T.nsecsElapsed());
+      const int Kind = int(Random() % 10);
+      Step(C, Kind, Random, K, R);
+      const qint64 Took = T.nsecsElapsed();
+      R.SlowestNs = std::max(R.SlowestNs, Took);
+      R.AllNs += Took;
+      if (Kind == 0) R.TreeNs += Took;
     }
   } catch (const Exception& E) {
     R.Failure = E.Message() + QLatin1Char(' ') + E.Detail();
@@ -158,7 +164,7 @@ void MixedUsers(benchmark::State& State, TEngine Engine) {
   RegisterServerProcedures();
   const TKeys K = KeysOf(*C);
   const int Users = int(State.range(0));
-  qint64 Slowest = 0;
+  qint64 Slowest = 0, Tree = 0, All = 0;
   int Conflicts = 0;
   for (auto _ : State) {
     std::vector<TUserResult> Results(size_t(Users), TUserResult{});
@@ -182,12 +188,16 @@ void MixedUsers(benchmark::State& State, TEngine Engine) {
       if (!R.Failure.isEmpty()) State.SkipWithError(R.Failure.toStdString().c_str());
       Slowest = std::max(Slowest, R.SlowestNs);
       Conflicts += R.Conflicts;
+      Tree += R.TreeNs;
+      All += R.AllNs;
     }
   }
   State.counters["StepsPerSecond"] = benchmark::Counter(
       double(Steps / Users * Users) * double(State.iterations()), benchmark::Counter::kIsRate);
   State.counters["SlowestMs"] = double(Slowest) / 1e6;
   State.counters["Conflicts"] = Conflicts;
+  // The share of the users' time spent loading the whole tree.
+  State.counters["TreePercent"] = All > 0 ? 100.0 * double(Tree) / double(All) : 0;
 }
 
 } // namespace
