@@ -50,24 +50,9 @@ const TDump& Dump(TConnection& From, benchmark::State& State) {
   RegisterCopy::Copy(From, *To.Connection());
   PGconn* H = Handle(*To.Connection());
   TConnection& C = *To.Connection();
-  QSqlQuery Q = C.Execute(
-      QStringLiteral("SELECT relname FROM pg_class WHERE relkind = 'r' AND relnamespace = "
-                     "current_schema()::regnamespace AND relname <> 'SchemaVersion'"));
-  QStringList All;
-  while (Q.next())
-    All.append(Q.value(0).toString());
-  // Parents first, as the references need: the copy's own order is not
-  // public, so the tables go in the order their keys allow.
-  const QMultiHash<QString, QString> Refs = C.BackEnd().References(C);
-  while (D.Tables.size() < All.size()) {
-    for (const QString& T : All) {
-      if (D.Tables.contains(T)) continue;
-      bool Ready = true;
-      for (const QString& P : Refs.values(T))
-        if (P != T && All.contains(P) && !D.Tables.contains(P)) Ready = false;
-      if (Ready) D.Tables.append(T);
-    }
-  }
+  // The copy's own order, parents first, without the migrations' version.
+  for (const QString& T : RegisterCopy::InOrder(C))
+    if (T != u"SchemaVersion") D.Tables.append(T);
   for (const QString& T : D.Tables) {
     QFile F(D.Dir.filePath(T));
     F.open(QIODevice::WriteOnly);

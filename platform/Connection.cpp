@@ -141,7 +141,9 @@ void TConnection::CheckConnected() const {
 }
 
 void TConnection::Ready() {
-  if (FLost || FBackEnd->ConnectionLost(*this)) Reconnect();
+  // The driver counts a connection whose link broke as closed: only then is
+  // the back end asked, so a statement on a sound connection pays nothing.
+  if (FLost || (!Connected() && FBackEnd->ConnectionLost(*this))) Reconnect();
   CheckConnected();
 }
 

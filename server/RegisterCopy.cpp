@@ -37,32 +37,6 @@ QString Select(TConnection& Db, const QString& Table, const QList<TColumnInfo>& 
       .arg(Names.join(QStringLiteral(", ")), Db.BackEnd().QuoteName(Table));
 }
 
-// Parents before the tables that refer to them; a table that refers to
-// itself is whole within one statement.
-QStringList InOrder(TConnection& Db) {
-  const QStringList All = Db.BackEnd().Tables(Db);
-  const QMultiHash<QString, QString> Refs = Db.BackEnd().References(Db);
-  QStringList R;
-  QSet<QString> Done;
-  bool Moved = true;
-  while (R.size() < All.size() && Moved) {
-    Moved = false;
-    for (const QString& T : All) {
-      if (Done.contains(T)) continue;
-      bool Ready = true;
-      for (const QString& P : Refs.values(T))
-        if (P != T && !Done.contains(P) && All.contains(P)) Ready = false;
-      if (!Ready) continue;
-      R.append(T);
-      Done.insert(T);
-      Moved = true;
-    }
-  }
-  for (const QString& T : All)
-    if (!Done.contains(T)) R.append(T);
-  return R;
-}
-
 // A value as it goes into a column of the type: text stays text (an empty
 // one is not Null), anything else is brought to the type's storage.
 QVariant AsColumn(const TColumnInfo& C, const QVariant& V) {
@@ -178,6 +152,31 @@ void CopyTable(TConnection& From, TConnection& To, const QString& Table,
 }
 
 } // namespace
+
+// A table that refers to itself is whole within one statement.
+QStringList InOrder(TConnection& Db) {
+  const QStringList All = Db.BackEnd().Tables(Db);
+  const QMultiHash<QString, QString> Refs = Db.BackEnd().References(Db);
+  QStringList R;
+  QSet<QString> Done;
+  bool Moved = true;
+  while (R.size() < All.size() && Moved) {
+    Moved = false;
+    for (const QString& T : All) {
+      if (Done.contains(T)) continue;
+      bool Ready = true;
+      for (const QString& P : Refs.values(T))
+        if (P != T && !Done.contains(P) && All.contains(P)) Ready = false;
+      if (!Ready) continue;
+      R.append(T);
+      Done.insert(T);
+      Moved = true;
+    }
+  }
+  for (const QString& T : All)
+    if (!Done.contains(T)) R.append(T);
+  return R;
+}
 
 QStringList TCopied::Differing() const {
   QStringList R;

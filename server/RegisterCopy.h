@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class TConnection;
@@ -31,6 +32,10 @@ struct TCopied {
 
 /// Told of each table as its rows are being copied: rows so far.
 using TProgress = std::function<void(const QString& Table, qint64 Rows)>;
+
+/// The register's tables, parents before the tables that refer to them,
+/// in the order a copy writes them.
+QStringList InOrder(TConnection& Db);
 
 /// Copies From into To; throws (EDatabaseError) what stopped it, and To
 /// then holds none of the rows.
