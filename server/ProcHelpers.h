@@ -102,3 +102,4 @@ void RegisterNetworkProcedures();
 void RegisterReportProcedures();
 void RegisterHistoryProcedures();
 void RegisterTrashProcedures();
+void RegisterImportProcedures();

@@ -36,6 +36,7 @@ QStringList SchemaV12(TConnection& Db);
 QStringList SchemaV13(TConnection& Db);
 QStringList SchemaV14(TConnection& Db);
 QStringList SchemaV15(TConnection& Db);
+QStringList SchemaV16(TConnection& Db);
 
 /// A count the database keeps: Parent.Count is the number of Child rows whose
 /// Reference names the parent's Key.

@@ -23,6 +23,7 @@ void RegisterServerProcedures() {
     RegisterReportProcedures();
     RegisterHistoryProcedures();
     RegisterTrashProcedures();
+    RegisterImportProcedures();
     return true;
   }();
   (void)Done;
