@@ -15,11 +15,13 @@
 #include "KovraUpdate.h"
 #include "KovraVersionInfo.h"
 #include "Navigator.h"
+#include "dgImport.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
 #include <QLabel>
+#include <QMenuBar>
 #include <QProcess>
 #include <QSaveFile>
 #include <QScreen>
@@ -59,6 +61,14 @@ TMainFM::TMainFM(QWidget* Parent) : QWidget(Parent), pcMain(new QTabWidget(this)
 
   auto* Layout = new QVBoxLayout(this);
   Layout->setContentsMargins(3, 3, 3, 3);
+  mmMain = new QMenuBar(this);
+  mmMain->setObjectName(QStringLiteral("mmMain"));
+  QMenu* Data = mmMain->addMenu(QStringLiteral("Данные"));
+  acImport = Data->addAction(QStringLiteral("Импорт из таблицы…"));
+  acImport->setObjectName(QStringLiteral("acImport"));
+  acImport->setToolTip(QStringLiteral("Загрузить в реестр таблицу, сохранённую как CSV"));
+  connect(acImport, &QAction::triggered, this, [this] { Guard([&] { ImportTable(); }); });
+  Layout->setMenuBar(mmMain);
   Layout->addWidget(pcMain);
   pcMain->setObjectName(QStringLiteral("pcMain"));
   for (int I = 0; I < TabCount; ++I) {
@@ -199,6 +209,16 @@ void TMainFM::OthersChanged(const QString& Table) {
     const QStringList& Shown = FTabForms[I].Tables;
     if (Table.isEmpty() || Shown.isEmpty() || Shown.contains(Table)) FChanged[I]->show();
   }
+}
+
+void TMainFM::ImportTable() {
+  TImportDG Dialog(this);
+  if (Dialog.exec() != QDialog::Accepted) return;
+  for (int I = 0; I < tsVersioan; ++I)
+    if (FForms[I] && FTabForms[I].Refresh) {
+      FTabForms[I].Refresh(FForms[I]);
+      if (FChanged[I]) FChanged[I]->hide();
+    }
 }
 
 void TMainFM::TabShown(int Index) {

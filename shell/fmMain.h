@@ -10,6 +10,8 @@
 class QLabel;
 class TChangedBar;
 class QTabWidget;
+class QMenuBar;
+class QAction;
 class TDataSet;
 class TDataSource;
 class TDBMemo;
@@ -59,6 +61,10 @@ public:
   void SetNavigator(std::unique_ptr<TNavigator> Value);
   QTabWidget* PageControl() const { return pcMain; }
 
+  /// The window's menu: "Данные" › "Импорт из таблицы…".
+  QMenuBar* mmMain;
+  QAction* acImport;
+
   /// Compares the running program with the newest stored version: fetches
   /// and starts the updater when they differ, shows the change notes and
   /// keeps the installed-programs entry.
@@ -85,6 +91,8 @@ private:
   /// Another user committed a change of the table ("" when the engine
   /// cannot tell which): the bar of every made tab that shows it.
   void OthersChanged(const QString& Table);
+  /// "Импорт из таблицы…"; the made tabs read what it added.
+  void ImportTable();
 
   QTabWidget* pcMain;
   QLabel* laFile;

@@ -23,7 +23,10 @@ bool AutoAnswer(const TMessage& M) {
 
 bool RealBox(const TMessage& M) {
   if (qEnvironmentVariable("VANTORIX_AUTOANSWER") == u"1") return AutoAnswer(M);
-  QMessageBox Box(M.Confirmation ? QMessageBox::Warning : QMessageBox::Critical, M.Title, M.Text,
+  QMessageBox Box(M.Confirmation  ? QMessageBox::Warning
+                  : M.Information ? QMessageBox::Information
+                                  : QMessageBox::Critical,
+                  M.Title, M.Text,
                   M.Confirmation ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok,
                   QApplication::activeWindow());
   Box.setEscapeButton(M.Confirmation ? QMessageBox::Cancel : QMessageBox::Ok);
@@ -35,8 +38,8 @@ TMessageHandler& Handler() {
   return H;
 }
 
-bool Show(const QString& Title, const QString& Text, bool Confirmation) {
-  const TMessage M{Title, Text, Confirmation};
+bool Show(const QString& Title, const QString& Text, bool Confirmation, bool Information = false) {
+  const TMessage M{Title, Text, Confirmation, Information};
   const bool Answer = Handler() ? Handler()(M) : RealBox(M);
   return Confirmation ? Answer : true;
 }
@@ -66,6 +69,10 @@ bool ConfirmDelete(const QString& Name) {
 
 bool ShowError(const QString& Text) {
   return Show(ErrorTitle, Text, false);
+}
+
+void ShowInformation(const QString& Text) {
+  Show(QStringLiteral("Сообщение"), Text, false, true);
 }
 
 bool ShowErrorFmt(const QString& Format, const TArgs& Args) {

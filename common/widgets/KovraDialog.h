@@ -15,6 +15,7 @@ struct TMessage {
   QString Title;
   QString Text;
   bool Confirmation = false; // OK and Cancel with the exclamation icon; else OK with the error icon
+  bool Information = false;  // OK with the information icon: news, not an error
 };
 
 /// Answers a box: true for OK.
@@ -29,6 +30,8 @@ bool ConfirmWarningFmt(const QString& Format, const TArgs& Args);
 bool ConfirmDelete(const QString& Name);
 bool ShowError(const QString& Text);
 bool ShowErrorFmt(const QString& Format, const TArgs& Args);
+/// News of work done ("Импорт выполнен…").
+void ShowInformation(const QString& Text);
 
 /// The standard error box for an error that reached the user interface.
 void ShowException(const std::exception& Error);
