@@ -14,6 +14,7 @@ void RegisterModelTabBenchmarks();
 void RegisterHistoryBenchmarks();
 void RegisterCopyBenchmarks();
 void RegisterMixedUsersBenchmarks();
+void RegisterImportBenchmarks();
 
 int main(int argc, char** argv) {
   ReadTimeZoneOnce();
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
   RegisterHistoryBenchmarks();
   RegisterCopyBenchmarks();
   RegisterMixedUsersBenchmarks();
+  RegisterImportBenchmarks();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -6,18 +6,26 @@ namespace {
 
 const QString ViewerPath = QStringLiteral("/ReportServer/Pages/ReportViewer.aspx");
 const QString Folder = QStringLiteral("/Vantorix/");
+const QString ApiPath = QStringLiteral("/api/");
+const QString DescriptionPath = QStringLiteral("/api/openapi.json");
 
 } // namespace
 
 TReportAsk ReadReportAsk(const THttpHead& Head) {
   TReportAsk R;
+  const QUrl Url(QString::fromLatin1(Head.Target), QUrl::StrictMode);
+  R.Api = Url.isValid() && Url.path().startsWith(ApiPath);
   if (Head.Method != "GET" && Head.Method != "HEAD") {
     R.Status = 405;
     return R;
   }
-  const QUrl Url(QString::fromLatin1(Head.Target), QUrl::StrictMode);
   const QString Query = QUrl::fromPercentEncoding(Url.query(QUrl::FullyEncoded).toUtf8());
-  if (!Url.isValid() || Url.path() != ViewerPath || !Query.startsWith(Folder)) {
+  if (R.Api) {
+    R.Description = Url.path() == DescriptionPath;
+    R.Report = Url.path().mid(ApiPath.size() - 1);
+    R.Query = Url.query(QUrl::FullyEncoded);
+    if (R.Description) return R;
+  } else if (!Url.isValid() || Url.path() != ViewerPath || !Query.startsWith(Folder)) {
     R.Status = 404;
     return R;
   }
@@ -36,6 +44,6 @@ TReportAsk ReadReportAsk(const THttpHead& Head) {
     R.Status = 401;
     return R;
   }
-  R.Report = Query.mid(Folder.size());
+  if (!R.Api) R.Report = Query.mid(Folder.size());
   return R;
 }

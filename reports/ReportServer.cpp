@@ -2,9 +2,10 @@
 
 #include "Connection.h"
 #include "Exceptions.h"
+#include "PostTo.h"
+#include "ReportApi.h"
 #include "ReportAsk.h"
 #include "ReportPage.h"
-#include "PostTo.h"
 #include "ReportParts.h"
 #include "Secrets.h"
 
@@ -22,6 +23,22 @@ namespace {
 // How long a request waits for the busy worker that keeps its login before
 // another worker logs it in anew.
 constexpr qint64 StealAfterMs = 200;
+
+// The API's code of a refusal by its status.
+const char* ApiCode(int Status) {
+  switch (Status) {
+  case 401:
+    return "unauthorized";
+  case 404:
+    return "not_found";
+  case 405:
+    return "method_not_allowed";
+  case 429:
+    return "too_many_requests";
+  default:
+    return "unavailable";
+  }
+}
 
 QByteArray ReadFile(const QString& Path, const char* What) {
   QFile F(Path);
@@ -222,11 +239,18 @@ void TReportServer::Accept(qintptr Socket) {
 
 void TReportServer::Request(THttpConnection* Client, const THttpHead& Head) {
   const QString Address = Client->PeerAddress();
-  auto Refuse = [&](int Status, const QString& Title, const QString& Why,
-                    const QString& Who = QString()) {
-    Reply(Client, Head, Status, Report::Missing(Title, Why), Who, QString(), 0, 0, Address);
-  };
   TReportAsk Ask = ReadReportAsk(Head);
+  // The API is answered in JSON, its refusals too.
+  auto Refuse = [&](int Status, const QString& Title, const QString& Why,
+                    const QString& Who = QString(), const QString& Logged = QString()) {
+    if (!Ask.Api)
+      return Reply(Client, Head, Status, Report::Missing(Title, Why), Who, Logged, 0, 0, Address);
+    Reply(Client, Head, Status, QString::fromUtf8(Api::Error(Status, ApiCode(Status), Why).Json),
+          Who, Logged, 0, 0, Address, true);
+  };
+  if (Ask.Description && Ask.Status == 0)
+    return Reply(Client, Head, 200, QString::fromUtf8(Api::Description()), QString(), QString(), 0,
+                 0, Address, true);
   if (Ask.Status == 405)
     return Refuse(405, QStringLiteral("Запрос не принят"),
                   QStringLiteral("Отчёты открываются только для чтения (GET)."));
@@ -238,17 +262,15 @@ void TReportServer::Request(THttpConnection* Client, const THttpHead& Head) {
                   QStringLiteral("Войдите именем и паролем пользователя базы данных."));
   const QString& User = Ask.User;
   if (const int Wait = FThrottle.Wait(Address, User); Wait > 0)
-    return Reply(Client, Head, 429,
-                 Report::Missing(QStringLiteral("Вход приостановлен"),
-                                 QStringLiteral("Слишком много неудачных входов: повторите через "
-                                                "%1 с.")
-                                     .arg(Wait)),
-                 User, QStringLiteral("вход приостановлен на %1 с").arg(Wait), 0, 0, Address);
+    return Refuse(429, QStringLiteral("Вход приостановлен"),
+                  QStringLiteral("Слишком много неудачных входов: повторите через %1 с.").arg(Wait),
+                  User, QStringLiteral("вход приостановлен на %1 с").arg(Wait));
   if (FWaiting.size() >= size_t(FSettings.MaxWaiting))
     return Refuse(503, QStringLiteral("Сервер отчётов занят"),
                   QStringLiteral("Слишком много отчётов строится сейчас. Повторите позже."), User);
   TPending P;
-  P.Job = {Client->Id(), User, std::move(Ask.Password), std::move(Ask.Report)};
+  P.Job = {Client->Id(),          User,    std::move(Ask.Password),
+           std::move(Ask.Report), Ask.Api, std::move(Ask.Query)};
   P.Client = Client;
   P.Head = Head;
   P.Address = Address;
@@ -328,7 +350,7 @@ void TReportServer::Finish(size_t Worker, const TReportResult& R, qint64 WorkMs)
     FThrottle.Succeeded(P.Address, P.Job.User);
   const qint64 WaitMs = P.Waited.elapsed() - WorkMs;
   if (P.Client)
-    Reply(P.Client, P.Head, R.Status, R.Html, P.Job.User, R.Why, WaitMs, WorkMs, P.Address);
+    Reply(P.Client, P.Head, R.Status, R.Html, P.Job.User, R.Why, WaitMs, WorkMs, P.Address, R.Json);
   Pump();
 }
 
@@ -344,7 +366,7 @@ void TReportServer::Closed(quint64 Client) {
 
 void TReportServer::Reply(THttpConnection* Client, const THttpHead& Head, int Status,
                           const QString& Html, const QString& Who, const QString& Why,
-                          qint64 WaitMs, qint64 WorkMs, const QString& Address) {
+                          qint64 WaitMs, qint64 WorkMs, const QString& Address, bool Json) {
   // Pages with passwords are neither kept by the browser nor allowed to
   // load anything, and are asked for over HTTPS only from now on.
   QList<std::pair<QByteArray, QByteArray>> Fields{
@@ -359,7 +381,8 @@ void TReportServer::Reply(THttpConnection* Client, const THttpHead& Head, int St
   if (Status == 405) Fields.append(std::pair<QByteArray, QByteArray>("Allow", "GET, HEAD"));
   if (Status == 429 || Status == 503)
     Fields.append(std::pair<QByteArray, QByteArray>("Retry-After", "5"));
-  Client->Answer(Status, "text/html; charset=utf-8", Html.toUtf8(), Fields);
+  Client->Answer(Status, Json ? "application/json; charset=utf-8" : "text/html; charset=utf-8",
+                 Html.toUtf8(), Fields);
   Record(Head, Address, Status, Who, Why, WaitMs, WorkMs);
 }
 

@@ -91,7 +91,7 @@ private:
   void Closed(quint64 Client);
   void Reply(THttpConnection* Client, const THttpHead& Head, int Status, const QString& Html,
              const QString& Who, const QString& Why, qint64 WaitMs, qint64 WorkMs,
-             const QString& Address);
+             const QString& Address, bool Json = false);
   void Record(const THttpHead& Head, const QString& Address, int Status, const QString& Who,
               const QString& Why, qint64 WaitMs, qint64 WorkMs);
 

@@ -3,6 +3,7 @@
 #include "Connection.h"
 #include "Exceptions.h"
 #include "Register.h"
+#include "ReportApi.h"
 #include "ReportPage.h"
 #include "ReportParts.h"
 
@@ -62,44 +63,67 @@ TConnection& TReportWorker::Login(const TReportJob& Job, const QByteArray& Who) 
 }
 
 TReportResult TReportWorker::Work(const TReportJob& Job) {
-  const TReportRequest Request = ParseReportText(Job.Report);
-  if (!Request.Error.isEmpty())
-    return Refusal(400, QStringLiteral("Неверный запрос отчёта"), Request.Error);
-  if (!HasReport(Request.Name))
-    return Refusal(404, QStringLiteral("Отчёт не найден"),
-                   QStringLiteral("Отчёта «%1» нет.").arg(Request.Name));
+  // A refusal as the asker reads it: a page, or the API's JSON.
+  const auto Refuse = [&](int Status, const char* Code, const QString& Title, const QString& Why,
+                          const QString& Logged = QString()) {
+    if (!Job.Api) return Refusal(Status, Title, Why, Logged);
+    TReportResult R;
+    R.Status = Status;
+    R.Html = QString::fromUtf8(Api::Error(Status, Code, Why).Json);
+    R.Json = true;
+    R.Why = Logged;
+    return R;
+  };
+  TReportRequest Request;
+  if (!Job.Api) {
+    Request = ParseReportText(Job.Report);
+    if (!Request.Error.isEmpty())
+      return Refusal(400, QStringLiteral("Неверный запрос отчёта"), Request.Error);
+    if (!HasReport(Request.Name))
+      return Refusal(404, QStringLiteral("Отчёт не найден"),
+                     QStringLiteral("Отчёта «%1» нет.").arg(Request.Name));
+  }
   const QByteArray Who =
       QCryptographicHash::hash(Job.User.toUtf8() + '\0' + Job.Password.toUtf8(),
                                QCryptographicHash::Sha256);
   TReportResult R;
+  const auto Make = [&] {
+    if (!Job.Api) {
+      R.Html = RenderReport(Login(Job, Who), Request);
+      return;
+    }
+    const Api::TAnswer A = Api::Answer(Login(Job, Who), Job.Report, Job.Query);
+    R.Status = A.Status;
+    R.Html = QString::fromUtf8(A.Json);
+    R.Json = true;
+  };
   try {
     try {
-      R.Html = RenderReport(Login(Job, Who), Request);
+      Make();
     } catch (const EDatabaseLost&) {
       // The server stopped and a standby took over: a report only reads, so
       // it is built again at once on a new login to the server that took over.
       FKept.erase(Job.Client);
-      R.Html = RenderReport(Login(Job, Who), Request);
+      Make();
     }
   } catch (const EDatabaseLogin& E) {
-    R = Refusal(401, QStringLiteral("Вход не выполнен"),
-                QStringLiteral("Сервер базы данных не принял имя или пароль."), E.Message());
+    R = Refuse(401, "unauthorized", QStringLiteral("Вход не выполнен"),
+               QStringLiteral("Сервер базы данных не принял имя или пароль."), E.Message());
     R.LoginRefused = true;
   } catch (const EDatabaseDenied& E) {
-    R = Refusal(403, QStringLiteral("Нет прав"),
-                QStringLiteral("У пользователя %1 нет прав на чтение данных этого отчёта.")
-                    .arg(Job.User),
-                E.Message());
+    R = Refuse(403, "forbidden", QStringLiteral("Нет прав"),
+               QStringLiteral("У пользователя %1 нет прав на чтение этих данных.").arg(Job.User),
+               E.Message());
   } catch (const EDatabaseBusy& E) {
-    R = Refusal(503, QStringLiteral("База данных занята"),
-                QStringLiteral("Отчёт не построен за %1 с: данные заняты другой работой. "
-                               "Повторите позже.")
-                    .arg(FSettings.StatementTimeoutMs / 1000),
-                E.Message());
+    R = Refuse(503, "unavailable", QStringLiteral("База данных занята"),
+               QStringLiteral("Ответ не построен за %1 с: данные заняты другой работой. "
+                              "Повторите позже.")
+                   .arg(FSettings.StatementTimeoutMs / 1000),
+               E.Message());
   } catch (const Exception& E) {
-    R = Refusal(503, QStringLiteral("Отчёт не построен"),
-                QStringLiteral("Сервер данных недоступен или не смог построить отчёт."),
-                E.Message());
+    R = Refuse(503, "unavailable", QStringLiteral("Отчёт не построен"),
+               QStringLiteral("Сервер данных недоступен или не смог построить ответ."),
+               E.Message());
   }
   auto K = FKept.find(Job.Client);
   if (K != FKept.end()) {

@@ -16,13 +16,16 @@ struct TReportJob {
   quint64 Client = 0; // the client connection it came on
   QString User;
   QString Password;
-  QString Report; // the report text after the program's folder
+  QString Report; // the report text after the program's folder, or the API's path
+  bool Api = false;
+  QString Query; // the API's query, percent-encoded
 };
 
 /// What a worker made of a job.
 struct TReportResult {
   int Status = 200;
-  QString Html;
+  QString Html; // or the API's JSON
+  bool Json = false;
   QString Why;               // for the log: what refused it
   bool LoginRefused = false; // the database refused the name or password
   bool Kept = false;         // the worker keeps the login for the client's next request

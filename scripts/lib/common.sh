@@ -21,8 +21,10 @@ VX_RUN_PACKAGES=(
 VX_TEST_PACKAGES=(
   libgtest-dev libbenchmark-dev postgresql util-linux iproute2
   slapd ldap-utils libsasl2-modules-gssapi-mit chromium poppler-utils openssl strace
-  libc6-dbg
+  libc6-dbg curl python3-jsonschema
 )
+# (curl and python3-jsonschema: the API asked as other programs ask it, and
+# each answer checked against the schemas of its description.)
 # (libc6-dbg: the C library's function names in the sanitizers' reports,
 # which the ThreadSanitizer suppressions name.)
 
