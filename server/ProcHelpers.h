@@ -103,3 +103,4 @@ void RegisterReportProcedures();
 void RegisterHistoryProcedures();
 void RegisterTrashProcedures();
 void RegisterImportProcedures();
+void RegisterExportProcedures();

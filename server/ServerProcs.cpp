@@ -24,6 +24,7 @@ void RegisterServerProcedures() {
     RegisterHistoryProcedures();
     RegisterTrashProcedures();
     RegisterImportProcedures();
+    RegisterExportProcedures();
     return true;
   }();
   (void)Done;

@@ -15,6 +15,7 @@
 #include "KovraUpdate.h"
 #include "KovraVersionInfo.h"
 #include "Navigator.h"
+#include "dgExport.h"
 #include "dgImport.h"
 
 #include <QApplication>
@@ -68,6 +69,15 @@ TMainFM::TMainFM(QWidget* Parent) : QWidget(Parent), pcMain(new QTabWidget(this)
   acImport->setObjectName(QStringLiteral("acImport"));
   acImport->setToolTip(QStringLiteral("Загрузить в реестр таблицу, сохранённую как CSV"));
   connect(acImport, &QAction::triggered, this, [this] { Guard([&] { ImportTable(); }); });
+  acExport = Data->addAction(QStringLiteral("Выгрузить реестр…"));
+  acExport->setObjectName(QStringLiteral("acExport"));
+  acExport->setToolTip(QStringLiteral("Весь реестр в виде для импорта из таблицы"));
+  connect(acExport, &QAction::triggered, this, [this] {
+    Guard([&] {
+      TExportDG Dialog(this);
+      Dialog.exec();
+    });
+  });
   Layout->setMenuBar(mmMain);
   Layout->addWidget(pcMain);
   pcMain->setObjectName(QStringLiteral("pcMain"));

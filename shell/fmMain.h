@@ -61,9 +61,9 @@ public:
   void SetNavigator(std::unique_ptr<TNavigator> Value);
   QTabWidget* PageControl() const { return pcMain; }
 
-  /// The window's menu: "Данные" › "Импорт из таблицы…".
+  /// The window's menu: "Данные" › "Импорт из таблицы…", "Выгрузить реестр…".
   QMenuBar* mmMain;
-  QAction* acImport;
+  QAction *acImport, *acExport;
 
   /// Compares the running program with the newest stored version: fetches
   /// and starts the updater when they differ, shows the change notes and

@@ -1,5 +1,6 @@
 // Taking a grid's rows into a spreadsheet: copied as tab-separated text or
 // saved as a CSV file, the visible columns in their order as shown.
+#include "CsvText.h"
 #include "DBGrid.h"
 #include "FormatSettings.h"
 #include "Variant.h"
@@ -32,25 +33,6 @@ bool IsNumber(const QVariant& Value) {
   }
 }
 
-// Any register user may type a text that a spreadsheet would run as a
-// formula in the hands of whoever exports it ("=HYPERLINK(…)", "=cmd|…",
-// "@SUM(…)", "+7 (495)…"): such a text gets the apostrophe by which
-// spreadsheets take a cell as text. Numbers of numeric columns stay numbers.
-QString Neutral(const QString& Text, const QVariant& Value) {
-  if (Text.isEmpty() || IsNumber(Value)) return Text;
-  switch (Text.front().unicode()) {
-  case '=':
-  case '+':
-  case '-':
-  case '@':
-  case '\t':
-  case '\r':
-    return QLatin1Char('\'') + Text;
-  default:
-    return Text;
-  }
-}
-
 // A cell as the spreadsheet should take it: as shown, but money as a plain
 // number (the grid's "1 234,56 ₽" would be text there).
 QString ExportText(const QModelIndex& Index) {
@@ -58,15 +40,6 @@ QString ExportText(const QModelIndex& Index) {
   if (Value.metaType() == QMetaType::fromType<TCurrency>())
     return FormatSettings::FloatToStr(Value.value<TCurrency>().ToDouble());
   return Index.data(Qt::DisplayRole).toString();
-}
-
-QString Cell(QString Text, QChar Separator) {
-  if (Text.contains(Separator) || Text.contains(QLatin1Char('"')) ||
-      Text.contains(QLatin1Char('\n')) || Text.contains(QLatin1Char('\r'))) {
-    Text.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + Text + QLatin1Char('"');
-  }
-  return Text;
 }
 
 } // namespace
@@ -82,15 +55,14 @@ QString TDBGrid::RowsText(const QList<int>& Rows, QChar Separator) const {
   QStringList Lines;
   QStringList Titles;
   for (int C : Columns)
-    Titles.append(Cell(Neutral(M->headerData(C, Qt::Horizontal).toString(), QVariant()), Separator));
+    Titles.append(CsvCell(M->headerData(C, Qt::Horizontal).toString(), false, Separator));
   Lines.append(Titles.join(Separator));
   for (int R : Rows) {
     QStringList Cells;
     for (int C : Columns)
-      Cells.append(Cell(Neutral(OnExportText ? OnExportText(R, C, ExportText(M->index(R, C)))
-                                             : ExportText(M->index(R, C)),
-                                M->index(R, C).data(Qt::EditRole)),
-                        Separator));
+      Cells.append(CsvCell(OnExportText ? OnExportText(R, C, ExportText(M->index(R, C)))
+                                        : ExportText(M->index(R, C)),
+                           IsNumber(M->index(R, C).data(Qt::EditRole)), Separator));
     Lines.append(Cells.join(Separator));
   }
   return Lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
