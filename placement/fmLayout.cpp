@@ -17,6 +17,7 @@
 #include "dgDeleted.h"
 #include "dgDepartmentEdit.h"
 #include "dgDeviceEdit.h"
+#include "dgHardwareReport.h"
 #include "dgHistory.h"
 #include "dgWorkplaceEdit.h"
 #include "dmChainData.h"
@@ -143,6 +144,9 @@ void TLayoutMainFM::BuildActions() {
   acHistory = ToolAction(this, "acHistory", QStringLiteral("История"), Img::Version,
                          QStringLiteral("История изменений"));
   Perform(acHistory, &TLayoutMainFM::ShowNodeHistory);
+  acHardware = ToolAction(this, "acHardware", QStringLiteral("Загрузить отчёт об оборудовании…"),
+                          Img::AddDevice, QStringLiteral("Состав компьютера из отчёта lshw -json"));
+  Perform(acHardware, &TLayoutMainFM::LoadHardwareReport);
   acDeleted = ToolAction(this, "acDeleted", QStringLiteral("Удалённые…"), Img::Delete,
                          QStringLiteral("Удалённые объекты и их восстановление"));
   Perform(acDeleted, &TLayoutMainFM::ShowDeletedObjects);
@@ -217,6 +221,8 @@ void TLayoutMainFM::BuildLayout() {
   pmTree->addSeparator();
   pmTree->addAction(acHistory);
   pmTree->addAction(acDeleted);
+  pmTree->addSeparator();
+  pmTree->addAction(acHardware);
   tvPlace->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(tvPlace, &QWidget::customContextMenuRequested, this, [this](const QPoint& At) {
     UpdateActions();
@@ -501,6 +507,13 @@ void TLayoutMainFM::ShowNodeHistory() {
     ShowHistory(this, QLatin1String(K->Table), FTree->Ref(Node).Id, FTree->Caption(Node));
 }
 
+void TLayoutMainFM::LoadHardwareReport() {
+  const int Node = SelectedNode();
+  if (Node < 0 || FTree->Ref(Node).Kind != u"V") return;
+  THardwareReportDG Dialog(FTree->Ref(Node).Id, FTree->Caption(Node), this);
+  if (Dialog.exec() == QDialog::Accepted) ReopenSet();
+}
+
 void TLayoutMainFM::CloneDevice() {
   TBusy Busy;
   Execute("CloneDevice", {GetID()});
@@ -602,6 +615,7 @@ void TLayoutMainFM::UpdateActions() {
   acDown->setEnabled(Kind == u"D" || Kind == u"W");
   acAddToFavorite->setEnabled(Node >= 0);
   acHistory->setEnabled(NodeKind(Kind) != nullptr);
+  acHardware->setEnabled(Kind == u"V");
   acGoNet->setEnabled(Kind == u"V" || Kind == u"W");
   acGoUser->setEnabled(Kind == u"W");
   acCall->setEnabled(HasRecords(taFavorite));

@@ -59,7 +59,7 @@ public:
   QToolBar* tbMain;
   QAction *acAddDprt, *acAddPlace, *acAddDevice, *acDevClone, *acRefresh, *acEdit, *acDelete,
       *acAddToFavorite, *acPrint, *acUp, *acDown, *acCall, *caFavoriteDelete, *acLastMove,
-      *acPrevention, *acLabels, *acHistory, *acDeleted;
+      *acPrevention, *acLabels, *acHistory, *acDeleted, *acHardware;
   // The jumps to the network and users tabs.
   QAction *acGoNet, *acGoUser;
   QToolButton* btReport;
@@ -98,6 +98,8 @@ private:
   void ScheduleUpdate();
   /// Runs the slot on the action, shows its error, and brings the actions up to date.
   void Perform(QAction* A, void (TLayoutMainFM::*Slot)());
+  /// "Загрузить отчёт об оборудовании…" on a device.
+  void LoadHardwareReport();
   void GoNet();
   void GoUser();
 

@@ -189,23 +189,28 @@ struct TImporter::TState {
       Keep(ComponentKinds, Name, Id);
       Keep(ComponentKinds, Short, Id);
     }
+    Q = QSqlQuery(); // the last result let go before the next is sent
     Q = Db.Execute(QStringLiteral(
         R"(SELECT "IdClient", "ClntNameFull", "ClntNameShort" FROM "Client" ORDER BY "IdClient")"));
     while (Q.next()) {
       Keep(Firms, Q.value(1), Q.value(0).toInt());
       Keep(Firms, Q.value(2), Q.value(0).toInt());
     }
+    Q = QSqlQuery(); // the last result let go before the next is sent
     Q = Db.Execute(QStringLiteral(R"(SELECT "ID", "Name" FROM "DocKind")"));
     while (Q.next())
       Keep(DocKinds, Q.value(1), Q.value(0).toString());
+    Q = QSqlQuery(); // the last result let go before the next is sent
     Q = Db.Execute(QStringLiteral(R"(SELECT "ID", "Login", "Name" FROM "User" ORDER BY "ID")"));
     while (Q.next()) {
       Keep(Logins, Q.value(1), Q.value(0).toInt());
       Keep(Users, Q.value(2), Q.value(0).toInt());
     }
+    Q = QSqlQuery(); // the last result let go before the next is sent
     Q = Db.Execute(QStringLiteral(R"(SELECT "ID", "Name" FROM "Trademark" ORDER BY "ID")"));
     while (Q.next())
       Keep(Trademarks, Q.value(1), Q.value(0).toInt());
+    Q = QSqlQuery(); // the last result let go before the next is sent
     Q = Db.Execute(QStringLiteral(
         R"(SELECT "IdDepartment", "DprtIdHigher", "DprtName" FROM "Department"
            ORDER BY "IdDepartment")"));

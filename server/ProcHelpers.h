@@ -104,3 +104,4 @@ void RegisterHistoryProcedures();
 void RegisterTrashProcedures();
 void RegisterImportProcedures();
 void RegisterExportProcedures();
+void RegisterHardwareProcedures();

@@ -25,6 +25,7 @@ void RegisterServerProcedures() {
     RegisterTrashProcedures();
     RegisterImportProcedures();
     RegisterExportProcedures();
+    RegisterHardwareProcedures();
     return true;
   }();
   (void)Done;
