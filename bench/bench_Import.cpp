@@ -87,6 +87,9 @@ void ImportCsv(benchmark::State& State, TEngine Engine, bool FromFile) {
     P.Close();
     State.PauseTiming();
     C->RollbackTrans();
+    // The rows taken back leave dead ones behind on a server: gone before
+    // the next round, so that every round meets the same tables.
+    C->BackEnd().AfterBulkLoad(*C);
     State.ResumeTiming();
   }
 }

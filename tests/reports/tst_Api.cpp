@@ -142,6 +142,13 @@ TEST_P(Api, EveryAnswerIsJsonOfItsSchemaAndAsksTheDatabaseAsThePerson) {
   EXPECT_TRUE(Json(Answers[11])[u"error"].toObject()[u"message"].toString().contains(Stranger));
   // The log names who asked what, never a password.
   EXPECT_FALSE(Log.join(u'\n').contains(Password));
+
+  // Failed logins in a row are throttled as the pages' are, in JSON.
+  TAnswer Throttled;
+  for (int I = 0; I < 4 && Throttled.Status != 429; ++I)
+    Throttled = Curl(QStringLiteral("/computers"), Reader, QStringLiteral("не тот"));
+  EXPECT_EQ(Throttled.Status, 429);
+  EXPECT_EQ(Json(Throttled)[u"error"].toObject()[u"code"].toString(), u"too_many_requests");
 }
 
 } // namespace

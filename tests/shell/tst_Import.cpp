@@ -14,6 +14,7 @@
 #include "StartUp.h"
 #include "TestDatabase.h"
 #include "TestModule.h"
+#include "WindowFixture.h"
 #include "dgExport.h"
 #include "dgImport.h"
 #include "fmMain.h"
@@ -38,25 +39,8 @@
 
 namespace {
 
-class ImportWizard : public ::testing::TestWithParam<TEngine> {
+class ImportWizard : public TWindowTest {
 protected:
-  void SetUp() override {
-    if (GetParam() == engPostgreSQL && !TTestDatabase::PostgresAvailable()) {
-      if (qEnvironmentVariable("CI") == u"true") FAIL() << "CI=true but no PostgreSQL server";
-      GTEST_SKIP() << "no PostgreSQL server configured (VX_PGHOST)";
-    }
-    Database = std::make_unique<TTestDatabase>(GetParam(), &RegisterTemplate());
-    RegisterServerProcedures();
-    OldHandler = SetMessageHandler([this](const TMessage& M) {
-      Messages.append(M);
-      return true;
-    });
-    Settings.ProgramFolder = Folder.path();
-    Module = std::make_unique<TTestModule>(Database->Connection(), Settings);
-    TConnection::SetDefault(Database->Connection());
-  }
-  void TearDown() override { SetMessageHandler(OldHandler); }
-
   QString WriteSheet() {
     const QString Text = QStringLiteral(
         "Отдел,Рабочее место,Кто,Тип устройства,Наименование устройства,Инв. номер ОИТ,"
@@ -77,25 +61,7 @@ protected:
   static QString FieldOf(TImportDG* W, int Row) {
     return W->grMapping->cellWidget(Row, 1)->property("currentText").toString();
   }
-
-  QTemporaryDir Folder;
-  std::unique_ptr<TTestDatabase> Database;
-  std::unique_ptr<TTestModule> Module;
-  TInstallSettings Settings;
-  TMessageHandler OldHandler;
-  QList<TMessage> Messages;
 };
-
-bool TreeShows(QWidget* Form, const QString& Text) {
-  for (auto* View : Form->findChildren<QTreeView*>()) {
-    QAbstractItemModel* M = View->model();
-    if (M &&
-        !M->match(M->index(0, 0), Qt::DisplayRole, Text, 1, Qt::MatchRecursive | Qt::MatchContains)
-             .isEmpty())
-      return true;
-  }
-  return false;
-}
 
 } // namespace
 

@@ -16,6 +16,7 @@
 #include "TestDatabase.h"
 #include "TestModule.h"
 #include "TestProgram.h"
+#include "WindowFixture.h"
 #include "dmChainData.h"
 #include "dmLookUpData.h"
 #include "fmDocumentList.h"
@@ -479,39 +480,7 @@ TEST_F(MainWindow, NoEnglishOrInternalTextWhereAUserLooks) {
 namespace {
 
 // Another user's commit, seen by the program's window on both engines.
-class OthersChanges : public ::testing::TestWithParam<TEngine> {
-protected:
-  void SetUp() override {
-    if (GetParam() == engPostgreSQL && !TTestDatabase::PostgresAvailable()) {
-      if (qEnvironmentVariable("CI") == u"true") FAIL() << "CI=true but no PostgreSQL server";
-      GTEST_SKIP() << "no PostgreSQL server configured (VX_PGHOST)";
-    }
-    Database = std::make_unique<TTestDatabase>(GetParam(), &RegisterTemplate());
-    RegisterServerProcedures();
-    OldHandler = SetMessageHandler([](const TMessage&) { return true; });
-    Settings.ProgramFolder = Folder.path();
-    Module = std::make_unique<TTestModule>(Database->Connection(), Settings);
-    TConnection::SetDefault(Database->Connection());
-  }
-  void TearDown() override { SetMessageHandler(OldHandler); }
-
-  QTemporaryDir Folder;
-  std::unique_ptr<TTestDatabase> Database;
-  std::unique_ptr<TTestModule> Module;
-  TInstallSettings Settings;
-  TMessageHandler OldHandler;
-};
-
-bool TreeShows(QWidget* Form, const QString& Text) {
-  for (auto* View : Form->findChildren<QTreeView*>()) {
-    QAbstractItemModel* M = View->model();
-    if (M &&
-        !M->match(M->index(0, 0), Qt::DisplayRole, Text, 1, Qt::MatchRecursive | Qt::MatchContains)
-             .isEmpty())
-      return true;
-  }
-  return false;
-}
+class OthersChanges : public TWindowTest {};
 
 } // namespace
 
