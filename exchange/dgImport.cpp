@@ -6,6 +6,7 @@
 #include "DataSetFactory.h"
 #include "DataSource.h"
 #include "Exceptions.h"
+#include "FieldType.h"
 #include "KovraADO.h"
 #include "KovraDialog.h"
 
@@ -249,7 +250,7 @@ bool TImportDG::CheckMapping() {
 }
 
 QString TImportDG::Source() const {
-  return QFileInfo(FRead).fileName().left(260);
+  return TextLeft(QFileInfo(FRead).fileName(), 260);
 }
 
 void TImportDG::Check() {

@@ -2,6 +2,7 @@
 // procedure's columns cannot rename what other programs read.
 #include "ReportApi.h"
 
+#include "FieldType.h"
 #include "ReportParts.h"
 
 #include <QDateTime>
@@ -156,7 +157,7 @@ TAnswer Search(TConnection& C, const QString& Text) {
   if (Text.trimmed().size() < 2)
     return Error(400, "bad_request",
                  QStringLiteral("Укажите, что искать: параметр q из двух знаков и более."));
-  auto Hits = Report::Procedure(C, "GridSearch", {{"@P", Text.trimmed().left(250)}});
+  auto Hits = Report::Procedure(C, "GridSearch", {{"@P", TextLeft(Text.trimmed(), 250)}});
   static const QHash<QString, QString> Types = {{QStringLiteral("D"), QStringLiteral("department")},
                                                 {QStringLiteral("W"), QStringLiteral("workplace")},
                                                 {QStringLiteral("V"), QStringLiteral("device")},

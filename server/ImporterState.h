@@ -7,6 +7,7 @@
 
 #include "Connection.h"
 #include "Exceptions.h"
+#include "FieldType.h"
 #include "Variant.h"
 
 #include <QDate>
@@ -271,7 +272,8 @@ struct TImporter::TState {
 
   void CheckSize(const char* Field, const QString& Value, const char* Table, const char* Column) {
     const TColumnInfo* C = Db.TableInfo(QLatin1String(Table)).Find(QLatin1String(Column));
-    if (C && C->Size > 0 && Value.size() > C->Size)
+    // Counted as the database counts: characters, not UTF-16 units.
+    if (C && C->Size > 0 && TextLength(Value) > C->Size)
       Refuse(Field, QStringLiteral("Значение длиннее %1 знаков: «%2».").arg(C->Size).arg(Value));
   }
 

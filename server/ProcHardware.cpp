@@ -98,10 +98,10 @@ void HardwareReport(TProcContext& X) {
   QString FirstRefusal;
   for (const QJsonValue& V : Rows) {
     const QJsonObject P = V.toObject();
-    const QString What = P.value(u"what").toString().left(40);
-    const QString ModelName = P.value(u"model").toString().simplified().left(60);
-    const QString Serial = P.value(u"serial").toString().simplified().left(50);
-    const QString Parameters = P.value(u"parameters").toString().simplified().left(100);
+    const QString What = TextLeft(P.value(u"what").toString().simplified(), 30);
+    const QString ModelName = TextLeft(P.value(u"model").toString().simplified(), 60);
+    const QString Serial = TextLeft(P.value(u"serial").toString().simplified(), 50);
+    const QString Parameters = TextLeft(P.value(u"parameters").toString().simplified(), 100);
     QStringList Candidates;
     for (const QJsonValue& K : P.value(u"kinds").toArray())
       Candidates.append(Fold(K.toString()));
