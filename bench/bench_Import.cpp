@@ -49,20 +49,6 @@ QString Sheet(int Rows) {
   return Name;
 }
 
-QList<TImportField> Fields(TConnection* C) {
-  TDataSet P;
-  P.SetConnection(C);
-  P.SetCommandType(cmdStoredProc);
-  P.SetCommandText(QStringLiteral("ImportFields;1"));
-  OpenWithParams(&P);
-  QList<TImportField> R;
-  for (P.First(); !P.Eof(); P.Next())
-    R.append({P.FieldByName(QStringLiteral("Name"))->AsString(),
-              P.FieldByName(QStringLiteral("Caption"))->AsString(),
-              P.FieldByName(QStringLiteral("Headings"))->AsString().split(u'|')});
-  return R;
-}
-
 QString RowsOfFile(const QString& Name, const QList<TImportField>& Fields) {
   QFile F(Name);
   F.open(QIODevice::ReadOnly);
@@ -73,7 +59,7 @@ QString RowsOfFile(const QString& Name, const QList<TImportField>& Fields) {
 void ImportCsv(benchmark::State& State, TEngine Engine, bool FromFile) {
   TConnection* C = Empty(Engine);
   const QString Name = Sheet(int(State.range(0)));
-  const QList<TImportField> Known = Fields(C);
+  const QList<TImportField> Known = ReadImportFields(C);
   const QString Prepared = RowsOfFile(Name, Known);
   TDataSet P;
   P.SetConnection(C);

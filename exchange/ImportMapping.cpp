@@ -2,6 +2,8 @@
 #include "ImportMapping.h"
 
 #include "BackEnd.h"
+#include "DataSet.h"
+#include "KovraADO.h"
 #include "KovraCsv.h"
 
 #include <QCryptographicHash>
@@ -37,6 +39,22 @@ QSettings UserSettings() {
 }
 
 } // namespace
+
+QList<TImportField> ReadImportFields(TConnection* Connection) {
+  TDataSet P;
+  if (Connection) P.SetConnection(Connection);
+  P.SetCommandType(cmdStoredProc);
+  P.SetCommandText(QStringLiteral("ImportFields;1"));
+  P.SetReadOnly(true);
+  OpenWithParams(&P);
+  QList<TImportField> R;
+  for (P.First(); !P.Eof(); P.Next())
+    R.append(
+        {P.FieldByName(QStringLiteral("Name"))->AsString(),
+         P.FieldByName(QStringLiteral("Caption"))->AsString(),
+         P.FieldByName(QStringLiteral("Headings"))->AsString().split(u'|', Qt::SkipEmptyParts)});
+  return R;
+}
 
 QStringList GuessMapping(const QStringList& Headings, const QList<TImportField>& Fields) {
   QStringList R = RememberedMapping(Headings, Fields);

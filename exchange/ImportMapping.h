@@ -14,6 +14,10 @@ struct TImportField {
   QStringList Headings; // what spreadsheets call it, folded
 };
 
+/// The fields the register takes, as the database side names them
+/// ("ImportFields"), read on the connection of data sets that name none.
+QList<TImportField> ReadImportFields(class TConnection* Connection = nullptr);
+
 /// The field each heading is loaded into ("" for none): what the person
 /// chose for the same headings before, else what the headings suggest —
 /// a heading equal to a field's caption or one of its usual headings, else

@@ -5,6 +5,7 @@
 #include "DataSet.h"
 #include "DataSetFactory.h"
 #include "Exceptions.h"
+#include "ImportMapping.h"
 #include "KovraADO.h"
 #include "KovraDialog.h"
 
@@ -122,13 +123,9 @@ void TExportDG::Export() {
   OpenWithParams(taExport);
   const int Count = taExport->RecordCount();
   // Each column under its field's caption, as the import knows it.
-  TDataSet* taFields = ProcedureDataSet(this, "taFields", "ImportFields");
-  OpenWithParams(taFields);
   QHash<QString, QString> CaptionOf;
-  for (taFields->First(); !taFields->Eof(); taFields->Next())
-    CaptionOf.insert(taFields->FieldByName(QStringLiteral("Name"))->AsString(),
-                     taFields->FieldByName(QStringLiteral("Caption"))->AsString());
-  delete taFields;
+  for (const TImportField& F : ReadImportFields(taExport->Connection()))
+    CaptionOf.insert(F.Name, F.Caption);
   QStringList Captions;
   for (int C = 0; C < taExport->FieldCount(); ++C)
     Captions.append(CaptionOf.value(taExport->Fields(C)->FieldName()));

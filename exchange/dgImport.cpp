@@ -35,8 +35,7 @@ constexpr qint64 MaxFileSize = qint64(256) << 20;
 /// the owner's check.
 class TImportPage : public QWizardPage {
 public:
-  TImportPage(TImportDG* Owner, const QString& Title, const QString& Hint)
-      : QWizardPage(Owner), FOwner(Owner) {
+  TImportPage(TImportDG* Owner, const QString& Title, const QString& Hint) : QWizardPage(Owner) {
     setTitle(Title);
     setSubTitle(Hint);
   }
@@ -48,9 +47,6 @@ public:
     if (Enter) Enter();
   }
   void Changed() { Q_EMIT completeChanged(); }
-
-private:
-  TImportDG* FOwner;
 };
 
 TImportDG::TImportDG(QWidget* Parent)
@@ -70,18 +66,7 @@ TImportDG::TImportDG(QWidget* Parent)
   setButtonText(QWizard::CancelButton, QStringLiteral("Отмена"));
   resize(820, 560);
 
-  // The fields the register takes, as the database side names them.
-  TDataSet* taFields = ProcedureDataSet(this, "taFields", "ImportFields");
-  Guard([&] {
-    OpenWithParams(taFields);
-    for (taFields->First(); !taFields->Eof(); taFields->Next())
-      FFields.append({taFields->FieldByName(QStringLiteral("Name"))->AsString(),
-                      taFields->FieldByName(QStringLiteral("Caption"))->AsString(),
-                      taFields->FieldByName(QStringLiteral("Headings"))
-                          ->AsString()
-                          .split(u'|', Qt::SkipEmptyParts)});
-    taFields->Close();
-  });
+  Guard([&] { FFields = ReadImportFields(); });
 
   // The file.
   auto* File =

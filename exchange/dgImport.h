@@ -50,7 +50,6 @@ Q_SIGNALS:
   void Imported(const QString& Summary);
 
 private:
-  friend class TImportPage;
   void ReadFile();
   void ShowColumns();
   QStringList Mapping() const;

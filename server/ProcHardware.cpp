@@ -15,17 +15,6 @@ QString Fold(const QString& Text) {
   return TBackEnd::FoldText(Text.simplified());
 }
 
-// The first value of a query whose rows are all read: a server's
-// connection reads a result row by row, and a result left unread would be
-// lost to the next statement.
-QVariant Single(TProcContext& X, const QString& Sql, const QVariantList& Binds) {
-  QSqlQuery Q = X.Exec(Sql, Binds);
-  QVariant First;
-  while (Q.next())
-    if (!First.isValid()) First = Q.value(0);
-  return First;
-}
-
 struct TPart {
   int Id, Kind, Model;
   QString KindName, ModelName, ModelNumber, Serial;
@@ -46,7 +35,7 @@ void HardwareReport(TProcContext& X) {
   const int Device = X.ParamInt(QStringLiteral("@Device"));
   const bool Create = X.Param(QStringLiteral("@Create")).toBool();
   const bool DryRun = X.Param(QStringLiteral("@DryRun")).toBool();
-  if (!Single(X, QStringLiteral(R"(SELECT 1 FROM "DeviceUnit" WHERE "IdDevice" = ?)"), {Device})
+  if (!FirstValue(X, QStringLiteral(R"(SELECT 1 FROM "DeviceUnit" WHERE "IdDevice" = ?)"), {Device})
            .isValid())
     Refuse(QStringLiteral("Устройства больше нет в реестре: возможно, его удалили."));
   QJsonParseError Error{};
@@ -154,10 +143,11 @@ void HardwareReport(TProcContext& X) {
     // The model: of the kind and the name, whoever made it.
     int Model = 0;
     if (Kind > 0)
-      Model = Single(X, QStringLiteral(R"(SELECT MIN("IdModel") FROM "Model" WHERE "ModlKind" = ?
+      Model =
+          FirstValue(X, QStringLiteral(R"(SELECT MIN("IdModel") FROM "Model" WHERE "ModlKind" = ?
                                               AND ("ModlName" = ? OR "ModlNumber" = ?))"),
                      {Kind, ModelName, ModelName})
-                  .toInt();
+              .toInt();
     if (Model == 0 && !Create) {
       Refusal(QStringLiteral("Модели «%1» нет в справочнике. Разрешите добавлять недостающие "
                              "типы и модели.")

@@ -70,9 +70,14 @@ void AddPage(TProcContext& X, QString& Sql, QVariantList& Binds);
 }
 
 /// The first value of the first row, or an invalid QVariant without rows.
+/// The rows are all read: a server's connection reads a result row by row,
+/// and a result left unread would take the next statement's rows with it.
 inline QVariant FirstValue(TProcContext& X, const QString& Sql, const QVariantList& Binds = {}) {
   QSqlQuery Q = X.Exec(Sql, Binds);
-  return Q.next() ? Q.value(0) : QVariant();
+  QVariant First;
+  while (Q.next())
+    if (!First.isValid()) First = Q.value(0);
+  return First;
 }
 
 /// The search text of the find procedures, or empty when there is nothing to
