@@ -11,6 +11,7 @@
 #include "KovraADO.h"
 #include "KovraDialog.h"
 #include "KovraImages.h"
+#include "QuickFilter.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -62,6 +63,7 @@ TBASEListDG::TBASEListDG(QWidget* Parent)
   auto* Layout = new QVBoxLayout(this);
   Layout->addLayout(FTopBar);
   Layout->addWidget(grList);
+  AddQuickFilter(grList);
   Layout->addLayout(FButtons);
 
   connect(dsList, &TDataSource::StateChange, this, [this] { UpdateButtons(); });

@@ -7,6 +7,7 @@
 #include "DataSource.h"
 #include "KovraADO.h"
 #include "KovraDialog.h"
+#include "QuickFilter.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -57,6 +58,7 @@ TDeletedDG::TDeletedDG(QWidget* Parent)
   connect(dsDeleted, &TDataSource::DataChange, this, [this] { UpdateActions(); });
   auto* Layout = new QVBoxLayout(this);
   Layout->addWidget(grDeleted, 1);
+  AddQuickFilter(grDeleted);
   Layout->addWidget(Buttons);
   Guard([&] { Refresh(); });
   UpdateActions();

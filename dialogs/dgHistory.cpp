@@ -6,6 +6,7 @@
 #include "DataSource.h"
 #include "KovraADO.h"
 #include "KovraDialog.h"
+#include "QuickFilter.h"
 
 #include <QAction>
 #include <QDialogButtonBox>
@@ -39,6 +40,7 @@ THistoryDG::THistoryDG(const QString& Table, const QVariant& Key, const QString&
   connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   auto* Layout = new QVBoxLayout(this);
   Layout->addWidget(grHistory, 1);
+  AddQuickFilter(grHistory);
   Layout->addWidget(Buttons);
   OpenWithParams(taHistory, {Table, Key.toString()});
 }

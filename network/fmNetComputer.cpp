@@ -9,6 +9,7 @@
 #include "KovraDialog.h"
 #include "KovraReports.h"
 #include "Navigator.h"
+#include "QuickFilter.h"
 #include "ToolAction.h"
 #include "dgComputerPing.h"
 #include "dgHistory.h"
@@ -71,6 +72,8 @@ TNetComputerFM::TNetComputerFM(QWidget* Parent)
   grUser->setMinimumHeight(30);
   spNet->addWidget(grDevice);
   spNet->addWidget(grUser);
+  AddQuickFilter(grDevice);
+  AddQuickFilter(grUser);
   spNet->setStretchFactor(0, 1);
   spNet->setSizes({400, 87});
   auto* L = new QVBoxLayout(this);

@@ -10,6 +10,7 @@
 #include "KovraDialog.h"
 #include "KovraReports.h"
 #include "Navigator.h"
+#include "QuickFilter.h"
 #include "ToolAction.h"
 #include "dgHistory.h"
 #include "dgUserDCScan.h"
@@ -135,6 +136,7 @@ TNetUserFM::TNetUserFM(QWidget* Parent)
   V->setContentsMargins(0, 0, 0, 0);
   V->addWidget(tbMain);
   V->addWidget(grUsers, 1);
+  AddQuickFilter(grUsers);
   V->addWidget(Detail);
 
   Perform(acCheckUser, &TNetUserFM::CheckUser);

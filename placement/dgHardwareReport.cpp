@@ -9,6 +9,7 @@
 #include "KovraADO.h"
 #include "KovraDialog.h"
 #include "KovraHardware.h"
+#include "QuickFilter.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -93,6 +94,7 @@ THardwareReportDG::THardwareReportDG(int Device, const QString& Title, QWidget* 
   Layout->addWidget(cbCreate);
   Layout->addWidget(laSummary);
   Layout->addWidget(grCheck, 1);
+  AddQuickFilter(grCheck);
   Layout->addWidget(Buttons);
   btWrite->setEnabled(false);
 }

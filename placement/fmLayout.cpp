@@ -13,6 +13,7 @@
 #include "KovraReports.h"
 #include "KovraString.h"
 #include "Navigator.h"
+#include "QuickFilter.h"
 #include "ToolAction.h"
 #include "dgDeleted.h"
 #include "dgDepartmentEdit.h"
@@ -22,6 +23,7 @@
 #include "dgWorkplaceEdit.h"
 #include "dmChainData.h"
 #include "frComponentList.h"
+#include "frNodeCard.h"
 
 #include <QAction>
 #include <QApplication>
@@ -263,8 +265,16 @@ void TLayoutMainFM::BuildLayout() {
   grFavorite->BindKey(Qt::Key_Delete, caFavoriteDelete);
 
   pnStructure->setObjectName(QStringLiteral("pnStructure"));
-  pnStructure->addWidget(tvPlace);
+  spTree = new QSplitter(Qt::Vertical);
+  spTree->setObjectName(QStringLiteral("spTree"));
+  frCard = new TNodeCardFR;
+  spTree->addWidget(tvPlace);
+  spTree->addWidget(frCard);
+  spTree->setStretchFactor(0, 1);
+  spTree->setSizes({520, 180});
+  pnStructure->addWidget(spTree);
   pnStructure->addWidget(grFavorite);
+  AddQuickFilter(grFavorite);
   pnStructure->setStretchFactor(0, 1);
   pnStructure->setSizes({700, 317});
 
@@ -363,6 +373,12 @@ void TLayoutMainFM::RefreshTree() {
   }
   tvPlace->setUpdatesEnabled(true);
   if (Key > 0) FindNode(Kind, Key);
+  // The card reads the node anew too: an edit may have changed it.
+  const int Now = SelectedNode();
+  if (Now >= 0)
+    frCard->ShowNode(FTree->Ref(Now).Kind, FTree->Ref(Now).Id);
+  else
+    frCard->ShowNode(QString(), 0);
 }
 
 void TLayoutMainFM::FindNode(const QString& Kind, int ID) {
@@ -390,6 +406,7 @@ void TLayoutMainFM::FindAny(const QString& Kind, int ID) {
 
 void TLayoutMainFM::SelectionChanged(int Node) {
   if (Node < 0) return;
+  frCard->ShowNode(FTree->Ref(Node).Kind, FTree->Ref(Node).Id);
   if (!HasRecords(taFavorite) || taFavorite->RecordCount() < 20) AddToFavorite();
   if (FTree->Ref(Node).Kind == u"V")
     RefreshSet(QStringLiteral("H"));

@@ -15,6 +15,7 @@ class TDBGrid;
 class TDataSet;
 class TDataSource;
 class TComponentListFR;
+class TNodeCardFR;
 
 /// The placement tab: the organisation as one tree of departments,
 /// workplaces and devices, the user's bookmarks beside it, and the
@@ -54,8 +55,11 @@ public:
   TDBGrid* grFavorite;
   /// The components of the selected device.
   TComponentListFR* frSet;
+  /// The selected node's card under the tree.
+  TNodeCardFR* frCard;
   QSplitter* spSet;
   QSplitter* pnStructure;
+  QSplitter* spTree;
   QToolBar* tbMain;
   QAction *acAddDprt, *acAddPlace, *acAddDevice, *acDevClone, *acRefresh, *acEdit, *acDelete,
       *acAddToFavorite, *acPrint, *acUp, *acDown, *acCall, *caFavoriteDelete, *acLastMove,

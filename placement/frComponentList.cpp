@@ -10,6 +10,7 @@
 #include "KovraADO.h"
 #include "KovraDialog.h"
 #include "Navigator.h"
+#include "QuickFilter.h"
 #include "ToolAction.h"
 #include "dgCompleteSetEdit.h"
 #include "dgElementMove.h"
@@ -75,6 +76,7 @@ void TComponentListFR::BuildLayout() {
   Layout->setContentsMargins(0, 0, 0, 0);
   Layout->addWidget(tbSet);
   Layout->addWidget(grSet);
+  AddQuickFilter(grSet);
 }
 
 void TComponentListFR::BuildActions() {

@@ -160,16 +160,7 @@ bool TDataSet::Locate(const QString& KeyFields, const QVariant& KeyValues, TLoca
   }
   const Qt::CaseSensitivity Case =
       (Options & loCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
-  for (int Pos = 0;; ++Pos) {
-    if (Pos >= int(FOrder.size())) {
-      // Past the rows in hand: the next page, searched from its first row
-      // (from the first of all when a client-side order took it in).
-      if (!CanFetchMore()) break;
-      FetchMore();
-      if (!FIndexFieldNames.isEmpty()) Pos = 0;
-      if (Pos >= int(FOrder.size())) continue;
-    }
-    const QVariant* Row = BufferRow(FOrder[size_t(Pos)]);
+  auto Matches = [&](const QVariant* Row) {
     bool Match = true;
     for (int K = 0; K < Keys.size() && Match; ++K) {
       const QVariant& V = Row[Keys[K]->Index()];
@@ -185,12 +176,30 @@ bool TDataSet::Locate(const QString& KeyFields, const QVariant& KeyValues, TLoca
         Match = VarSameValue(V, Targets[K]);
       }
     }
-    if (Match) {
+    return Match;
+  };
+  for (int Pos = 0;; ++Pos) {
+    if (Pos >= int(FOrder.size())) {
+      // Past the rows in hand: the next page, searched from its first row
+      // (from the first of all when a client-side order took it in).
+      if (!CanFetchMore()) break;
+      FetchMore();
+      if (!FIndexFieldNames.isEmpty()) Pos = 0;
+      if (Pos >= int(FOrder.size())) continue;
+    }
+    if (Matches(BufferRow(FOrder[size_t(Pos)]))) {
       MoveTo(Pos);
       FBof = FEof = false;
       return true;
     }
   }
+  // A record the quick filter hides is still there to be gone to (a jump
+  // from another tab): the filter gives way.
+  for (const int Row : FFilteredOut)
+    if (Matches(BufferRow(Row))) {
+      SetQuickFilter(QString(), FFilterFields);
+      return Locate(KeyFields, KeyValues, Options);
+    }
   return false;
 }
 

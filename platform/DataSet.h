@@ -126,6 +126,16 @@ public:
   /// and no move when none matches.
   bool Locate(const QString& KeyFields, const QVariant& KeyValues, TLocateOptions Options = 0);
 
+  // --- quick filter
+  /// Keeps in view only the loaded records whose fields (by name) show
+  /// every word of the text, case and ё ignored; "" shows them all again.
+  /// Nothing is read anew: rows read later (the next page, a reopening) are
+  /// filtered as they come. The current record stays where it still shows.
+  void SetQuickFilter(const QString& Text, const QStringList& Fields);
+  const QString& QuickFilter() const { return FFilterText; }
+  /// The records read, shown or not (RecordCount: those shown).
+  int LoadedCount() const { return RecordCount() + int(FFilteredOut.size()); }
+
   // --- client-side order
   /// "ModlName DESC;ModlWeight;": a stable sort that keeps the current record;
   /// the empty text restores the order of the result.
@@ -215,6 +225,10 @@ private:
   void DataEvent(int Event, TField* Field = nullptr);
   void SetState(TDataSetState State);
   void ApplyOrder();
+  bool FilterMatches(int BufferRow, const std::vector<const TField*>& Fields) const;
+  std::vector<const TField*> FilterFields() const;
+  /// Moves the unmatched rows among the shown ones from position From on out of view.
+  void DropUnmatched(int From);
   void PostToDatabase();
   void CheckTexts();
   void DeleteFromDatabase();
@@ -254,6 +268,10 @@ private:
   bool FBof = true;
   bool FEof = true;
   QString FIndexFieldNames;
+  QString FFilterText;
+  QStringList FFilterWords; // folded
+  QStringList FFilterFields;
+  std::vector<int> FFilteredOut; // buffer rows the quick filter keeps out of view
 
   int FPageSize = 0;
   QString FFromParam, FCountParam;

@@ -173,6 +173,7 @@ void TDataSet::Open() {
         if (const TColumnInfo* C = Info.Find(F->FieldName()); C && C->Identity) F->SetReadOnly(true);
     }
     FState = dsBrowse;
+    DropUnmatched(0);
     FCurrent = FOrder.empty() ? -1 : 0;
     FBof = true;
     FEof = FOrder.empty();
@@ -222,6 +223,7 @@ void TDataSet::Close() {
   // What a closed list held goes back: a list may have held a million rows.
   std::vector<QVariant>().swap(FBuffer);
   std::vector<int>().swap(FOrder);
+  std::vector<int>().swap(FFilteredOut);
   FSealed.clear();
   FFetched = 0;
   FMore = false;
@@ -275,18 +277,25 @@ void TDataSet::FetchMore() {
   FMore = Read >= Count;
   if (Read == 0) return;
   const int First = int(FOrder.size());
+  // The new rows the quick filter lets through.
+  std::vector<int> Shown;
+  for (int R = Base; R < Base + Read; ++R)
+    Shown.push_back(R);
+  FOrder.insert(FOrder.end(), Shown.begin(), Shown.end());
+  DropUnmatched(First);
+  Shown.assign(FOrder.begin() + First, FOrder.end());
+  FOrder.resize(size_t(First));
+  if (Shown.empty()) return;
   if (!FIndexFieldNames.isEmpty()) {
     // The client-side order takes the new rows in among the others.
     NotifyBeginReset();
-    for (int R = Base; R < Base + Read; ++R)
-      FOrder.push_back(R);
+    FOrder.insert(FOrder.end(), Shown.begin(), Shown.end());
     ApplyOrder();
     NotifyEndReset();
   } else {
-    NotifyInsert(First, true, Read);
-    for (int R = Base; R < Base + Read; ++R)
-      FOrder.push_back(R);
-    NotifyInsert(First, false, Read);
+    NotifyInsert(First, true, int(Shown.size()));
+    FOrder.insert(FOrder.end(), Shown.begin(), Shown.end());
+    NotifyInsert(First, false, int(Shown.size()));
   }
 }
 

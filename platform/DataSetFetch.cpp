@@ -126,6 +126,7 @@ int TDataSet::FetchRows(TRowSource& Rows, const QList<TColumnDef>& Columns, bool
     FLastRead = Read;
     FBuffer.clear();
     FOrder.clear();
+    FFilteredOut.clear();
     FBuffer.reserve(Expected * N);
     FOrder.reserve(Expected);
   }
@@ -203,6 +204,7 @@ int TDataSet::FetchRows(TResultSet& Rows, bool Append) {
     Same = Same && ColumnOfField[I] == int(I);
   }
   if (!Append) {
+    FFilteredOut.clear();
     FOrder.resize(size_t(Count));
     for (int R = 0; R < Count; ++R)
       FOrder[size_t(R)] = R;

@@ -96,6 +96,12 @@ QString TField::DisplayText() const {
   return FormatValue(Value());
 }
 
+QString TField::ShownText(const QVariant& V) const {
+  if ((FDataType == ftCurrency || FDataType == ftBCD) && FDisplayFormat.isEmpty() && !VarIsClear(V))
+    return FormatSettings::MoneyText(V.value<TCurrency>().ToDouble());
+  return FormatValue(V);
+}
+
 QString TField::FormatValue(const QVariant& V) const {
   if (VarIsClear(V)) return QString();
   switch (FDataType) {

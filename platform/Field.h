@@ -69,6 +69,9 @@ public:
   QString DisplayText() const;
   /// The text of any value of this field, formatted as DisplayText formats it.
   QString FormatValue(const QVariant& Value) const;
+  /// The text a grid shows: FormatValue's, but money without a format of
+  /// the field's own as the reports write it ("257 501,00 ₽").
+  QString ShownText(const QVariant& Value) const;
 
 private:
   friend class TDataSet;

@@ -28,7 +28,8 @@ const QList<TReport>& Reports() {
       {"user.list", {}, &UserListReport},
       {"mail.box", {}, &MailBoxReport},
       {"user.install", {QStringLiteral("User")}, &UserInstallReport},
-      {"labels", {QStringLiteral("WP"), QStringLiteral("DP")}, &LabelsReport}};
+      {"labels", {QStringLiteral("WP"), QStringLiteral("DP")}, &LabelsReport},
+      {"summary", {}, &SummaryReport}};
   return R;
 }
 

@@ -67,3 +67,4 @@ QString UserListReport(TConnection& C, const QString& Key, int Value);
 QString MailBoxReport(TConnection& C, const QString& Key, int Value);
 QString UserInstallReport(TConnection& C, const QString& Key, int Value);
 QString LabelsReport(TConnection& C, const QString& Key, int Value);
+QString SummaryReport(TConnection& C, const QString& Key, int Value);

@@ -110,3 +110,5 @@ void RegisterTrashProcedures();
 void RegisterImportProcedures();
 void RegisterExportProcedures();
 void RegisterHardwareProcedures();
+void RegisterSummaryProcedures();
+void RegisterCardProcedures();

@@ -26,6 +26,8 @@ void RegisterServerProcedures() {
     RegisterImportProcedures();
     RegisterExportProcedures();
     RegisterHardwareProcedures();
+    RegisterSummaryProcedures();
+    RegisterCardProcedures();
     return true;
   }();
   (void)Done;

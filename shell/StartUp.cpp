@@ -17,6 +17,7 @@
 #include "fmNetUser.h"
 #include "fmSearch.h"
 #include "fmSplash.h"
+#include "fmSummary.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -135,6 +136,12 @@ void RegisterTabForms(TMainFM& Main) {
                   {[](QWidget* Parent) { return new TJournalFM(Parent); },
                    {},
                    [](QWidget* Form) { static_cast<TJournalFM*>(Form)->Refresh(); }});
+  const auto SummaryRefresh = [](QWidget* Form) { static_cast<TSummaryFM*>(Form)->Refresh(); };
+  Main.SetTabForm(TMainFM::tsSummary,
+                  {[](QWidget* Parent) { return new TSummaryFM(Parent); }, SummaryRefresh,
+                   SummaryRefresh,
+                   Places + QStringList{QStringLiteral("CompleteSet"), QStringLiteral("Kind"),
+                                        QStringLiteral("Document")}});
   Main.SetNavigator(std::make_unique<TTabNavigator>(Main));
 }
 

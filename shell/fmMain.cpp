@@ -46,6 +46,7 @@ const TTabInfo Tabs[TMainFM::TabCount] = {
     {"tsUser", "Пользователи", 64},
     {"tsSearch", "Поиск", 68},
     {"tsJournal", "Журнал изменений", 5},
+    {"tsSummary", "Сводка", 16},
     {"tsVersioan", "Версия", 8},
 };
 

@@ -43,6 +43,7 @@ public:
     tsUser,
     tsSearch,
     tsJournal,
+    tsSummary,
     tsVersioan,
     TabCount
   };

@@ -9,6 +9,7 @@
 #include "KovraDialog.h"
 #include "KovraImages.h"
 #include "Navigator.h"
+#include "QuickFilter.h"
 
 #include <QAction>
 #include <QApplication>
@@ -67,6 +68,8 @@ TChangeListFM::TChangeListFM(QWidget* Parent)
   };
   spChange->addWidget(grModel);
   spChange->addWidget(grDevice);
+  AddQuickFilter(grModel);
+  AddQuickFilter(grDevice);
   spChange->setStretchFactor(1, 1);
   spChange->setSizes({320, 300});
   auto* L = new QVBoxLayout(this);

@@ -10,6 +10,7 @@
 #include "KovraImages.h"
 #include "KovraReports.h"
 #include "Navigator.h"
+#include "QuickFilter.h"
 #include "ToolAction.h"
 #include "dgDocumentEdit.h"
 #include "dgDocumentKindList.h"
@@ -110,6 +111,8 @@ TDocumentListFM::TDocumentListFM(QWidget* Parent)
   grSpec->setMinimumHeight(30);
   spDoc->addWidget(grDoc);
   spDoc->addWidget(grSpec);
+  AddQuickFilter(grDoc);
+  AddQuickFilter(grSpec);
   spDoc->setStretchFactor(0, 1);
   spDoc->setSizes({400, 206});
   auto* L = new QVBoxLayout(this);

@@ -10,6 +10,7 @@
 #include "KovraDialog.h"
 #include "KovraImages.h"
 #include "Navigator.h"
+#include "QuickFilter.h"
 #include "dgDeleted.h"
 
 #include <QAction>
@@ -123,6 +124,7 @@ TJournalFM::TJournalFM(QWidget* Parent)
   L->addWidget(tbJournal);
   L->addLayout(Filters);
   L->addWidget(grJournal, 1);
+  AddQuickFilter(grJournal);
 
   connect(acFind, &QAction::triggered, this, [this] {
     Guard([&] { Refresh(); });

@@ -13,6 +13,7 @@
 #include "KovraImages.h"
 #include "KovraString.h"
 #include "Navigator.h"
+#include "QuickFilter.h"
 #include "ToolAction.h"
 #include "dgCompleteSetEdit.h"
 #include "dgElementMove.h"
@@ -168,6 +169,8 @@ TModelListFM::TModelListFM(QWidget* Parent)
   L->setContentsMargins(0, 0, 0, 0);
   L->addWidget(tbModel);
   L->addWidget(Split, 1);
+  for (TDBGrid* Grid : {grKind, grModel, grPlace})
+    AddQuickFilter(Grid);
 
   for (auto [A, Letter] : {std::pair{acH, "H"}, std::pair{acM, "M"}, std::pair{acS, "S"}}) {
     const QString Class = QLatin1String(Letter);

@@ -10,6 +10,7 @@
 #include "KovraDialog.h"
 #include "KovraImages.h"
 #include "Navigator.h"
+#include "QuickFilter.h"
 #include "ToolAction.h"
 
 #include <QAction>
@@ -146,6 +147,7 @@ TSearchFM::TSearchFM(QWidget* Parent)
   L->addWidget(cbFind);
   L->addWidget(lbMore);
   L->addWidget(grSearch, 1);
+  AddQuickFilter(grSearch);
 
   connect(acFind, &QAction::triggered, this, [this] { Guard([&] { Find(); }); });
   connect(cbFind->lineEdit(), &QLineEdit::returnPressed, acFind, [this] {

@@ -88,6 +88,7 @@ void TDBGrid::SetDataSource(TDataSource* Source) {
           });
   ApplyWidths();
   FollowRecord(FModel->CurrentRow());
+  Q_EMIT DataSourceChanged();
 }
 
 void TDBGrid::SetColumns(const QList<TDBGridColumn>& Columns) {

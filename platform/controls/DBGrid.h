@@ -106,6 +106,8 @@ public:
   void AddMenuAction(QAction* Action, std::function<void()> AboutToShow = {});
 
 Q_SIGNALS:
+  /// A data source was given: the grid has a new model.
+  void DataSourceChanged();
   void SortMarkersChanged();
   void TitleClicked(int Column);
   void RowDoubleClicked(int Row);

@@ -97,14 +97,7 @@ QVariant TDataSetModel::data(const QModelIndex& Index, int Role) const {
       const QVariant V = D->RowValue(Index.row(), F->Index());
       return !VarIsClear(V) && V.toBool() ? QStringLiteral("✓") : QString();
     }
-    // Money as the reports write it ("257 501,00 ₽"), where the field has
-    // no format of its own.
-    if ((F->DataType() == ftCurrency || F->DataType() == ftBCD) && F->DisplayFormat().isEmpty()) {
-      const QVariant V = D->RowValue(Index.row(), F->Index());
-      if (VarIsClear(V)) return QString();
-      return FormatSettings::MoneyText(V.value<TCurrency>().ToDouble());
-    }
-    return D->RowDisplayText(Index.row(), F->Index());
+    return F->ShownText(D->RowValue(Index.row(), F->Index()));
   case Qt::EditRole: {
     const QVariant V = D->RowValue(Index.row(), F->Index());
     return VarIsClear(V) ? QVariant() : V;

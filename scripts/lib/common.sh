@@ -10,7 +10,7 @@ VX_BUILD_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
   libqt6sql6-sqlite libqt6sql6-psql libsqlite3-dev
   fonts-dejavu-core libssl-dev libpq-dev libldap-dev libsodium-dev
-  libqrencode-dev
+  libqrencode-dev qt6-charts-dev libqt6opengl6-dev
 )
 # What opening a report or a link in the browser, and the domain import's
 # Kerberos login (SASL GSSAPI), need on a desktop.
