@@ -32,7 +32,7 @@ void ReleaseSharedDatabases() {
 TConnection* ScaleRegister(TEngine Engine, const DemoData::TScale& Scale) {
   const std::string Key = "scale/" + std::to_string(Scale.Departments) + "x" +
                           std::to_string(Scale.Workplaces) + "x" + std::to_string(Scale.Devices) +
-                          "x" + std::to_string(Scale.Components);
+                          "x" + std::to_string(Scale.Components) + (Scale.Summary ? "s" : "");
   return SharedDatabase(Key, Engine, [&](TConnection& C) {
     Schema::Migrate(C);
     RegisterServerProcedures();

@@ -15,6 +15,7 @@ void RegisterHistoryBenchmarks();
 void RegisterCopyBenchmarks();
 void RegisterMixedUsersBenchmarks();
 void RegisterImportBenchmarks();
+void RegisterSummaryBenchmarks();
 
 int main(int argc, char** argv) {
   ReadTimeZoneOnce();
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
   RegisterCopyBenchmarks();
   RegisterMixedUsersBenchmarks();
   RegisterImportBenchmarks();
+  RegisterSummaryBenchmarks();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

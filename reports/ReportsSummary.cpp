@@ -22,7 +22,7 @@ QString Colour(int Index) {
 
 QString Svg(int Width, int Height, const QString& Title, const QString& Body) {
   return QStringLiteral(
-             "<figure><svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" "
+             "<figure><svg width=\"%1\" "
              "height=\"%2\" viewBox=\"0 0 %1 %2\" role=\"img\" font-size=\"11\" "
              "font-family=\"DejaVu Sans, sans-serif\"><title>%3</title>%4</svg></figure>")
       .arg(Width)

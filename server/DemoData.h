@@ -20,6 +20,10 @@ struct TScale {
   int Workplaces = 10; // per department
   int Devices = 10;    // per workplace
   int Components = 0;  // per device
+  /// What the summary counts: the entries' dates of manufacture and sale and
+  /// warranties, a computer per workplace with a network name and the last
+  /// check's answer, and toner replaced twice at every fiftieth device.
+  bool Summary = false;
 };
 /// Fills an empty register with a large regular one for benchmarks: the
 /// same rows on every run. Rows go in by batches of their own transactions,

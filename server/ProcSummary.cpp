@@ -160,7 +160,7 @@ void SummaryWarranty(TProcContext& X) {
         c."Warranty", c."DateSeller", o."DocDate", c."CmplDateSet", %5
       FROM "CompleteSet" c LEFT JOIN "Document" o ON o."IdDocument" = c."DocumentId" %3
       WHERE %4)")
-                           .arg(QLatin1String(ComponentPlace), QLatin1String(ComponentName),
+                           .arg(QString::fromUtf8(ComponentPlace), QLatin1String(ComponentName),
                                 QLatin1String(ComponentJoins), Ranges.join(QStringLiteral(" OR ")),
                                 QLatin1String(ComponentClass)),
                        Binds);
@@ -225,7 +225,7 @@ void SummaryYearList(TProcContext& X) {
       FROM "CompleteSet" c %3
       WHERE k."KindType" IN ('D', 'H') AND c."DateManufact" >= ? AND c."DateManufact" < ?
       ORDER BY c."IdComponent")")
-                    .arg(QLatin1String(ComponentPlace), QLatin1String(ComponentName),
+                    .arg(QString::fromUtf8(ComponentPlace), QLatin1String(ComponentName),
                          QLatin1String(ComponentJoins), QLatin1String(ComponentClass));
   QVariantList Binds{DayStart(QDate(Year, 1, 1)), DayStart(QDate(Year + 1, 1, 1))};
   AddPage(X, Sql, Binds);
@@ -240,7 +240,7 @@ void RegisterSummaryProcedures() {
   Define("SummaryYears", {}, {Col("Year", ftInteger), Col("Items", ftInteger)}, false,
          [](TProcContext& X) {
            const TBackEnd& D = X.Connection().BackEnd();
-           const QString Year = QStringLiteral("substr(%1, 1, 4)")
+           const QString Year = QStringLiteral("substr(%1, 7, 4)")
                                     .arg(D.DayText(QStringLiteral(R"(c."DateManufact")")));
            QSqlQuery Q = X.Exec(QStringLiteral(R"(
                SELECT %1, COUNT(*) FROM "CompleteSet" c JOIN "Model" m ON m."IdModel" = c."CmplIdModel"

@@ -8,6 +8,7 @@
 #include "Exceptions.h"
 #include "Transaction.h"
 
+#include <QDate>
 #include <QHash>
 #include <QSqlQuery>
 
@@ -96,16 +97,25 @@ void DemoData::FillScale(TConnection& Db, const TScale& Scale) {
     for (int W = 1; W <= Scale.Workplaces; ++W) {
       const int Place =
           Workplaces.value(QStringLiteral("Рабочее место %1-%2").arg(Number(D, 4), Number(W, 2)));
-      for (int V = 1; V <= Scale.Devices; ++V)
-        Rows.append(QStringLiteral("(%1, %2, 'Устройство %3-%4-%5')")
+      for (int V = 1; V <= Scale.Devices; ++V) {
+        // The first device of a workplace is its computer: answered, did
+        // not, or never checked, in turn.
+        const bool Computer = Scale.Summary && V == 1;
+        const QString Net =
+            Computer ? QStringLiteral("'PC-%1-%2', %3")
+                           .arg(Number(D, 4), Number(W, 2),
+                                (D + W) % 3 == 2 ? QStringLiteral("NULL")
+                                                 : Db.BackEnd().BooleanLiteral((D + W) % 3 == 0))
+                     : QStringLiteral("NULL, NULL");
+        Rows.append(QStringLiteral("(%1, %2, 'Устройство %3-%4-%5', %6)")
                         .arg(Place)
                         .arg(DeviceKind)
-                        .arg(Number(D, 4), Number(W, 2), Number(V, 2)));
+                        .arg(Number(D, 4), Number(W, 2), Number(V, 2), Net));
+      }
     }
   InsertRows(
-      Db,
-      QStringLiteral(
-          R"(INSERT INTO "DeviceUnit" ("DevcIdWorkplace", "DevcIdKind", "DevcName") VALUES )"),
+      Db, QStringLiteral(R"(INSERT INTO "DeviceUnit" ("DevcIdWorkplace", "DevcIdKind", "DevcName",
+                 "Domain", "OnLine") VALUES )"),
       Rows);
 
   if (Scale.Components > 0) {
@@ -115,21 +125,61 @@ void DemoData::FillScale(TConnection& Db, const TScale& Scale) {
     QList<int> Devices;
     while (Q.next())
       Devices.append(Q.value(0).toInt());
+    const QDate Today = QDate::currentDate();
+    auto Day = [](const QDate& D) {
+      return QStringLiteral("'%1'").arg(D.toString(QStringLiteral("yyyy-MM-dd 00:00:00")));
+    };
     for (int Device : std::as_const(Devices))
-      for (int C = 1; C <= Scale.Components; ++C)
+      for (int C = 1; C <= Scale.Components; ++C) {
+        const int N = int(Rows.size()) + 1;
+        // Made over eight years; sold over the last three, with warranties
+        // of one, two or three years.
+        const QString Dates = Scale.Summary ? QStringLiteral("%1, %2, %3")
+                                                  .arg(Day(QDate(2017 + N % 8, 1 + N % 12, 1)))
+                                                  .arg(12 * (1 + N % 3))
+                                                  .arg(Day(Today.addDays(-(N % 1095))))
+                                            : QStringLiteral("NULL, NULL, NULL");
         // The IT number is Cyrillic and unique: what the search is measured on.
-        Rows.append(QStringLiteral("(%1, %2, %3, 'SN-%4-%5', 'Инв%6')")
+        Rows.append(QStringLiteral("(%1, %2, %3, 'SN-%4-%5', 'Инв%6', %7)")
                         .arg(Device)
                         .arg(PartKind)
                         .arg(PartModel)
                         .arg(Device)
                         .arg(C)
-                        .arg(Number(int(Rows.size()) + 1, 7)));
+                        .arg(Number(N, 7), Dates));
+      }
     InsertRows(Db,
                QStringLiteral(
                    R"(INSERT INTO "CompleteSet" ("CmplIdDevice", "ModelKind", "CmplIdModel",
-                       "NumberManufact", "CmplNumber") VALUES )"),
+                       "NumberManufact", "CmplNumber", "DateManufact", "Warranty", "DateSeller")
+                       VALUES )"),
                Rows);
+    if (Scale.Summary) {
+      // Toner at every fiftieth device, put in 380 and 190 days ago.
+      Db.Execute(
+          QStringLiteral(R"(INSERT INTO "Kind" ("KindType", "KindName", "ShortName", "KindOrder")
+          VALUES ('M', 'Картридж', 'Картр.', 1))"));
+      const int TonerKind = Keys(Db, QStringLiteral(R"(SELECT "IdKind", "KindName" FROM "Kind")"))
+                                .value(QStringLiteral("Картридж"));
+      Db.Execute(QStringLiteral(R"(INSERT INTO "Model" ("ModlKind", "ModlWeight", "ModlNumber",
+          "ModlName", "ModlNameOnly") VALUES (%1, 1, 'CF259A', 'CF259A', %2))")
+                     .arg(TonerKind)
+                     .arg(Db.BackEnd().BooleanLiteral(true)));
+      const int TonerModel =
+          Keys(Db, QStringLiteral(R"(SELECT "IdModel", "ModlName" FROM "Model")"))
+              .value(QStringLiteral("CF259A"));
+      Rows.clear();
+      for (qsizetype I = 0; I < Devices.size(); I += 50)
+        for (int Days : {380, 190})
+          Rows.append(QStringLiteral("(%1, %2, %3, %4)")
+                          .arg(Devices[I])
+                          .arg(TonerKind)
+                          .arg(TonerModel)
+                          .arg(Day(Today.addDays(-Days - int(I / 50) % 60))));
+      InsertRows(Db, QStringLiteral(R"(INSERT INTO "CompleteSet" ("CmplIdDevice", "ModelKind",
+                     "CmplIdModel", "CmplDateSet") VALUES )"),
+                 Rows);
+    }
   }
   Db.BackEnd().AfterBulkLoad(Db);
 }

@@ -79,7 +79,7 @@ TSummaryFM::TSummaryFM(QWidget* Parent)
       taReplace(ProcedureDataSet(this, "taReplace", "SummaryReplace")),
       taYear(ProcedureDataSet(this, "taYear", "SummaryYearList")), dsList(new TDataSource(this)) {
   setObjectName(QStringLiteral("SummaryFM"));
-  taYear->SetPaging(200);
+  taYear->SetPaging(200, QStringLiteral("@From"), QStringLiteral("@Count"));
   acRefresh = ToolAction(this, "acRefresh", QStringLiteral("Обновить"), Img::RefreshData,
                          QStringLiteral("Прочитать сводку заново."));
   acPrint = ToolAction(this, "acPrint", QStringLiteral("Печать"), Img::Print,

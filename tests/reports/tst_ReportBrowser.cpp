@@ -116,3 +116,18 @@ TEST_P(ReportBrowser, PrintsADeviceAndALongDocumentWithItsHeadingOnEveryPage) {
 }
 
 } // namespace
+
+// The summary's charts are drawn by the browser: their words reach the PDF.
+TEST_P(ReportBrowser, PrintsTheSummaryWithItsCharts) {
+  const int Place = Workplace(Department(QStringLiteral("Бухгалтерия")), QStringLiteral("Кассир"));
+  const int Pc = Kind(QStringLiteral("Системный блок"));
+  const int Computer = Device(Place, Pc, QStringLiteral("HP ProDesk"));
+  Db->Execute(
+      QStringLiteral(
+          R"(UPDATE "DeviceUnit" SET "Domain" = 'PC-1', "OnLine" = ? WHERE "IdDevice" = ?)"),
+      {true, Computer});
+  const QString Text = PdfText(Print(QStringLiteral("summary")));
+  for (const QString& Shown : {QStringLiteral("Сводка"), QStringLiteral("Бухгалтерия"),
+                               QStringLiteral("Системный блок"), QStringLiteral("Отвечали: 1")})
+    EXPECT_TRUE(Text.contains(Shown)) << Shown.toStdString() << "\n" << Text.toStdString();
+}

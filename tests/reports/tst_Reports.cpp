@@ -226,3 +226,35 @@ TEST_P(DemoReports, LabelsOfADepartmentCoverTheDepartmentsBelowIt) {
 }
 
 } // namespace
+
+// The summary for print: its three charts drawn in the page, holding what
+// the register counts, and its two lists.
+TEST_P(DemoReports, TheSummaryDrawsItsChartsFromTheRegistersCounts) {
+  const QString Summary = Page(QStringLiteral("summary"));
+  EXPECT_EQ(Summary.count(QStringLiteral("<svg ")), 3);
+  const struct {
+    const char* Shown;
+    const char* Where;
+  } States[] = {{"Отвечали", R"("OnLine")"},
+                {"Не отвечали", R"(NOT "OnLine")"},
+                {"Не проверялись", R"("OnLine" IS NULL)"}};
+  for (const auto& S : States) {
+    const int Count = Value(QStringLiteral(R"(SELECT COUNT(*) FROM "DeviceUnit"
+        WHERE "Domain" IS NOT NULL AND %1)")
+                                .arg(QLatin1String(S.Where)))
+                          .toInt();
+    if (Count > 0) {
+      EXPECT_TRUE(Has(Summary, QStringLiteral("%1: %2").arg(QString::fromUtf8(S.Shown)).arg(Count)))
+          << S.Shown;
+    }
+  }
+  const int Devices = Value(QStringLiteral(R"(SELECT COUNT(*) FROM "DeviceUnit")")).toInt();
+  int Drawn = 0;
+  static const QRegularExpression Total(QStringLiteral(R"(text-anchor="start">(\d+)</text>)"));
+  for (const QRegularExpressionMatch& M :
+       Total.globalMatch(Summary.section(QStringLiteral("</svg>"), 0, 0)))
+    Drawn += M.captured(1).toInt();
+  EXPECT_EQ(Drawn, Devices) << "every device in its department's bar";
+  EXPECT_TRUE(Has(Summary, QStringLiteral("Гарантия заканчивается в ближайшие 90 дней")));
+  EXPECT_TRUE(Has(Summary, QStringLiteral("Замены расходных материалов в ближайшие 30 дней")));
+}

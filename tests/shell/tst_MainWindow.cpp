@@ -43,6 +43,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <QTreeView>
 #include <tuple>
 
@@ -108,7 +109,8 @@ TEST_F(MainWindow, TabFormsAreMadeOnceWithTheirFirstCall) {
   Main->show();
   EXPECT_EQ(Main->PageControl()->currentIndex(), int(TMainFM::tsLayout));
   EXPECT_EQ(Made.value(TMainFM::tsLayout), 1);
-  EXPECT_EQ(Main->PageControl()->count(), 9);
+  EXPECT_EQ(Main->PageControl()->count(), 10);
+  EXPECT_EQ(Main->PageControl()->tabText(TMainFM::tsSummary), QStringLiteral("Сводка"));
   EXPECT_EQ(Main->PageControl()->tabText(3), QStringLiteral("Расходные материалы"));
   EXPECT_EQ(Main->PageControl()->tabText(TMainFM::tsJournal), QStringLiteral("Журнал изменений"));
   for (int Round = 0; Round < 2; ++Round)
@@ -397,7 +399,11 @@ QStringList ChromeTexts(QWidget* Window) {
   Widgets.prepend(Window);
   for (QWidget* W : Widgets) {
     if (!W->isVisibleTo(Window) && W != Window) continue;
-    if (auto* L = qobject_cast<QLabel*>(W)) R << L->text();
+    if (auto* L = qobject_cast<QLabel*>(W))
+      // A label of links shows their words, not its markup.
+      R << (L->textFormat() == Qt::RichText
+                ? QTextDocumentFragment::fromHtml(L->text()).toPlainText()
+                : L->text());
     if (auto* B = qobject_cast<QAbstractButton*>(W)) R << B->text() << B->toolTip();
     if (auto* E = qobject_cast<QLineEdit*>(W)) R << E->placeholderText();
     if (auto* G = qobject_cast<QGroupBox*>(W)) R << G->title();
