@@ -128,7 +128,8 @@ public:
 
   // --- quick filter
   /// Keeps in view only the loaded records whose fields (by name) show
-  /// every word of the text, case and ё ignored; "" shows them all again.
+  /// every word of the text, case and ё ignored (no field named: any field);
+  /// "" shows them all again.
   /// Nothing is read anew: rows read later (the next page, a reopening) are
   /// filtered as they come. The current record stays where it still shows.
   void SetQuickFilter(const QString& Text, const QStringList& Fields);

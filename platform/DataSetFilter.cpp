@@ -36,10 +36,14 @@ void TDataSet::SetQuickFilter(const QString& Text, const QStringList& Fields) {
   if (AfterScroll && CurrentBufferRow() != CurrentRow) AfterScroll(this);
 }
 
+// The named fields; with none named, every field that shows as text.
 std::vector<const TField*> TDataSet::FilterFields() const {
   std::vector<const TField*> Fields;
   for (const QString& Name : FFilterFields)
     if (const TField* F = FindField(Name)) Fields.push_back(F);
+  if (FFilterFields.isEmpty())
+    for (const auto& F : FFields)
+      if (F->DataType() != ftBlob) Fields.push_back(F.get());
   return Fields;
 }
 

@@ -36,7 +36,8 @@ TDataSet* GridDataSet(const TDBGrid* Grid) {
   return Grid->DataSource() ? Grid->DataSource()->DataSet() : nullptr;
 }
 
-// The fields of the columns the user sees, check marks aside.
+// The fields of the columns the user sees, check marks aside (by the
+// columns' names while the data set is closed).
 QStringList ShownFields(const TDBGrid* Grid) {
   QStringList Names;
   const TDataSetModel* Model = Grid->Model();
@@ -44,7 +45,10 @@ QStringList ShownFields(const TDBGrid* Grid) {
   const QList<TDBGridColumn>& Columns = Grid->Columns();
   for (int C = 0; C < Model->columnCount(); ++C) {
     if (Grid->isColumnHidden(C) || (C < Columns.size() && Columns[C].CheckMark)) continue;
-    if (const TField* F = Model->ColumnField(C)) Names.append(F->FieldName());
+    if (const TField* F = Model->ColumnField(C))
+      Names.append(F->FieldName());
+    else if (C < Columns.size())
+      Names.append(Columns[C].FieldName);
   }
   return Names;
 }

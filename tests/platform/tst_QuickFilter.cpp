@@ -146,3 +146,23 @@ TEST_P(QuickFilter, GivesWayToAJumpToARowItHides) {
 }
 
 } // namespace
+
+namespace {
+
+// Pages read later are filtered as they come.
+TEST_P(QuickFilter, FiltersThePagesReadLater) {
+  auto Paged = MakeQuery(
+      Db, QStringLiteral(R"(SELECT * FROM "Item" ORDER BY "ID" LIMIT :Count OFFSET :From)"));
+  Paged->SetPaging(2);
+  Source.SetDataSet(Paged.get());
+  Type(QStringLiteral("к"));
+  Paged->Open();
+  EXPECT_EQ(Names().value(0), QStringLiteral("Монитор")) << "the first page: the monitor's note";
+  Paged->Last(); // reads every page
+  EXPECT_EQ(Names(), (QStringList{QStringLiteral("Монитор"), QStringLiteral("Клавиатура"),
+                                  QStringLiteral("Счётчик")}));
+  EXPECT_EQ(Count(), QStringLiteral("3 из 5"));
+  EXPECT_EQ(Paged->FieldByName(QStringLiteral("Name"))->AsString(), QStringLiteral("Счётчик"));
+}
+
+} // namespace
