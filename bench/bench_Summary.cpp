@@ -75,13 +75,12 @@ int ReadAll(TConnection* C, const QString& Sql, const QVariantList& Binds = {}) 
 void SummaryBaseline(benchmark::State& State, TEngine Engine) {
   TConnection* C = Register(Engine);
   const QDate Today = QDate::currentDate();
-  const QString Year = QStringLiteral("substr(%1, 7, 4)")
-                           .arg(C->BackEnd().DayText(QStringLiteral(R"(c."DateManufact")")));
+  const QString Year = C->BackEnd().YearOf(QStringLiteral(R"(c."DateManufact")"));
   QString Ranges;
   QVariantList Binds;
   for (int Months : {12, 24, 36}) {
-    Ranges += QStringLiteral(R"(%1(c."Warranty" = ? AND COALESCE(c."DateSeller", o."DocDate",
-        c."CmplDateSet") BETWEEN ? AND ?))")
+    Ranges += QStringLiteral(R"(%1(c."Warranty" = ? AND COALESCE(c."DateSeller", (SELECT o."DocDate"
+        FROM "Document" o WHERE o."IdDocument" = c."DocumentId"), c."CmplDateSet") BETWEEN ? AND ?))")
                   .arg(Ranges.isEmpty() ? QString() : QStringLiteral(" OR "));
     Binds << Months << Today.addMonths(-Months).addDays(-3).startOfDay()
           << Today.addDays(90).addMonths(-Months).addDays(3).startOfDay();
@@ -93,8 +92,8 @@ void SummaryBaseline(benchmark::State& State, TEngine Engine) {
         FROM "DeviceUnit" v JOIN "Workplace" w ON w."IdWorkplace" = v."DevcIdWorkplace"
         GROUP BY w."WrkpIdDepartment", v."DevcIdKind")"));
     ReadAll(C, QStringLiteral(R"(SELECT %1, COUNT(*) FROM "CompleteSet" c
-        JOIN "Model" m ON m."IdModel" = c."CmplIdModel" JOIN "Kind" k ON k."IdKind" = m."ModlKind"
-        WHERE c."DateManufact" IS NOT NULL AND k."KindType" IN ('D', 'H') GROUP BY %1)")
+        WHERE c."DateManufact" IS NOT NULL AND c."CmplIdModel" IN (SELECT m."IdModel" FROM "Model" m
+          JOIN "Kind" k ON k."IdKind" = m."ModlKind" WHERE k."KindType" IN ('D', 'H')) GROUP BY %1)")
                    .arg(Year));
     ReadAll(C, QStringLiteral(R"(SELECT "OnLine", COUNT(*) FROM "DeviceUnit"
         WHERE "Domain" IS NOT NULL GROUP BY "OnLine")"));
@@ -102,9 +101,8 @@ void SummaryBaseline(benchmark::State& State, TEngine Engine) {
         C, QStringLiteral(R"(SELECT DISTINCT "Warranty" FROM "CompleteSet" WHERE "Warranty" > 0)"));
     benchmark::DoNotOptimize(
         ReadAll(C,
-                QStringLiteral(R"(SELECT c."IdComponent", c."Warranty", c."DateSeller", o."DocDate",
-                   c."CmplDateSet" FROM "CompleteSet" c
-                   LEFT JOIN "Document" o ON o."IdDocument" = c."DocumentId" WHERE %1)")
+                QStringLiteral(R"(SELECT c."IdComponent", c."Warranty", c."DateSeller",
+                   c."CmplDateSet" FROM "CompleteSet" c WHERE %1)")
                     .arg(Ranges),
                 Binds));
     ReadAll(C, QStringLiteral(R"(SELECT c."CmplIdDevice", c."IdComponent", c."CmplDateSet"

@@ -25,6 +25,10 @@ const char* const ComponentJoins =
        LEFT JOIN "Kind" dk ON dk."IdKind" = v."DevcIdKind"
        JOIN "Model" m ON m."IdModel" = c."CmplIdModel"
        JOIN "Kind" k ON k."IdKind" = m."ModlKind")";
+// The day of the component's document, read only where the sale's day is
+// missing (COALESCE stops at the first value).
+const char* const DocumentDay =
+    R"((SELECT o."DocDate" FROM "Document" o WHERE o."IdDocument" = c."DocumentId"))";
 // The class letter of the component's list at its device.
 const char* const ComponentClass =
     R"(CASE k."KindType" WHEN 'M' THEN 'M' WHEN 'S' THEN 'S' ELSE 'H' END)";
@@ -145,8 +149,9 @@ void SummaryWarranty(TProcContext& X) {
     const int Months = W.value(0).toInt();
     const QDate Earliest = std::max(QDate(1900, 1, 1), Today.addMonths(-Months).addDays(-3));
     const QDate Latest = std::max(QDate(1900, 1, 1), Last.addMonths(-Months).addDays(3));
-    Ranges << QStringLiteral(R"((c."Warranty" = ? AND %1 BETWEEN ? AND ?))")
-                  .arg(QLatin1String(R"(COALESCE(c."DateSeller", o."DocDate", c."CmplDateSet"))"));
+    Ranges << QStringLiteral(R"((c."Warranty" = ? AND COALESCE(c."DateSeller", %1, c."CmplDateSet")
+                                BETWEEN ? AND ?))")
+                  .arg(QLatin1String(DocumentDay));
     Binds << Months << DayStart(Earliest) << DayStart(Latest);
   }
   TResultSet R;
@@ -157,12 +162,12 @@ void SummaryWarranty(TProcContext& X) {
   }
   QSqlQuery Q = X.Exec(QStringLiteral(R"(
       SELECT c."IdComponent", %1, %2, COALESCE(c."NumberManufact", c."CmplNumber"),
-        c."Warranty", c."DateSeller", o."DocDate", c."CmplDateSet", %5
-      FROM "CompleteSet" c LEFT JOIN "Document" o ON o."IdDocument" = c."DocumentId" %3
+        c."Warranty", c."DateSeller", %6, c."CmplDateSet", %5
+      FROM "CompleteSet" c %3
       WHERE %4)")
                            .arg(QString::fromUtf8(ComponentPlace), QLatin1String(ComponentName),
                                 QLatin1String(ComponentJoins), Ranges.join(QStringLiteral(" OR ")),
-                                QLatin1String(ComponentClass)),
+                                QLatin1String(ComponentClass), QLatin1String(DocumentDay)),
                        Binds);
   struct TRow {
     QDate Ends;
@@ -239,13 +244,13 @@ void RegisterSummaryProcedures() {
   // SummaryYears: the equipment (devices' and hardware kinds) by the year it was made.
   Define("SummaryYears", {}, {Col("Year", ftInteger), Col("Items", ftInteger)}, false,
          [](TProcContext& X) {
-           const TBackEnd& D = X.Connection().BackEnd();
-           const QString Year = QStringLiteral("substr(%1, 7, 4)")
-                                    .arg(D.DayText(QStringLiteral(R"(c."DateManufact")")));
+           const QString Year =
+               X.Connection().BackEnd().YearOf(QStringLiteral(R"(c."DateManufact")"));
            QSqlQuery Q = X.Exec(QStringLiteral(R"(
-               SELECT %1, COUNT(*) FROM "CompleteSet" c JOIN "Model" m ON m."IdModel" = c."CmplIdModel"
-               JOIN "Kind" k ON k."IdKind" = m."ModlKind"
-               WHERE c."DateManufact" IS NOT NULL AND k."KindType" IN ('D', 'H')
+               SELECT %1, COUNT(*) FROM "CompleteSet" c
+               WHERE c."DateManufact" IS NOT NULL AND c."CmplIdModel" IN (
+                 SELECT m."IdModel" FROM "Model" m JOIN "Kind" k ON k."IdKind" = m."ModlKind"
+                 WHERE k."KindType" IN ('D', 'H'))
                GROUP BY %1 ORDER BY %1)")
                                     .arg(Year));
            TResultSet R;
