@@ -2,9 +2,9 @@
 // 10 workplaces × 10 devices × 10 entries, all of one model): the real form,
 // shown and painted, against the bare query's first 1,000 rows.
 #include "BenchDatabase.h"
+#include "BenchModule.h"
 #include "BrowseSql.h"
 #include "DataSet.h"
-#include "KovraModule.h"
 #include "dmChainData.h"
 #include "fmModelList.h"
 
@@ -16,11 +16,6 @@
 #include <unistd.h>
 
 namespace {
-
-class TBenchModule : public TKovraModule {
-public:
-  explicit TBenchModule(TConnection* C) : TKovraModule(C, {}) {}
-};
 
 TConnection* Register(TEngine Engine) {
   return ScaleRegister(Engine, {1000, 10, 10, 10});

@@ -2,8 +2,8 @@
 // devices: rebuilding the tree model and laying out the view, against the
 // bare fetch of LoadTree's rows.
 #include "BenchDatabase.h"
+#include "BenchModule.h"
 #include "DataSet.h"
-#include "KovraModule.h"
 #include "dmChainData.h"
 #include "fmLayout.h"
 
@@ -13,11 +13,6 @@
 #include <malloc.h>
 
 namespace {
-
-class TBenchModule : public TKovraModule {
-public:
-  explicit TBenchModule(TConnection* C) : TKovraModule(C, {}) {}
-};
 
 // Rows = departments × 111 (the department, 10 workplaces, 100 devices).
 TConnection* Register(TEngine Engine, int Rows) {

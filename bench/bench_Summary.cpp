@@ -4,10 +4,10 @@
 // tab reads them against the bare statements they run; the tab itself made,
 // read and painted; and the quick filter over 10,000 rows of a grid.
 #include "BenchDatabase.h"
+#include "BenchModule.h"
 #include "DBGrid.h"
 #include "DataSet.h"
 #include "DataSource.h"
-#include "KovraModule.h"
 #include "QuickFilter.h"
 #include "fmSummary.h"
 
@@ -18,11 +18,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-
-class TBenchModule : public TKovraModule {
-public:
-  explicit TBenchModule(TConnection* C) : TKovraModule(C, {}) {}
-};
 
 TConnection* Register(TEngine Engine) {
   DemoData::TScale Scale{1000, 10, 10, 10};

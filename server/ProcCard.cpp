@@ -127,7 +127,8 @@ void DeviceCard(TProcContext& X, TCard& C, int Id) {
       JOIN "DocKind" k ON k."ID" = o."DocKind" JOIN "Model" m ON m."IdModel" = c."CmplIdModel"
       JOIN "DeviceUnit" v ON v."IdDevice" = c."CmplIdDevice"
       WHERE c."CmplIdDevice" = ?
-      ORDER BY CASE WHEN m."ModlKind" = v."DevcIdKind" THEN 0 ELSE 1 END, c."IdComponent")"),
+      ORDER BY CASE WHEN m."ModlKind" = v."DevcIdKind" THEN 0 ELSE 1 END, c."IdComponent"
+      LIMIT 1)"),
                        {Id});
   if (D.next()) {
     QString Text = D.value(2).toString();
@@ -137,8 +138,6 @@ void DeviceCard(TProcContext& X, TCard& C, int Id) {
               D.value(4).toDateTime().date().toString(QStringLiteral("dd.MM.yyyy"));
     C.Line(QStringLiteral("Приходный документ"), Text, "O", D.value(0),
            D.value(1).isNull() ? QVariant(-1) : D.value(1));
-  }
-  while (D.next()) {
   }
 }
 
