@@ -3,6 +3,7 @@
 #include "Schema.h"
 #include "ServerProcs.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <map>
 
@@ -19,8 +20,16 @@ TConnection* SharedDatabase(const std::string& Key, TEngine Engine,
                             const std::function<void(TConnection&)>& Fill) {
   auto& Slot = Shared()[{Key, int(Engine)}];
   if (!Slot) {
-    Slot = std::make_unique<TBenchDatabase>(Engine);
-    Fill(*Slot->Connection());
+    // Filled once into a template and copied from it: a large register takes
+    // minutes to fill and seconds to copy. VX_BENCH_KEEP names a stamp under
+    // which the templates outlive a rebuild of the benchmarks, for measuring
+    // a change again and again; the one measuring changes it when the fill does.
+    const TScratchTemplate Template{
+        QString::fromStdString(Key).replace(QRegularExpression(QStringLiteral("[^a-z0-9]")),
+                                            QStringLiteral("_")),
+        Fill, qEnvironmentVariable("VX_BENCH_KEEP")};
+    Slot = std::make_unique<TBenchDatabase>(Engine, &Template);
+    RegisterServerProcedures(); // the fill that would have has not run
   }
   return Slot->Connection();
 }

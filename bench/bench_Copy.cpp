@@ -23,8 +23,8 @@ DemoData::TScale Million(int Components) {
 }
 
 const TScratchTemplate& EmptyRegister() {
-  static const TScratchTemplate T{QStringLiteral("bench-empty-register"),
-                                  [](TConnection& C) { Schema::Migrate(C); }};
+  static const TScratchTemplate T{
+      QStringLiteral("bench-empty-register"), [](TConnection& C) { Schema::Migrate(C); }, {}};
   return T;
 }
 

@@ -44,10 +44,11 @@ void Summary(benchmark::State& State, TEngine Engine) {
     benchmark::DoNotOptimize(OpenProcedure(C, "SummaryKinds"));
     benchmark::DoNotOptimize(OpenProcedure(C, "SummaryYears"));
     benchmark::DoNotOptimize(OpenProcedure(C, "SummaryOnline"));
-    Warranty = OpenProcedure(C, "SummaryWarranty", {Today, 90});
+    benchmark::DoNotOptimize(OpenProcedure(C, "SummaryWarranty", {Today, 90, 0, 200}));
+    Warranty = OpenProcedure(C, "SummaryWarrantyCount", {Today, 90});
     Replace = OpenProcedure(C, "SummaryReplace", {Today, 30});
   }
-  State.counters["Warranty"] = Warranty;
+  State.counters["Warranty"] = Warranty; // the count's one row
   State.counters["Replace"] = Replace;
 }
 
@@ -65,48 +66,62 @@ int ReadAll(TConnection* C, const QString& Sql, const QVariantList& Binds = {}) 
 }
 
 // The statements alone: the counts grouped as the charts group them, the
-// entries whose warranty may end within 90 days (one length of warranty at
-// a time, as the procedure asks), and the toner's places and moves.
+// lengths of warranty and, for each, the entries whose warranty ends within
+// 90 days (counted, and read for the first page), the first page's entries
+// read whole, and the toner's places and moves.
 void SummaryBaseline(benchmark::State& State, TEngine Engine) {
   TConnection* C = Register(Engine);
   const QDate Today = QDate::currentDate();
-  const QString Year = C->BackEnd().YearOf(QStringLiteral(R"(c."DateManufact")"));
-  QString Ranges;
-  QVariantList Binds;
-  for (int Months : {12, 24, 36}) {
-    Ranges += QStringLiteral(R"(%1(c."Warranty" = ? AND COALESCE(c."DateSeller", (SELECT o."DocDate"
-        FROM "Document" o WHERE o."IdDocument" = c."DocumentId"), c."CmplDateSet") BETWEEN ? AND ?))")
-                  .arg(Ranges.isEmpty() ? QString() : QStringLiteral(" OR "));
-    Binds << Months << Today.addMonths(-Months).addDays(-3).startOfDay()
-          << Today.addDays(90).addMonths(-Months).addDays(3).startOfDay();
-  }
+  const QString Candidates = QStringLiteral(R"(SELECT c."IdComponent", c."DateSeller",
+      c."CmplDateSet" FROM "CompleteSet" c
+      WHERE c."Warranty" = ? AND c."DateSeller" >= ? AND c."DateSeller" < ?)");
+  const QString Count = QStringLiteral(R"(SELECT COUNT(*) FROM "CompleteSet" c
+      WHERE c."Warranty" = ? AND c."DateSeller" >= ? AND c."DateSeller" < ?)");
+  QSqlQuery T =
+      C->Execute(QStringLiteral(R"(SELECT "IdModel" FROM "Model" WHERE "ModlName" = 'CF259A')"));
+  T.next();
+  const QVariant Toner = T.value(0);
   for (auto _ : State) {
     ReadAll(C, QStringLiteral(
                    R"(SELECT "IdDepartment", "DprtIdHigher", "DprtName" FROM "Department")"));
     ReadAll(C, QStringLiteral(R"(SELECT w."WrkpIdDepartment", v."DevcIdKind", COUNT(*)
         FROM "DeviceUnit" v JOIN "Workplace" w ON w."IdWorkplace" = v."DevcIdWorkplace"
         GROUP BY w."WrkpIdDepartment", v."DevcIdKind")"));
-    ReadAll(C, QStringLiteral(R"(SELECT %1, COUNT(*) FROM "CompleteSet" c
-        WHERE c."DateManufact" IS NOT NULL AND c."CmplIdModel" IN (SELECT m."IdModel" FROM "Model" m
-          JOIN "Kind" k ON k."IdKind" = m."ModlKind" WHERE k."KindType" IN ('D', 'H')) GROUP BY %1)")
-                   .arg(Year));
+    ReadAll(C, QStringLiteral(R"(SELECT "DateManufact", "CmplIdModel", COUNT(*) FROM "CompleteSet"
+        WHERE "DateManufact" IS NOT NULL GROUP BY "DateManufact", "CmplIdModel")"));
     ReadAll(C, QStringLiteral(R"(SELECT "OnLine", COUNT(*) FROM "DeviceUnit"
         WHERE "Domain" IS NOT NULL GROUP BY "OnLine")"));
-    ReadAll(
-        C, QStringLiteral(R"(SELECT DISTINCT "Warranty" FROM "CompleteSet" WHERE "Warranty" > 0)"));
-    benchmark::DoNotOptimize(
-        ReadAll(C,
-                QStringLiteral(R"(SELECT c."IdComponent", c."Warranty", c."DateSeller",
-                   c."CmplDateSet" FROM "CompleteSet" c WHERE %1)")
-                    .arg(Ranges),
-                Binds));
-    ReadAll(C, QStringLiteral(R"(SELECT c."CmplIdDevice", c."IdComponent", c."CmplDateSet"
-        FROM "CompleteSet" c JOIN "Model" m ON m."IdModel" = c."CmplIdModel"
-        JOIN "Kind" k ON k."IdKind" = m."ModlKind" WHERE k."KindType" = 'M' AND c."CmplDateSet" IS NOT NULL)"));
+    for (int Months : {12, 24, 36, 48}) // the last finds none
+      ReadAll(C, QStringLiteral(R"(SELECT MIN("Warranty") FROM "CompleteSet"
+          WHERE "Warranty" > ?)"),
+              {Months - 12});
+    for (const QString& Sql : {Count, Candidates})
+      for (int Months : {12, 24, 36}) {
+        const QVariantList Range{Months, Today.addMonths(-Months).startOfDay(),
+                                 Today.addDays(91).addMonths(-Months).startOfDay()};
+        benchmark::DoNotOptimize(ReadAll(C, Sql, Range));
+      }
+    ReadAll(C, QStringLiteral(R"(SELECT c."IdComponent", d."DprtName", w."WrkpName", v."DevcName",
+        k."KindName", m."ModlName" FROM "CompleteSet" c
+        JOIN "DeviceUnit" v ON v."IdDevice" = c."CmplIdDevice"
+        JOIN "Workplace" w ON w."IdWorkplace" = v."DevcIdWorkplace"
+        JOIN "Department" d ON d."IdDepartment" = w."WrkpIdDepartment"
+        JOIN "Model" m ON m."IdModel" = c."CmplIdModel" JOIN "Kind" k ON k."IdKind" = m."ModlKind"
+        WHERE c."IdComponent" BETWEEN 1000 AND 1199)"));
+    ReadAll(C, QStringLiteral(R"(SELECT m."IdModel" FROM "Model" m
+        JOIN "Kind" k ON k."IdKind" = m."ModlKind" WHERE k."KindType" = 'M'
+          AND EXISTS (SELECT 1 FROM "CompleteSet" c WHERE c."CmplIdModel" = m."IdModel"))"));
+    ReadAll(C, QStringLiteral(R"(SELECT c."CmplIdDevice", c."IdComponent", c."CmplDateSet",
+        d."DprtName", w."WrkpName", v."DevcName" FROM "CompleteSet" c
+        JOIN "DeviceUnit" v ON v."IdDevice" = c."CmplIdDevice"
+        JOIN "Workplace" w ON w."IdWorkplace" = v."DevcIdWorkplace"
+        JOIN "Department" d ON d."IdDepartment" = w."WrkpIdDepartment"
+        WHERE c."CmplIdModel" = ? AND c."CmplDateSet" IS NOT NULL)"),
+            {Toner});
     ReadAll(C, QStringLiteral(R"(SELECT h."IdDevice", h."IdComponent", MIN(h."Moving")
         FROM "ComponentMove" h JOIN "CompleteSet" c ON c."IdComponent" = h."IdComponent"
-        JOIN "Model" m ON m."IdModel" = c."CmplIdModel" JOIN "Kind" k ON k."IdKind" = m."ModlKind"
-        WHERE k."KindType" = 'M' AND h."IdDevice" IS NOT NULL GROUP BY h."IdDevice", h."IdComponent")"));
+        WHERE c."CmplIdModel" = ? AND h."IdDevice" IS NOT NULL GROUP BY h."IdDevice", h."IdComponent")"),
+            {Toner});
   }
 }
 

@@ -335,8 +335,6 @@ public:
   virtual QString InKeys(const QString& Column, const QString& Select) const = 0;
   /// A date or time expression as "DD.MM.YYYY" text.
   virtual QString DayText(const QString& Expression) const = 0;
-  /// The year of a date or time expression, as an integer.
-  virtual QString YearOf(const QString& Expression) const = 0;
   /// The current local time, to the second.
   virtual QString Now() const = 0;
   /// The account of the session that runs the statement, also inside an

@@ -7,13 +7,18 @@
 #include <algorithm>
 #include <map>
 
-namespace {
-
+// The day of a date or time as the engine gives it back: SQLite's ISO text
+// is read by its date alone, without the time zone's arithmetic that making
+// a local time of it costs (a list reckons tens of thousands of these).
 QDate DayOf(const QVariant& Value) {
-  return Value.isNull() ? QDate() : Value.toDateTime().date();
+  if (Value.isNull()) return QDate();
+  if (Value.typeId() == QMetaType::QString) {
+    const QString Text = Value.toString();
+    if (const QDate Day = QDate::fromString(QStringView(Text).left(10), Qt::ISODate); Day.isValid())
+      return Day;
+  }
+  return Value.toDateTime().date();
 }
-
-} // namespace
 
 // The day a warranty ends: the months of the warranty after the sale, or,
 // without a sale date, after the document's date, or else after the
@@ -22,8 +27,7 @@ QVariant WarrantyEnd(const QVariant& Months, const QVariant& Sold, const QVarian
                      const QVariant& Installed) {
   if (Months.isNull() || Months.toInt() <= 0) return QVariant();
   for (const QVariant& From : {Sold, Documented, Installed})
-    if (!From.isNull() && From.toDateTime().isValid())
-      return From.toDateTime().date().addMonths(Months.toInt());
+    if (const QDate Day = DayOf(From); Day.isValid()) return Day.addMonths(Months.toInt());
   return QVariant();
 }
 

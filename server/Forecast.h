@@ -7,6 +7,9 @@
 
 class TProcContext;
 
+/// The day of a date or time column's value; invalid when null.
+QDate DayOf(const QVariant& Value);
+
 /// The day a warranty of Months ends: after the sale, or, without a sale
 /// date, after the document's date, or else after the installation; Null
 /// without a warranty or any of those dates.

@@ -11,10 +11,6 @@
 
 namespace {
 
-QDate DayOf(const QVariant& Value) {
-  return Value.isNull() ? QDate() : Value.toDateTime().date();
-}
-
 const QList<TColumnDef>& ModelSetColumns() {
   static const QList<TColumnDef> C = {
       Col("IdComponent", ftInteger), Col("Numb", ftString, 103),    Col("DevName", ftString, 73),

@@ -6,8 +6,12 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <algorithm>
+#include <functional>
+#include <limits>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -132,59 +136,134 @@ void SummaryKinds(TProcContext& X) {
   X.SetResult(std::move(R));
 }
 
-// SummaryWarranty: the components whose warranty ends from @Today to @Days
-// days after it, soonest first. The engine picks the candidates by the day
-// the warranty starts, for each length of warranty the register holds (a
-// few days' margin for months of unequal length); the end is then reckoned
-// exactly as the lists reckon it.
-void SummaryWarranty(TProcContext& X) {
-  const QDate Today = X.Param(QStringLiteral("@Today")).toDate();
-  const int Days = std::clamp(X.ParamInt(QStringLiteral("@Days")), 0, 3660);
-  const QDate Last = Today.addDays(Days);
-  QSqlQuery W = X.Exec(
-      QStringLiteral(R"(SELECT DISTINCT "Warranty" FROM "CompleteSet" WHERE "Warranty" > 0)"));
-  QStringList Ranges;
-  QVariantList Binds;
-  while (W.next()) {
+// The days a warranty of Months may start on to end from Today to Last. A
+// later start never ends earlier, so they are one interval, found around
+// the days Months before: months of unequal length fold several starts onto
+// one end (30 and 31 January, a month on, both end on 29 February), so
+// each bound steps over the days that end alike. Null when no day can (or
+// the days run out of the calendar).
+std::optional<std::pair<QDate, QDate>> StartDays(int Months, const QDate& Today,
+                                                 const QDate& Last) {
+  const auto End = [Months](const QDate& Start) { return Start.addMonths(Months); };
+  QDate Lo = Today.addMonths(-Months), Hi = Last.addMonths(-Months);
+  for (int Step = 0; Step < 4 && Lo.isValid() && End(Lo) < Today; ++Step)
+    Lo = Lo.addDays(1);
+  for (int Step = 0; Step < 4 && Lo.isValid() && End(Lo.addDays(-1)) >= Today; ++Step)
+    Lo = Lo.addDays(-1);
+  for (int Step = 0; Step < 4 && Hi.isValid() && End(Hi.addDays(1)) <= Last; ++Step)
+    Hi = Hi.addDays(1);
+  for (int Step = 0; Step < 4 && Hi.isValid() && End(Hi) > Last; ++Step)
+    Hi = Hi.addDays(-1);
+  if (!Lo.isValid() || !Hi.isValid() || Lo > Hi || End(Lo) < Today || End(Hi) > Last)
+    return std::nullopt;
+  return std::pair{Lo, Hi};
+}
+
+// Calls Each with every length of warranty the register holds and the
+// binds of the days its warranties must start on: each length the next
+// above the last, a walk along the index of warranties, not through every
+// row (the index holds the components whose length is not null, which every
+// comparison with it implies).
+void ForEachWarranty(TProcContext& X, const QDate& Today, const QDate& Last,
+                     const std::function<void(int Months, const QVariantList& Range)>& Each) {
+  for (int Above = 0;;) {
+    QSqlQuery W = X.Exec(QStringLiteral(R"(SELECT MIN("Warranty") FROM "CompleteSet"
+                                          WHERE "Warranty" > ?)"),
+                         {Above});
+    if (!W.next() || W.value(0).isNull()) break;
     const int Months = W.value(0).toInt();
-    const QDate Earliest = std::max(QDate(1900, 1, 1), Today.addMonths(-Months).addDays(-3));
-    const QDate Latest = std::max(QDate(1900, 1, 1), Last.addMonths(-Months).addDays(3));
-    Ranges << QStringLiteral(R"((c."Warranty" = ? AND COALESCE(c."DateSeller", %1, c."CmplDateSet")
-                                BETWEEN ? AND ?))")
-                  .arg(QLatin1String(DocumentDay));
-    Binds << Months << DayStart(Earliest) << DayStart(Latest);
+    W.finish();
+    if (const auto Days = StartDays(Months, Today, Last))
+      Each(Months, {Months, DayStart(Days->first), DayStart(Days->second.addDays(1))});
+    if (Months == std::numeric_limits<int>::max()) break;
+    Above = Months;
+  }
+}
+
+// The components of a length of warranty (the first bind) whose warranty
+// starts within the range (the next two, the end excluded): sold then, or
+// not sold and documented or installed then. %1 is what is selected.
+QString WarrantyStarts(const QString& Sold, const QString& Unsold) {
+  return QStringLiteral(R"(
+      SELECT %1 FROM "CompleteSet" c
+      WHERE c."Warranty" = ? AND c."DateSeller" >= ? AND c."DateSeller" < ?)")
+             .arg(Sold) +
+         QStringLiteral(R"( UNION ALL
+      SELECT %1 FROM "CompleteSet" c
+      WHERE c."Warranty" = ? AND c."DateSeller" IS NULL
+        AND COALESCE(%2, c."CmplDateSet") >= ? AND COALESCE(%2, c."CmplDateSet") < ?)")
+             .arg(Unsold, QLatin1String(DocumentDay));
+}
+
+// The components whose warranty ends from Today to Last, soonest first,
+// the end reckoned as the lists reckon it.
+struct TWarrantyEnd {
+  QDate Ends;
+  int Id;
+};
+
+std::vector<TWarrantyEnd> WarrantyEnds(TProcContext& X, const QDate& Today, const QDate& Last) {
+  std::vector<TWarrantyEnd> Ends;
+  const QString Sql =
+      WarrantyStarts(QStringLiteral(R"(c."IdComponent", c."DateSeller", NULL, c."CmplDateSet")"),
+                     QStringLiteral(R"(c."IdComponent", NULL, %1, c."CmplDateSet")")
+                         .arg(QLatin1String(DocumentDay)));
+  ForEachWarranty(X, Today, Last, [&](int Months, const QVariantList& Range) {
+    QSqlQuery Q = X.Exec(Sql, Range + Range);
+    while (Q.next()) {
+      const QDate End = WarrantyEnd(Months, Q.value(1), Q.value(2), Q.value(3)).toDate();
+      if (End.isValid() && End >= Today && End <= Last) Ends.push_back({End, Q.value(0).toInt()});
+    }
+  });
+  std::sort(Ends.begin(), Ends.end(), [](const TWarrantyEnd& A, const TWarrantyEnd& B) {
+    return A.Ends != B.Ends ? A.Ends < B.Ends : A.Id < B.Id;
+  });
+  return Ends;
+}
+
+// The warranty's window of the procedure's parameters.
+std::pair<QDate, QDate> WarrantyWindow(TProcContext& X) {
+  const QDate Today = X.Param(QStringLiteral("@Today")).toDate();
+  return {Today, Today.addDays(std::clamp(X.ParamInt(QStringLiteral("@Days")), 0, 3660))};
+}
+
+// SummaryWarranty: the components whose warranty ends from @Today to @Days
+// days after it, soonest first; a page of them when @Count is given. Only
+// the page's components are read whole.
+void SummaryWarranty(TProcContext& X) {
+  const auto [Today, Last] = WarrantyWindow(X);
+  std::vector<TWarrantyEnd> Ends = WarrantyEnds(X, Today, Last);
+  if (!X.ParamIsNull(QStringLiteral("@Count"))) {
+    const size_t From =
+        std::min(Ends.size(), size_t(std::max(0, X.ParamInt(QStringLiteral("@From")))));
+    const size_t Count =
+        std::min(Ends.size() - From, size_t(std::max(0, X.ParamInt(QStringLiteral("@Count")))));
+    Ends = std::vector<TWarrantyEnd>(Ends.begin() + qsizetype(From),
+                                     Ends.begin() + qsizetype(From + Count));
   }
   TResultSet R;
   R.Columns = ListColumns();
-  if (Ranges.isEmpty()) {
-    X.SetResult(std::move(R));
-    return;
-  }
-  QSqlQuery Q = X.Exec(QStringLiteral(R"(
-      SELECT c."IdComponent", %1, %2, COALESCE(c."NumberManufact", c."CmplNumber"),
-        c."Warranty", c."DateSeller", %6, c."CmplDateSet", %5
-      FROM "CompleteSet" c %3
-      WHERE %4)")
-                           .arg(QString::fromUtf8(ComponentPlace), QLatin1String(ComponentName),
-                                QLatin1String(ComponentJoins), Ranges.join(QStringLiteral(" OR ")),
-                                QLatin1String(ComponentClass), QLatin1String(DocumentDay)),
-                       Binds);
-  struct TRow {
-    QDate Ends;
-    QVariantList Values;
-  };
-  std::vector<TRow> Rows;
-  while (Q.next()) {
-    const QDate Ends = WarrantyEnd(Q.value(4), Q.value(5), Q.value(6), Q.value(7)).toDate();
-    if (Ends.isValid() && Ends >= Today && Ends <= Last)
-      Rows.push_back({Ends, {Q.value(0), Q.value(1), Q.value(2), Q.value(3), Ends, Q.value(8)}});
-  }
-  std::stable_sort(Rows.begin(), Rows.end(), [](const TRow& A, const TRow& B) {
-    return A.Ends != B.Ends ? A.Ends < B.Ends : A.Values[0].toInt() < B.Values[0].toInt();
-  });
-  for (const TRow& Row : Rows) {
-    const QVariantList& V = Row.Values;
-    R.AddRowAs({V[0], V[1], V[2], V[3], V[4], V[5]});
+  // The components' places and names, a few hundred keys at a time.
+  constexpr size_t Chunk = 500;
+  for (size_t At = 0; At < Ends.size(); At += Chunk) {
+    const size_t N = std::min(Chunk, Ends.size() - At);
+    QVariantList Keys;
+    for (size_t I = At; I < At + N; ++I)
+      Keys << Ends[I].Id;
+    QSqlQuery Q = X.Exec(QStringLiteral(R"(
+        SELECT c."IdComponent", %1, %2, COALESCE(c."NumberManufact", c."CmplNumber"), %4
+        FROM "CompleteSet" c %3
+        WHERE c."IdComponent" IN (%5))")
+                             .arg(QString::fromUtf8(ComponentPlace), QLatin1String(ComponentName),
+                                  QLatin1String(ComponentJoins), QLatin1String(ComponentClass),
+                                  QStringList(N, QStringLiteral("?")).join(QLatin1Char(','))),
+                         Keys);
+    QHash<int, QVariantList> Found;
+    while (Q.next())
+      Found.insert(Q.value(0).toInt(), {Q.value(1), Q.value(2), Q.value(3), Q.value(4)});
+    for (size_t I = At; I < At + N; ++I)
+      if (const auto It = Found.constFind(Ends[I].Id); It != Found.constEnd())
+        R.AddRowAs({Ends[I].Id, (*It)[0], (*It)[1], (*It)[2], Ends[I].Ends, (*It)[3]});
   }
   X.SetResult(std::move(R));
 }
@@ -241,22 +320,29 @@ void SummaryYearList(TProcContext& X) {
 
 void RegisterSummaryProcedures() {
   Define("SummaryKinds", {}, KindsColumns(), false, &SummaryKinds);
-  // SummaryYears: the equipment (devices' and hardware kinds) by the year it was made.
+  // SummaryYears: the equipment (devices' and hardware kinds) by the year it
+  // was made. The engine counts by day and model along the index of the days
+  // (no sorting of every row by its year); the years are summed up here.
   Define("SummaryYears", {}, {Col("Year", ftInteger), Col("Items", ftInteger)}, false,
          [](TProcContext& X) {
-           const QString Year =
-               X.Connection().BackEnd().YearOf(QStringLiteral(R"(c."DateManufact")"));
+           QSqlQuery M = X.Exec(QStringLiteral(R"(
+               SELECT m."IdModel" FROM "Model" m JOIN "Kind" k ON k."IdKind" = m."ModlKind"
+               WHERE k."KindType" IN ('D', 'H'))"));
+           QSet<int> Equipment;
+           while (M.next())
+             Equipment.insert(M.value(0).toInt());
            QSqlQuery Q = X.Exec(QStringLiteral(R"(
-               SELECT %1, COUNT(*) FROM "CompleteSet" c
-               WHERE c."DateManufact" IS NOT NULL AND c."CmplIdModel" IN (
-                 SELECT m."IdModel" FROM "Model" m JOIN "Kind" k ON k."IdKind" = m."ModlKind"
-                 WHERE k."KindType" IN ('D', 'H'))
-               GROUP BY %1 ORDER BY %1)")
-                                    .arg(Year));
+               SELECT "DateManufact", "CmplIdModel", COUNT(*) FROM "CompleteSet"
+               WHERE "DateManufact" IS NOT NULL GROUP BY "DateManufact", "CmplIdModel")"));
+           std::map<int, qint64> Years;
+           while (Q.next())
+             if (const QDate Day = Q.value(0).toDateTime().date();
+                 Day.isValid() && Equipment.contains(Q.value(1).toInt()))
+               Years[Day.year()] += Q.value(2).toLongLong();
            TResultSet R;
            R.Columns = {Col("Year", ftInteger), Col("Items", ftInteger)};
-           while (Q.next())
-             R.AddRowAs({Q.value(0).toInt(), Q.value(1).toInt()});
+           for (const auto& [Year, Items] : Years)
+             R.AddRowAs({Year, Items});
            X.SetResult(std::move(R));
          });
   // SummaryOnline: the network computers by their answer at the last check
@@ -281,8 +367,27 @@ void RegisterSummaryProcedures() {
                R.AddRowAs({QLatin1String(S), It->second.first, It->second.second});
            X.SetResult(std::move(R));
          });
-  Define("SummaryWarranty", {In("@Today", ftDate), In("@Days", ftInteger)}, ListColumns(), false,
-         &SummaryWarranty);
+  Define("SummaryWarranty",
+         {In("@Today", ftDate), In("@Days", ftInteger), In("@From", ftInteger),
+          In("@Count", ftInteger)},
+         ListColumns(), false, &SummaryWarranty);
+  // SummaryWarrantyCount: how many warranties SummaryWarranty lists, counted
+  // by the engine along the index.
+  Define("SummaryWarrantyCount", {In("@Today", ftDate), In("@Days", ftInteger)},
+         {Col("Items", ftInteger)}, false, [](TProcContext& X) {
+           const auto [Today, Last] = WarrantyWindow(X);
+           const QString Sql = QStringLiteral("SELECT COUNT(*) FROM (%1) s")
+                                   .arg(WarrantyStarts(QStringLiteral("1"), QStringLiteral("1")));
+           qint64 Items = 0;
+           ForEachWarranty(X, Today, Last, [&](int, const QVariantList& Range) {
+             QSqlQuery Q = X.Exec(Sql, Range + Range);
+             if (Q.next()) Items += Q.value(0).toLongLong();
+           });
+           TResultSet R;
+           R.Columns = {Col("Items", ftInteger)};
+           R.AddRowAs({Items});
+           X.SetResult(std::move(R));
+         });
   Define("SummaryReplace", {In("@Today", ftDate), In("@Days", ftInteger)}, ListColumns(), false,
          &SummaryReplace);
   Define("SummaryYearList",

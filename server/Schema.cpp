@@ -14,10 +14,10 @@ using TMigration = std::function<QStringList(TConnection&)>;
 
 // Migration N brings a database of version N-1 to version N.
 const QList<TMigration>& Migrations() {
-  static const QList<TMigration> List{&SchemaV1,  &SchemaV2,  &SchemaV3,  &SchemaV4,
-                                      &SchemaV5,  &SchemaV6,  &SchemaV7,  &SchemaV8,
-                                      &SchemaV9,  &SchemaV10, &SchemaV11, &SchemaV12,
-                                      &SchemaV13, &SchemaV14, &SchemaV15, &SchemaV16};
+  static const QList<TMigration> List{&SchemaV1,  &SchemaV2,  &SchemaV3,  &SchemaV4,  &SchemaV5,
+                                      &SchemaV6,  &SchemaV7,  &SchemaV8,  &SchemaV9,  &SchemaV10,
+                                      &SchemaV11, &SchemaV12, &SchemaV13, &SchemaV14, &SchemaV15,
+                                      &SchemaV16, &SchemaV17};
   return List;
 }
 

@@ -76,10 +76,14 @@ TSummaryFM::TSummaryFM(QWidget* Parent)
       taYears(ProcedureDataSet(this, "taYears", "SummaryYears")),
       taOnline(ProcedureDataSet(this, "taOnline", "SummaryOnline")),
       taWarranty(ProcedureDataSet(this, "taWarranty", "SummaryWarranty")),
+      taWarrantyCount(ProcedureDataSet(this, "taWarrantyCount", "SummaryWarrantyCount")),
       taReplace(ProcedureDataSet(this, "taReplace", "SummaryReplace")),
       taYear(ProcedureDataSet(this, "taYear", "SummaryYearList")), dsList(new TDataSource(this)) {
   setObjectName(QStringLiteral("SummaryFM"));
-  taYear->SetPaging(200, QStringLiteral("@From"), QStringLiteral("@Count"));
+  // A large register's warranties run to tens of thousands: read as the
+  // list is scrolled, counted apart.
+  for (TDataSet* Paged : {taYear, taWarranty})
+    Paged->SetPaging(200, QStringLiteral("@From"), QStringLiteral("@Count"));
   acRefresh = ToolAction(this, "acRefresh", QStringLiteral("Обновить"), Img::RefreshData,
                          QStringLiteral("Прочитать сводку заново."));
   acPrint = ToolAction(this, "acPrint", QStringLiteral("Печать"), Img::Print,
@@ -136,13 +140,15 @@ void TSummaryFM::Refresh() {
   OpenWithParams(taYears);
   OpenWithParams(taOnline);
   OpenWithParams(taWarranty, {QVariant(Today), int(WarrantyDays)});
+  OpenWithParams(taWarrantyCount, {QVariant(Today), int(WarrantyDays)});
   OpenWithParams(taReplace, {QVariant(Today), int(ReplaceDays)});
   FillKinds();
   FillYears();
   FillOnline();
-  laWarranty->setText(Link(QStringLiteral("Гарантия заканчивается в ближайшие %1 дней: %2")
-                               .arg(WarrantyDays)
-                               .arg(taWarranty->RecordCount())));
+  laWarranty->setText(
+      Link(QStringLiteral("Гарантия заканчивается в ближайшие %1 дней: %2")
+               .arg(WarrantyDays)
+               .arg(taWarrantyCount->FieldByName(QStringLiteral("Items"))->AsInteger())));
   laReplace->setText(Link(QStringLiteral("Замены расходных материалов в ближайшие %1 дней: %2")
                               .arg(ReplaceDays)
                               .arg(taReplace->RecordCount())));

@@ -41,7 +41,7 @@ public:
   QPieSeries* srOnline;
   QLabel *laWarranty, *laReplace, *laList;
   TDBGrid* grList;
-  TDataSet *taKinds, *taYears, *taOnline, *taWarranty, *taReplace, *taYear;
+  TDataSet *taKinds, *taYears, *taOnline, *taWarranty, *taWarrantyCount, *taReplace, *taYear;
   TDataSource* dsList;
 
   /// The days ahead the lists look.

@@ -12,8 +12,8 @@ void TRegisterTest::SetUp() {
 }
 
 const TScratchTemplate& RegisterTemplate() {
-  static const TScratchTemplate Register{QStringLiteral("register"),
-                                         [](TConnection& C) { Schema::Migrate(C); }};
+  static const TScratchTemplate Register{
+      QStringLiteral("register"), [](TConnection& C) { Schema::Migrate(C); }, {}};
   return Register;
 }
 

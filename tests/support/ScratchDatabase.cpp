@@ -27,8 +27,9 @@ QString Hex8(const QByteArray& Bytes) {
 }
 
 // The template's name: its own, this program's path and the program file's
-// stamp, so that a rebuilt program makes its template anew. The first two
-// parts are the prefix that templates of older builds share.
+// stamp (or the template's own), so that a rebuilt program makes its
+// template anew. The first two parts are the prefix that templates of older
+// builds share.
 struct TTemplateName {
   QString Prefix;
   QString Full;
@@ -38,8 +39,10 @@ TTemplateName TemplateName(const TScratchTemplate& Template) {
   const QFileInfo Program(QCoreApplication::applicationFilePath());
   const QString Prefix = QStringLiteral("vx_tmpl_%1_%2_")
                              .arg(Template.Name, Hex8(Program.absoluteFilePath().toUtf8()));
-  const QByteArray Stamp = QByteArray::number(Program.lastModified().toMSecsSinceEpoch()) + '/' +
-                           QByteArray::number(Program.size());
+  const QByteArray Stamp = !Template.Stamp.isEmpty()
+                               ? Template.Stamp.toUtf8()
+                               : QByteArray::number(Program.lastModified().toMSecsSinceEpoch()) +
+                                     '/' + QByteArray::number(Program.size());
   return {Prefix, Prefix + Hex8(Stamp)};
 }
 

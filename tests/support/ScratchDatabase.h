@@ -10,10 +10,13 @@
 /// program and engine into a template that each database is then copied
 /// from (a file copy on SQLite, CREATE DATABASE … TEMPLATE on PostgreSQL).
 /// Name tells templates apart; the test program's file stamp is added, so a
-/// rebuilt program makes its template anew.
+/// rebuilt program makes its template anew, unless Stamp is given: then a
+/// template of that stamp is kept across builds (Stamp must then change
+/// whenever what Fill makes does).
 struct TScratchTemplate {
   QString Name;
   std::function<void(TConnection&)> Fill;
+  QString Stamp;
 };
 
 /// A fresh database for one test or benchmark, empty or copied from a

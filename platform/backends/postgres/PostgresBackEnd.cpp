@@ -282,10 +282,6 @@ QString TPostgresBackEnd::DayText(const QString& Expression) const {
   return QStringLiteral("to_char(%1, 'DD.MM.YYYY')").arg(Expression);
 }
 
-QString TPostgresBackEnd::YearOf(const QString& Expression) const {
-  return QStringLiteral("CAST(EXTRACT(YEAR FROM %1) AS INTEGER)").arg(Expression);
-}
-
 QString TPostgresBackEnd::Now() const {
   return QStringLiteral("LOCALTIMESTAMP(0)");
 }

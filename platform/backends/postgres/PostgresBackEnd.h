@@ -68,7 +68,6 @@ public:
   QString BinaryOrder(const QString& Expression) const override;
   QString InKeys(const QString& Column, const QString& Select) const override;
   QString DayText(const QString& Expression) const override;
-  QString YearOf(const QString& Expression) const override;
   QString Now() const override;
   QString SessionUser() const override;
   QString BeginTransaction() const override;

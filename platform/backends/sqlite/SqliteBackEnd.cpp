@@ -265,12 +265,6 @@ QString TSqliteBackEnd::DayText(const QString& Expression) const {
   return QStringLiteral("strftime('%d.%m.%Y', %1)").arg(Expression);
 }
 
-// Days and times are stored as ISO text ("2024-01-15 10:30:00"): the year
-// is its first four letters, read without parsing the rest as strftime would.
-QString TSqliteBackEnd::YearOf(const QString& Expression) const {
-  return QStringLiteral("CAST(substr(%1, 1, 4) AS INTEGER)").arg(Expression);
-}
-
 QString TSqliteBackEnd::Now() const {
   return QStringLiteral("datetime('now', 'localtime')");
 }
