@@ -25,7 +25,10 @@ TConnection* Register(TEngine Engine) {
   return ScaleRegister(Engine, Scale);
 }
 
-int OpenProcedure(TConnection* C, const char* Name, const QVariantList& Args = {}) {
+// Opens a procedure as a form does: its rows, or the first row's first
+// value where that is a count (Field).
+int OpenProcedure(TConnection* C, const char* Name, const QVariantList& Args = {},
+                  const char* Field = nullptr) {
   TDataSet P;
   P.SetConnection(C);
   P.SetCommandType(cmdStoredProc);
@@ -33,7 +36,7 @@ int OpenProcedure(TConnection* C, const char* Name, const QVariantList& Args = {
   for (int I = 0; I < Args.size(); ++I)
     P.Parameters()[I + 1].SetValue(Args[I]);
   P.Open();
-  return P.RecordCount();
+  return Field ? P.FieldByName(QLatin1String(Field))->AsInteger() : P.RecordCount();
 }
 
 void Summary(benchmark::State& State, TEngine Engine) {
@@ -45,10 +48,10 @@ void Summary(benchmark::State& State, TEngine Engine) {
     benchmark::DoNotOptimize(OpenProcedure(C, "SummaryYears"));
     benchmark::DoNotOptimize(OpenProcedure(C, "SummaryOnline"));
     benchmark::DoNotOptimize(OpenProcedure(C, "SummaryWarranty", {Today, 90, 0, 200}));
-    Warranty = OpenProcedure(C, "SummaryWarrantyCount", {Today, 90});
+    Warranty = OpenProcedure(C, "SummaryWarrantyCount", {Today, 90}, "Items");
     Replace = OpenProcedure(C, "SummaryReplace", {Today, 30});
   }
-  State.counters["Warranty"] = Warranty; // the count's one row
+  State.counters["Warranty"] = Warranty;
   State.counters["Replace"] = Replace;
 }
 

@@ -130,6 +130,31 @@ bool ToDouble(const QVariant& V, double& R) {
   return Ok;
 }
 
+// The stored form of a day and time, "2024-01-15" or "2024-01-15 10:30:00"
+// (SQLite's text), read digit by digit: every date a list shows from that
+// engine comes this way, and the general parser costs several times more.
+bool ParseStoredDay(QStringView S, QDate& Day, QTime& Time) {
+  const auto Digits = [&](qsizetype At, qsizetype N, int& Value) {
+    Value = 0;
+    for (qsizetype I = At; I < At + N; ++I) {
+      const char16_t C = S[I].unicode();
+      if (C < u'0' || C > u'9') return false;
+      Value = Value * 10 + (C - u'0');
+    }
+    return true;
+  };
+  int Y, Mo, D, H = 0, Mi = 0, Sec = 0;
+  if (S.size() != 10 && S.size() != 19) return false;
+  if (!Digits(0, 4, Y) || S[4] != u'-' || !Digits(5, 2, Mo) || S[7] != u'-' || !Digits(8, 2, D))
+    return false;
+  if (S.size() == 19 && ((S[10] != u' ' && S[10] != u'T') || !Digits(11, 2, H) || S[13] != u':' ||
+                         !Digits(14, 2, Mi) || S[16] != u':' || !Digits(17, 2, Sec)))
+    return false;
+  Day = QDate(Y, Mo, D);
+  Time = QTime(H, Mi, Sec);
+  return Day.isValid() && Time.isValid();
+}
+
 bool ToDateTime(const QVariant& V, QDateTime& R) {
   switch (V.metaType().id()) {
   case QMetaType::QDateTime:
@@ -141,6 +166,12 @@ bool ToDateTime(const QVariant& V, QDateTime& R) {
   case QMetaType::QString:
   case QMetaType::QByteArray: {
     const QString S = V.toString().trimmed();
+    QDate Day;
+    QTime Time;
+    if (ParseStoredDay(S, Day, Time)) {
+      R = QDateTime(Day, Time);
+      if (R.isValid()) return true;
+    }
     R = QDateTime::fromString(S, Qt::ISODateWithMs);
     if (!R.isValid()) R = QDateTime::fromString(S, Qt::ISODate);
     if (!R.isValid()) {
@@ -249,6 +280,14 @@ bool TryCoerceValue(TFieldType Type, const QVariant& V, QVariant& Result) {
     return true;
   }
   case ftDate: {
+    // A stored day is a day, whatever the local clock does at its midnight.
+    QDate Day;
+    QTime Time;
+    if (V.metaType().id() == QMetaType::QString &&
+        ParseStoredDay(V.toString().trimmed(), Day, Time)) {
+      Result = Day;
+      return true;
+    }
     QDateTime DT;
     if (!ToDateTime(V, DT)) return false;
     Result = DT.date();

@@ -273,10 +273,28 @@ TTrigger::TAction Entry(const TBackEnd& D, const TObject& O, TTrigger::TEvent Ev
 } // namespace
 
 QList<TLine> UnpackLines(const QString& Packed) {
+  // Scanned in place: an object's history unpacks every line of every entry.
   QList<TLine> R;
-  for (const QStringView Line : QStringView(Packed).split(LineEnd, Qt::SkipEmptyParts)) {
-    const QList<QStringView> Parts = Line.split(PartEnd);
-    R.append({Parts.value(0).toString(), Parts.value(1).toString(), Parts.value(2).toString()});
+  const QStringView All(Packed);
+  for (qsizetype At = 0; At < All.size();) {
+    qsizetype End = All.indexOf(LineEnd, At);
+    if (End < 0) End = All.size();
+    if (End > At) {
+      const QStringView Line = All.sliced(At, End - At);
+      const qsizetype First = Line.indexOf(PartEnd);
+      const qsizetype Second = First < 0 ? -1 : Line.indexOf(PartEnd, First + 1);
+      const qsizetype Third = Second < 0 ? -1 : Line.indexOf(PartEnd, Second + 1);
+      if (First < 0)
+        R.append({Line.toString(), {}, {}});
+      else if (Second < 0)
+        R.append({Line.first(First).toString(), Line.sliced(First + 1).toString(), {}});
+      else
+        R.append(
+            {Line.first(First).toString(), Line.sliced(First + 1, Second - First - 1).toString(),
+             (Third < 0 ? Line.sliced(Second + 1) : Line.sliced(Second + 1, Third - Second - 1))
+                 .toString()});
+    }
+    At = End + 1;
   }
   return R;
 }

@@ -70,6 +70,16 @@ TEST(FieldType, CoercesOrRefuses) {
   EXPECT_EQ(CoerceValue(ftDateTime, QStringLiteral("2024-02-29 13:05:01"), QStringLiteral("F"))
                 .toDateTime(),
             QDateTime(QDate(2024, 2, 29), QTime(13, 5, 1)));
+  // The stored forms read digit by digit, and what only looks like them.
+  EXPECT_EQ(
+      CoerceValue(ftDate, QStringLiteral("2024-02-29 23:59:59"), QStringLiteral("F")).toDate(),
+      QDate(2024, 2, 29));
+  EXPECT_EQ(CoerceValue(ftDateTime, QStringLiteral("2024-02-29T13:05:01"), QStringLiteral("F"))
+                .toDateTime(),
+            QDateTime(QDate(2024, 2, 29), QTime(13, 5, 1)));
+  EXPECT_EQ(CoerceValue(ftDateTime, QStringLiteral("2024-02-29 13:05:01.250"), QStringLiteral("F"))
+                .toDateTime(),
+            QDateTime(QDate(2024, 2, 29), QTime(13, 5, 1, 250)));
   EXPECT_EQ(
       CoerceValue(ftBCD, QStringLiteral("12.3456"), QStringLiteral("F")).value<TCurrency>().Value,
       123456);
@@ -79,6 +89,8 @@ TEST(FieldType, CoercesOrRefuses) {
       {int(ftInteger), qlonglong(1) << 40},
       {int(ftInteger), QStringLiteral("4x")},
       {int(ftDate), QStringLiteral("31.02.2024")},
+      {int(ftDate), QStringLiteral("2024-02-30")},
+      {int(ftDateTime), QStringLiteral("2024-0a-29 10:00:00")},
       {int(ftInteger), 1.5},
       {int(ftBoolean), QStringLiteral("может")},
   };

@@ -3,6 +3,7 @@
 // passwords without values, the journal's filters and pages, the rights of
 // ordinary logins, writers side by side, and the purge.
 #include "Exceptions.h"
+#include "History.h"
 #include "ServerFixture.h"
 #include "ServerProcs.h"
 #include "Transaction.h"
@@ -43,6 +44,33 @@ protected:
   }
 };
 VX_INSTANTIATE_ENGINES(History_);
+
+TEST(HistoryLines, UnpackedAsPacked) {
+  const QChar L = History::LineEnd, P = History::PartEnd;
+  using TParts = QList<QStringList>;
+  const std::pair<QString, TParts> Cases[] = {
+      {QStringLiteral("Имя") + P + QStringLiteral("был") + P + QStringLiteral("стал") + L,
+       {{QStringLiteral("Имя"), QStringLiteral("был"), QStringLiteral("стал")}}},
+      {QStringLiteral("Имя") + P + P + QStringLiteral("стал") + L + QStringLiteral("Код") + P +
+           QStringLiteral("1") + P + QStringLiteral("2"),
+       {{QStringLiteral("Имя"), {}, QStringLiteral("стал")},
+        {QStringLiteral("Код"), QStringLiteral("1"), QStringLiteral("2")}}},
+      {QStringLiteral("Имя"), {{QStringLiteral("Имя"), {}, {}}}},
+      {QStringLiteral("Имя") + P + QStringLiteral("был"),
+       {{QStringLiteral("Имя"), QStringLiteral("был"), {}}}},
+      {QStringLiteral("Имя") + P + QStringLiteral("1") + P + QStringLiteral("2") + P +
+           QStringLiteral("лишнее"),
+       {{QStringLiteral("Имя"), QStringLiteral("1"), QStringLiteral("2")}}},
+      {QString(L) + L, {}},
+      {QString(), {}},
+  };
+  for (const auto& [Packed, Expected] : Cases) {
+    TParts Got;
+    for (const History::TLine& Line : History::UnpackLines(Packed))
+      Got.append({Line.Field, Line.Old, Line.New});
+    EXPECT_EQ(Got, Expected) << Packed.toStdString();
+  }
+}
 
 TEST_P(History_, AChangeIsOneEntryWithALinePerChangedFieldUnderTheObjectsNameOfTheTime) {
   const int Pc = Kind(QStringLiteral("Системный блок"), "D", QStringLiteral("ПК"));
