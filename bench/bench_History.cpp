@@ -81,6 +81,10 @@ void Changes(benchmark::State& State, TConnection* C) {
     }
     State.PauseTiming();
     C->RollbackTrans();
+    // The rows taken back leave dead ones behind on a server, more of them
+    // with history kept: gone before the next round, so that every round
+    // meets the same tables.
+    C->BackEnd().AfterBulkLoad(*C);
     State.ResumeTiming();
   }
 }
