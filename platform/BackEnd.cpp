@@ -31,6 +31,8 @@ void TBackEnd::ApplyStorageOptions(TConnection&) const {}
 
 void TBackEnd::AfterBulkLoad(TConnection&) const {}
 
+void TBackEnd::RefreshStatistics(TConnection&, const QStringList&) const {}
+
 bool TBackEnd::DatabaseExists(const QString&, const QString&) const {
   return true;
 }

@@ -170,6 +170,11 @@ public:
   /// After many rows were added at once, outside a transaction: brings the
   /// statistics by which the engine plans its queries up to date.
   virtual void AfterBulkLoad(TConnection& Db) const;
+  /// While many rows are being added in one transaction: brings the
+  /// statistics of the tables up to date with the rows added so far, so
+  /// that the statements planned on the tables' first size (in triggers
+  /// too) are planned anew on what they hold now.
+  virtual void RefreshStatistics(TConnection& Db, const QStringList& Tables) const;
   /// Whether the database exists on the server; engines that create it on
   /// opening say yes.
   virtual bool DatabaseExists(const QString& DataSource, const QString& Name) const;

@@ -72,7 +72,18 @@ void ImportRows(TProcContext& X) {
   const Import::TResult* FirstRefusal = nullptr;
   QList<Import::TResult> Results;
   Results.reserve(Rows.size());
+  // The tables the import fills, told their new size each time it doubles.
+  const QStringList Filled{
+      QStringLiteral("Department"),  QStringLiteral("Workplace"), QStringLiteral("DeviceUnit"),
+      QStringLiteral("CompleteSet"), QStringLiteral("Model"),     QStringLiteral("Client"),
+      QStringLiteral("Trademark"),   QStringLiteral("Kind"),      QStringLiteral("DocKind"),
+      QStringLiteral("Document"),    QStringLiteral("User")};
+  qsizetype NextRefresh = 1000;
   for (const Import::TRow& Row : Rows) {
+    if (Results.size() == NextRefresh) {
+      Db.BackEnd().RefreshStatistics(Db, Filled);
+      NextRefresh *= 2;
+    }
     Results.append(Importer.Row(Row));
     ++Counts[Results.last().Outcome];
     R.AddRow({Results.last().Line, Import::OutcomeText(Results.last().Outcome),

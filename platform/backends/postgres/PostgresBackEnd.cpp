@@ -151,6 +151,18 @@ void TPostgresBackEnd::AfterBulkLoad(TConnection& Db) const {
   Db.Execute(QStringLiteral("VACUUM ANALYZE"));
 }
 
+// A plan the server keeps (a prepared statement's, a trigger function's)
+// was made for the size the tables had then: an import into an empty
+// register would look its rows up by reading a table through, a scan per
+// row. ANALYZE may run inside the transaction and counts its own new rows;
+// the statistics it writes make the kept plans be made anew.
+void TPostgresBackEnd::RefreshStatistics(TConnection& Db, const QStringList& Tables) const {
+  QStringList Names;
+  for (const QString& T : Tables)
+    Names << QuoteName(T);
+  Db.Execute(QStringLiteral("ANALYZE ") + Names.join(QStringLiteral(", ")));
+}
+
 bool TPostgresBackEnd::DatabaseExists(const QString& DataSource, const QString& Name) const {
   return ServerConnection(DataSource)
       ->Execute(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"), {Name})
