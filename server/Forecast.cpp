@@ -1,23 +1,19 @@
 // The days the register foresees: warranties' ends and consumables' replacements.
 #include "Forecast.h"
 
+#include "FieldType.h"
 #include "ProcHelpers.h"
 
 #include <QDateTime>
 #include <algorithm>
 #include <map>
 
-// The day of a date or time as the engine gives it back: SQLite's ISO text
-// is read by its date alone, without the time zone's arithmetic that making
-// a local time of it costs (a list reckons tens of thousands of these).
+// The day of a date or time as the engine gives it back, read as a date
+// column's value is (SQLite's ISO text by its date alone, without the time
+// zone's arithmetic that making a local time of it costs).
 QDate DayOf(const QVariant& Value) {
-  if (Value.isNull()) return QDate();
-  if (Value.typeId() == QMetaType::QString) {
-    const QString Text = Value.toString();
-    if (const QDate Day = QDate::fromString(QStringView(Text).left(10), Qt::ISODate); Day.isValid())
-      return Day;
-  }
-  return Value.toDateTime().date();
+  QVariant Day;
+  return !Value.isNull() && TryCoerceValue(ftDate, Value, Day) ? Day.toDate() : QDate();
 }
 
 // The day a warranty ends: the months of the warranty after the sale, or,

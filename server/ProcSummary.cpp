@@ -336,7 +336,7 @@ void RegisterSummaryProcedures() {
                WHERE "DateManufact" IS NOT NULL GROUP BY "DateManufact", "CmplIdModel")"));
            std::map<int, qint64> Years;
            while (Q.next())
-             if (const QDate Day = Q.value(0).toDateTime().date();
+             if (const QDate Day = DayOf(Q.value(0));
                  Day.isValid() && Equipment.contains(Q.value(1).toInt()))
                Years[Day.year()] += Q.value(2).toLongLong();
            TResultSet R;
