@@ -17,7 +17,7 @@ const QList<TMigration>& Migrations() {
   static const QList<TMigration> List{&SchemaV1,  &SchemaV2,  &SchemaV3,  &SchemaV4,  &SchemaV5,
                                       &SchemaV6,  &SchemaV7,  &SchemaV8,  &SchemaV9,  &SchemaV10,
                                       &SchemaV11, &SchemaV12, &SchemaV13, &SchemaV14, &SchemaV15,
-                                      &SchemaV16, &SchemaV17};
+                                      &SchemaV16, &SchemaV17, &SchemaV18};
   return List;
 }
 

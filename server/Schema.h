@@ -38,6 +38,7 @@ QStringList SchemaV14(TConnection& Db);
 QStringList SchemaV15(TConnection& Db);
 QStringList SchemaV16(TConnection& Db);
 QStringList SchemaV17(TConnection& Db);
+QStringList SchemaV18(TConnection& Db);
 
 /// A count the database keeps: Parent.Count is the number of Child rows whose
 /// Reference names the parent's Key.

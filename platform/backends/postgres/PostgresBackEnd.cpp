@@ -5,6 +5,7 @@
 #include "PostgresProbe.h"
 #include "PostgresTypes.h"
 #include "SqlText.h"
+#include "TriggerPieces.h"
 #include "Variant.h"
 
 #include <QRegularExpression>
@@ -368,18 +369,21 @@ QStringList TPostgresBackEnd::TriggerText(const TTrigger& T, bool Replace) const
       break;
     }
     }
-    // The pieces are gathered one by one: a piece whose condition fails
-    // costs nothing, where one expression would set up all its sub-queries.
-    QString Gather;
-    for (const TTrigger::TPiece& P : A.Pieces)
-      Gather += QStringLiteral("\n    IF %1 THEN vx_pieces := vx_pieces || %2; END IF;")
-                    .arg(P.When, P.Text);
-    const QString Statements =
-        A.Pieces.isEmpty()
-            ? A.Statements
-            : QStringLiteral("vx_pieces := '';") + Gather + QStringLiteral("\n    ") +
-                  QString(A.Statements)
-                      .replace(QStringLiteral("{PIECES}"), QStringLiteral("vx_pieces"));
+    // A change names few of its fields: its pieces are gathered one by one,
+    // so that an unchanged field's sub-query is not even set up. A row added
+    // or removed names most of them: its pieces go into the one statement,
+    // which runs once instead of once more for each piece that looks up a name.
+    QString Statements = A.Statements;
+    if (A.Event == TTrigger::Update && !A.Pieces.isEmpty()) {
+      QString Gather;
+      for (const TTrigger::TPiece& P : A.Pieces)
+        Gather += QStringLiteral("\n    IF %1 THEN vx_pieces := vx_pieces || %2; END IF;")
+                      .arg(P.When, P.Text);
+      Statements = QStringLiteral("vx_pieces := '';") + Gather + QStringLiteral("\n    ") +
+                   Statements.replace(QStringLiteral("{PIECES}"), QStringLiteral("vx_pieces"));
+    } else {
+      Statements.replace(QStringLiteral("{PIECES}"), InlinePieces(A.Pieces));
+    }
     const QString Do =
         Assigns ? QStringLiteral("NEW.%1 := %2;").arg(QuoteName(T.Assign), Statements) : Statements;
     Body +=
@@ -422,11 +426,13 @@ QStringList TPostgresBackEnd::OwnerWritesOnly(const QString& Table) const {
   // grants a group every right on every table: a row is written, changed or
   // removed only with the owner's rights (the owner, a superuser, or a
   // function of the owner's that runs with them, as the triggers do).
+  // Repeatable: run again, it puts the same guard in place.
   const QString Guard = QuoteName(Table + QStringLiteral("_owner_only"));
+  const QString Truncate = QuoteName(Table + QStringLiteral("_owner_only_truncate"));
   return {
       QStringLiteral("REVOKE ALL ON %1 FROM PUBLIC").arg(QuoteName(Table)),
       QStringLiteral("GRANT SELECT ON %1 TO PUBLIC").arg(QuoteName(Table)),
-      QStringLiteral(R"(CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $$
+      QStringLiteral(R"(CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $$
 BEGIN
   IF current_user <> (SELECT pg_get_userbyid(relowner) FROM pg_class WHERE oid = TG_RELID)
      AND NOT (SELECT rolsuper FROM pg_roles WHERE rolname = current_user) THEN
@@ -435,12 +441,20 @@ BEGIN
   RETURN CASE WHEN TG_OP = 'DELETE' THEN OLD ELSE NEW END;
 END $$)")
           .arg(Guard, TextLiteral(QStringLiteral("Эти записи меняет только база данных."))),
-      QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT OR UPDATE OR DELETE ON %2 FOR EACH ROW "
-                     "EXECUTE FUNCTION %1()")
-          .arg(Guard, QuoteName(Table)),
+      QStringLiteral("DROP TRIGGER IF EXISTS %1 ON %2").arg(Guard, QuoteName(Table)),
+      // The owner's own writes (every change in the register writes an entry)
+      // pass on the trigger's condition, without running the function and
+      // its catalogue queries; so do the owner's members, who hold the
+      // owner's rights anyway. The condition names the owner at the time it
+      // is made: after a change of owner the function decides for the new one.
+      QStringLiteral(R"(DO $$ BEGIN EXECUTE format('CREATE TRIGGER %1 BEFORE INSERT OR UPDATE OR
+  DELETE ON %2 FOR EACH ROW WHEN (NOT pg_has_role(%s::oid, ''USAGE'')) EXECUTE FUNCTION %1()',
+  (SELECT relowner FROM pg_class WHERE oid = %3::regclass)); END $$)")
+          .arg(Guard, QuoteName(Table), TextLiteral(QuoteName(Table))),
+      QStringLiteral("DROP TRIGGER IF EXISTS %1 ON %2").arg(Truncate, QuoteName(Table)),
       QStringLiteral("CREATE TRIGGER %1 BEFORE TRUNCATE ON %2 FOR EACH STATEMENT "
                      "EXECUTE FUNCTION %3()")
-          .arg(QuoteName(Table + QStringLiteral("_owner_only_truncate")), QuoteName(Table), Guard),
+          .arg(Truncate, QuoteName(Table), Guard),
   };
 }
 

@@ -3,6 +3,7 @@
 #include "Connection.h"
 #include "Exceptions.h"
 #include "SqliteFold.h"
+#include "TriggerPieces.h"
 #include "Variant.h"
 
 #include <QFileInfo>
@@ -363,15 +364,8 @@ QStringList TSqliteBackEnd::TriggerText(const TTrigger& T, bool Replace) const {
       break;
     }
     }
-    QStringList Pieces;
-    for (const TTrigger::TPiece& P : A.Pieces)
-      Pieces << QStringLiteral("CASE WHEN %1 THEN %2 ELSE '' END").arg(P.When, P.Text);
     const QString Statements =
-        QString(A.Statements)
-            .replace(QStringLiteral("{PIECES}"),
-                     Pieces.isEmpty() ? QStringLiteral("''")
-                                      : QLatin1Char('(') + Pieces.join(QStringLiteral(" || ")) +
-                                            QLatin1Char(')'));
+        QString(A.Statements).replace(QStringLiteral("{PIECES}"), InlinePieces(A.Pieces));
     const QString Body =
         T.Assign.isEmpty()
             ? Statements

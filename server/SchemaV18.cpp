@@ -1,0 +1,17 @@
+// Schema version 18: cheaper history entries. The engine's triggers are made
+// anew in their present form (a new row's entry is written by one statement),
+// and the guard of the tables only the database writes lets the owner's own
+// writes pass without a query.
+#include "History.h"
+#include "Schema.h"
+
+#include "Connection.h"
+
+QStringList SchemaV18(TConnection& Db) {
+  const TBackEnd& D = Db.BackEnd();
+  QStringList R = D.OwnerWritesOnly(QStringLiteral("ChangeLog"));
+  R += D.OwnerWritesOnly(QStringLiteral("Trash"));
+  for (const TTrigger& T : History::Triggers(D))
+    R += D.TriggerText(T, true);
+  return R;
+}
