@@ -33,6 +33,10 @@ void TBackEnd::AfterBulkLoad(TConnection&) const {}
 
 void TBackEnd::RefreshStatistics(TConnection&, const QStringList&) const {}
 
+QStringList TBackEnd::StatisticsForEveryone(const QStringList&) const {
+  return {};
+}
+
 bool TBackEnd::DatabaseExists(const QString&, const QString&) const {
   return true;
 }

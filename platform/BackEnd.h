@@ -175,6 +175,10 @@ public:
   /// that the statements planned on the tables' first size (in triggers
   /// too) are planned anew on what they hold now.
   virtual void RefreshStatistics(TConnection& Db, const QStringList& Tables) const;
+  /// The statements that let every user refresh the statistics of these
+  /// tables (RefreshStatistics), where the engine lets only their owner do
+  /// it; none where it needs none.
+  virtual QStringList StatisticsForEveryone(const QStringList& Tables) const;
   /// Whether the database exists on the server; engines that create it on
   /// opening say yes.
   virtual bool DatabaseExists(const QString& DataSource, const QString& Name) const;

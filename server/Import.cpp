@@ -71,6 +71,13 @@ QString CaptionOf(const QString& Name) {
   return Name;
 }
 
+QStringList FilledTables() {
+  return {QStringLiteral("Department"),  QStringLiteral("Workplace"), QStringLiteral("DeviceUnit"),
+          QStringLiteral("CompleteSet"), QStringLiteral("Model"),     QStringLiteral("Client"),
+          QStringLiteral("Trademark"),   QStringLiteral("Kind"),      QStringLiteral("DocKind"),
+          QStringLiteral("Document"),    QStringLiteral("User")};
+}
+
 QString OutcomeText(TOutcome Outcome) {
   switch (Outcome) {
   case oAdded:

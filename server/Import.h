@@ -30,6 +30,9 @@ const QList<TField>& Fields();
 /// The caption of a field; the name itself for an unknown one.
 QString CaptionOf(const QString& Name);
 
+/// The tables an import fills (their statistics refreshed as it goes).
+QStringList FilledTables();
+
 /// One row to import: the values by field name, and its line in the file.
 struct TRow {
   int Line = 0;

@@ -73,11 +73,7 @@ void ImportRows(TProcContext& X) {
   QList<Import::TResult> Results;
   Results.reserve(Rows.size());
   // The tables the import fills, told their new size each time it doubles.
-  const QStringList Filled{
-      QStringLiteral("Department"),  QStringLiteral("Workplace"), QStringLiteral("DeviceUnit"),
-      QStringLiteral("CompleteSet"), QStringLiteral("Model"),     QStringLiteral("Client"),
-      QStringLiteral("Trademark"),   QStringLiteral("Kind"),      QStringLiteral("DocKind"),
-      QStringLiteral("Document"),    QStringLiteral("User")};
+  const QStringList Filled = Import::FilledTables();
   qsizetype NextRefresh = 1000;
   for (const Import::TRow& Row : Rows) {
     if (Results.size() == NextRefresh) {

@@ -1,8 +1,11 @@
-// Schema version 18: cheaper history entries. The engine's triggers are made
-// anew in their present form (a new row's entry is written by one statement),
-// and the guard of the tables only the database writes lets the owner's own
-// writes pass without a query.
+// Schema version 18: cheaper history entries, and imports planned well for
+// every login. The engine's triggers are made anew in their present form (a
+// new row's entry is written by one statement); the guard of the tables only
+// the database writes lets the owner's own writes pass without a query; and
+// the statistics of the tables an import fills may be refreshed by whoever
+// imports, not by their owner alone.
 #include "History.h"
+#include "Import.h"
 #include "Schema.h"
 
 #include "Connection.h"
@@ -13,5 +16,6 @@ QStringList SchemaV18(TConnection& Db) {
   R += D.OwnerWritesOnly(QStringLiteral("Trash"));
   for (const TTrigger& T : History::Triggers(D))
     R += D.TriggerText(T, true);
+  R += D.StatisticsForEveryone(Import::FilledTables());
   return R;
 }

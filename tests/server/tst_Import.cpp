@@ -3,7 +3,11 @@
 // each refusal with its field and reason, a dry run that keeps nothing, an
 // import that is all or nothing and one entry of the history.
 #include "Exceptions.h"
+#include "Import.h"
 #include "ServerFixture.h"
+#include "Transaction.h"
+
+#include <QCoreApplication>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -233,6 +237,48 @@ TEST_P(Import_, ARowTheRegisterCannotTakeIsRefusedWithItsFieldAndTheImportKeepsN
                EDatabaseError);
   EXPECT_THROW(Open("ImportRows", {QStringLiteral("not json"), true, true, "x.csv"}),
                EDatabaseError);
+}
+
+// An import plans its statements on the rows it has added so far, whoever
+// imports: a login that owns none of the tables refreshes their statistics
+// through the owner's function, inside its own transaction.
+TEST(ImportStatistics, AnOrdinaryLoginRefreshesTheFilledTablesStatistics) {
+  if (!TTestDatabase::PostgresAvailable()) {
+    if (qEnvironmentVariable("CI") == u"true") FAIL() << "CI=true but no PostgreSQL server";
+    GTEST_SKIP() << "no PostgreSQL server configured (VX_PGHOST)";
+  }
+  TTestDatabase Database(engPostgreSQL, &RegisterTemplate());
+  TConnection& Db = *Database.Connection();
+  const QString Staff = QStringLiteral("vx_importer_%1").arg(QCoreApplication::applicationPid());
+  Db.Execute(QStringLiteral(R"(DROP ROLE IF EXISTS "%1")").arg(Staff));
+  Db.Execute(QStringLiteral(R"(CREATE ROLE "%1" NOLOGIN)").arg(Staff));
+  Db.Execute(QStringLiteral(R"(GRANT ALL ON ALL TABLES IN SCHEMA public TO "%1")").arg(Staff));
+  Db.Execute(QStringLiteral(R"(GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO "%1")").arg(Staff));
+  Db.Execute(QStringLiteral(R"(SET ROLE "%1")").arg(Staff));
+  auto Estimate = [&Db](const char* Table) {
+    QSqlQuery Q =
+        Db.Execute(QStringLiteral("SELECT reltuples FROM pg_class WHERE oid = ?::regclass"),
+                   {QStringLiteral(R"("%1")").arg(QLatin1String(Table))});
+    return Q.next() ? Q.value(0).toDouble() : -2;
+  };
+  {
+    TTransaction T(Db);
+    for (int I = 0; I < 300; ++I)
+      Db.Execute(QStringLiteral(R"(INSERT INTO "Department" ("DprtName") VALUES (?))"),
+                 {QStringLiteral("Отдел %1").arg(I)});
+    QSqlQuery Count = Db.Execute(QStringLiteral(R"(SELECT COUNT(*) FROM "Department")"));
+    ASSERT_TRUE(Count.next());
+    ASSERT_TRUE(Import::FilledTables().contains(QStringLiteral("Department")));
+    // A name the function was not made for is passed over, not analysed.
+    const double Kept = Estimate("ChangeLog");
+    Db.BackEnd().RefreshStatistics(
+        Db, {QStringLiteral("Department"), QStringLiteral("ChangeLog"), QStringLiteral("x\"; --")});
+    EXPECT_EQ(Estimate("Department"), Count.value(0).toDouble());
+    EXPECT_EQ(Estimate("ChangeLog"), Kept);
+  }
+  Db.Execute(QStringLiteral("RESET ROLE"));
+  Db.Execute(QStringLiteral(R"(DROP OWNED BY "%1")").arg(Staff));
+  Db.Execute(QStringLiteral(R"(DROP ROLE "%1")").arg(Staff));
 }
 
 } // namespace

@@ -156,12 +156,34 @@ void TPostgresBackEnd::AfterBulkLoad(TConnection& Db) const {
 // was made for the size the tables had then: an import into an empty
 // register would look its rows up by reading a table through, a scan per
 // row. ANALYZE may run inside the transaction and counts its own new rows;
-// the statistics it writes make the kept plans be made anew.
+// the statistics it writes make the kept plans be made anew. Only a table's
+// owner may: every other login asks the owner's function, which analyses
+// the tables it was made for and passes over any other name.
 void TPostgresBackEnd::RefreshStatistics(TConnection& Db, const QStringList& Tables) const {
   QStringList Names;
   for (const QString& T : Tables)
-    Names << QuoteName(T);
-  Db.Execute(QStringLiteral("ANALYZE ") + Names.join(QStringLiteral(", ")));
+    Names << TextLiteral(T);
+  Db.Execute(QStringLiteral(R"(SELECT "vx_refresh_statistics"(ARRAY[%1]::text[]))")
+                 .arg(Names.join(QStringLiteral(", "))));
+}
+
+QStringList TPostgresBackEnd::StatisticsForEveryone(const QStringList& Tables) const {
+  QStringList Names;
+  for (const QString& T : Tables)
+    Names << TextLiteral(T);
+  // With the owner's rights and search path; what it does is what the
+  // server's own autovacuum does, so any login may ask for it.
+  return {QStringLiteral(R"(CREATE OR REPLACE FUNCTION "vx_refresh_statistics"("Tables" text[])
+  RETURNS void LANGUAGE plpgsql SECURITY DEFINER SET search_path FROM CURRENT AS $$
+DECLARE "T" text;
+BEGIN
+  FOREACH "T" IN ARRAY "Tables" LOOP
+    IF "T" = ANY (ARRAY[%1]::text[]) THEN
+      EXECUTE format('ANALYZE %I', "T");
+    END IF;
+  END LOOP;
+END $$)")
+              .arg(Names.join(QStringLiteral(", ")))};
 }
 
 bool TPostgresBackEnd::DatabaseExists(const QString& DataSource, const QString& Name) const {

@@ -20,6 +20,7 @@ public:
   QString ServerTitle() const override { return QStringLiteral("PostgreSQL"); }
   void AfterBulkLoad(TConnection& Db) const override;
   void RefreshStatistics(TConnection& Db, const QStringList& Tables) const override;
+  QStringList StatisticsForEveryone(const QStringList& Tables) const override;
   bool DatabaseExists(const QString& DataSource, const QString& Name) const override;
   void CreateDatabase(const QString& DataSource, const QString& Name) const override;
   QString UserName(TConnection& Db) const override;
