@@ -241,7 +241,8 @@ TEST_P(Import_, ARowTheRegisterCannotTakeIsRefusedWithItsFieldAndTheImportKeepsN
 
 // An import plans its statements on the rows it has added so far, whoever
 // imports: a login that owns none of the tables refreshes their statistics
-// through the owner's function, inside its own transaction.
+// through the owner's function, inside its own transaction, and another
+// import at the same time does not wait for it.
 TEST(ImportStatistics, AnOrdinaryLoginRefreshesTheFilledTablesStatistics) {
   if (!TTestDatabase::PostgresAvailable()) {
     if (qEnvironmentVariable("CI") == u"true") FAIL() << "CI=true but no PostgreSQL server";
@@ -275,6 +276,17 @@ TEST(ImportStatistics, AnOrdinaryLoginRefreshesTheFilledTablesStatistics) {
         Db, {QStringLiteral("Department"), QStringLiteral("ChangeLog"), QStringLiteral("x\"; --")});
     EXPECT_EQ(Estimate("Department"), Count.value(0).toDouble());
     EXPECT_EQ(Estimate("ChangeLog"), Kept);
+    // Another import meanwhile passes over the table this one analysed
+    // instead of waiting for this one to end (were it to wait, the time-out
+    // would end its statement with an error).
+    TConnection Other;
+    Other.SetEngine(Db.Engine());
+    Other.SetDataSource(Db.DataSource());
+    Other.SetDatabaseName(Db.DatabaseName());
+    Other.Open();
+    Other.Execute(QStringLiteral("SET statement_timeout = '120s'"));
+    TTransaction OtherT(Other);
+    EXPECT_NO_THROW(Other.BackEnd().RefreshStatistics(Other, {QStringLiteral("Department")}));
   }
   Db.Execute(QStringLiteral("RESET ROLE"));
   Db.Execute(QStringLiteral(R"(DROP OWNED BY "%1")").arg(Staff));

@@ -172,14 +172,22 @@ QStringList TPostgresBackEnd::StatisticsForEveryone(const QStringList& Tables) c
   for (const QString& T : Tables)
     Names << TextLiteral(T);
   // With the owner's rights and search path; what it does is what the
-  // server's own autovacuum does, so any login may ask for it.
+  // server's own autovacuum does, so any login may ask for it. ANALYZE
+  // keeps its lock on a table to the end of the transaction: a table that
+  // another import (or autovacuum) is analysing is passed over rather than
+  // waited for, so that one import never waits for another to end.
   return {QStringLiteral(R"(CREATE OR REPLACE FUNCTION "vx_refresh_statistics"("Tables" text[])
   RETURNS void LANGUAGE plpgsql SECURITY DEFINER SET search_path FROM CURRENT AS $$
 DECLARE "T" text;
 BEGIN
   FOREACH "T" IN ARRAY "Tables" LOOP
     IF "T" = ANY (ARRAY[%1]::text[]) THEN
-      EXECUTE format('ANALYZE %I', "T");
+      BEGIN
+        EXECUTE format('LOCK TABLE %I IN SHARE UPDATE EXCLUSIVE MODE NOWAIT', "T");
+        EXECUTE format('ANALYZE %I', "T");
+      EXCEPTION WHEN lock_not_available THEN
+        NULL;
+      END;
     END IF;
   END LOOP;
 END $$)")
