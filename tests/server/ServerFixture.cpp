@@ -1,5 +1,6 @@
 #include "ServerFixture.h"
 
+#include <QCoreApplication>
 
 std::unique_ptr<TDataSet> TServerTest::Open(const char* Procedure, const TArgs& Args) {
   auto P = std::make_unique<TDataSet>();
@@ -34,4 +35,22 @@ QVariantList TServerTest::Column(const char* Procedure, const TArgs& Args, const
   for (P->First(); !P->Eof(); P->Next())
     R.append(P->FieldByName(QString::fromLatin1(Field))->Value());
   return R;
+}
+
+TGrantedRole::TGrantedRole(TConnection& Db, const QString& Prefix)
+    : FDb(Db), FName(QStringLiteral("%1_%2").arg(Prefix).arg(QCoreApplication::applicationPid())) {
+  Db.Execute(QStringLiteral(R"(DROP ROLE IF EXISTS "%1")").arg(FName));
+  Db.Execute(QStringLiteral(R"(CREATE ROLE "%1" NOLOGIN)").arg(FName));
+  Db.Execute(QStringLiteral(R"(GRANT ALL ON ALL TABLES IN SCHEMA public TO "%1")").arg(FName));
+  Db.Execute(QStringLiteral(R"(GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO "%1")").arg(FName));
+}
+
+TGrantedRole::~TGrantedRole() {
+  try {
+    FDb.Execute(QStringLiteral("RESET ROLE"));
+    FDb.Execute(QStringLiteral(R"(DROP OWNED BY "%1")").arg(FName));
+    FDb.Execute(QStringLiteral(R"(DROP ROLE "%1")").arg(FName));
+  } catch (...) {
+    // A test that failed half-way leaves a role the next run drops first.
+  }
 }

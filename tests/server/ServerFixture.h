@@ -19,3 +19,18 @@ protected:
   /// The values of one column of a procedure's rows.
   QVariantList Column(const char* Procedure, const TArgs& Args, const char* Field);
 };
+
+/// A role of this test process's own, given every right on every table and
+/// sequence of the register, as an administrator might give a group of
+/// ordinary logins; dropped, with whatever it came to own, on the way out.
+/// PostgreSQL only.
+class TGrantedRole {
+public:
+  TGrantedRole(TConnection& Db, const QString& Prefix);
+  ~TGrantedRole();
+  const QString& Name() const { return FName; }
+
+private:
+  TConnection& FDb;
+  QString FName;
+};

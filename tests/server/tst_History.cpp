@@ -8,7 +8,6 @@
 #include "ServerProcs.h"
 #include "Transaction.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <barrier>
 #include <thread>
@@ -292,11 +291,8 @@ TEST(HistoryRights, AnOrdinaryLoginReadsTheHistoryButCannotChangeIt) {
   }
   TTestDatabase Database(engPostgreSQL, &RegisterTemplate());
   TConnection& Db = *Database.Connection();
-  const QString Staff = QStringLiteral("vx_staff_%1").arg(QCoreApplication::applicationPid());
-  Db.Execute(QStringLiteral(R"(DROP ROLE IF EXISTS "%1")").arg(Staff));
-  Db.Execute(QStringLiteral(R"(CREATE ROLE "%1" NOLOGIN)").arg(Staff));
-  Db.Execute(QStringLiteral(R"(GRANT ALL ON ALL TABLES IN SCHEMA public TO "%1")").arg(Staff));
-  Db.Execute(QStringLiteral(R"(GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO "%1")").arg(Staff));
+  const TGrantedRole Role(Db, QStringLiteral("vx_staff"));
+  const QString& Staff = Role.Name();
   TRegisterBuilder Register(Db);
   const int Department = Register.Department(QStringLiteral("Склад"));
   Db.Execute(QStringLiteral(R"(SET ROLE "%1")").arg(Staff));
@@ -344,8 +340,6 @@ TEST(HistoryRights, AnOrdinaryLoginReadsTheHistoryButCannotChangeIt) {
   QSqlQuery After = Db.Execute(QStringLiteral(R"(SELECT COUNT(*) FROM "ChangeLog")"));
   ASSERT_TRUE(After.next());
   EXPECT_EQ(After.value(0).toInt(), 5) << "and a department added, deleted and put back";
-  Db.Execute(QStringLiteral(R"(DROP OWNED BY "%1")").arg(Staff));
-  Db.Execute(QStringLiteral(R"(DROP ROLE "%1")").arg(Staff));
 }
 
 } // namespace

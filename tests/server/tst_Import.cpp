@@ -7,8 +7,6 @@
 #include "ServerFixture.h"
 #include "Transaction.h"
 
-#include <QCoreApplication>
-
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -250,12 +248,8 @@ TEST(ImportStatistics, AnOrdinaryLoginRefreshesTheFilledTablesStatistics) {
   }
   TTestDatabase Database(engPostgreSQL, &RegisterTemplate());
   TConnection& Db = *Database.Connection();
-  const QString Staff = QStringLiteral("vx_importer_%1").arg(QCoreApplication::applicationPid());
-  Db.Execute(QStringLiteral(R"(DROP ROLE IF EXISTS "%1")").arg(Staff));
-  Db.Execute(QStringLiteral(R"(CREATE ROLE "%1" NOLOGIN)").arg(Staff));
-  Db.Execute(QStringLiteral(R"(GRANT ALL ON ALL TABLES IN SCHEMA public TO "%1")").arg(Staff));
-  Db.Execute(QStringLiteral(R"(GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO "%1")").arg(Staff));
-  Db.Execute(QStringLiteral(R"(SET ROLE "%1")").arg(Staff));
+  const TGrantedRole Staff(Db, QStringLiteral("vx_importer"));
+  Db.Execute(QStringLiteral(R"(SET ROLE "%1")").arg(Staff.Name()));
   auto Estimate = [&Db](const char* Table) {
     QSqlQuery Q =
         Db.Execute(QStringLiteral("SELECT reltuples FROM pg_class WHERE oid = ?::regclass"),
@@ -288,9 +282,6 @@ TEST(ImportStatistics, AnOrdinaryLoginRefreshesTheFilledTablesStatistics) {
     TTransaction OtherT(Other);
     EXPECT_NO_THROW(Other.BackEnd().RefreshStatistics(Other, {QStringLiteral("Department")}));
   }
-  Db.Execute(QStringLiteral("RESET ROLE"));
-  Db.Execute(QStringLiteral(R"(DROP OWNED BY "%1")").arg(Staff));
-  Db.Execute(QStringLiteral(R"(DROP ROLE "%1")").arg(Staff));
 }
 
 } // namespace
