@@ -436,8 +436,12 @@ QStringList TPostgresBackEnd::TriggerText(const TTrigger& T, bool Replace) const
                (T.Definer ? QStringLiteral(" SECURITY DEFINER SET search_path FROM CURRENT")
                           : QString()) +
                    // Its statements run for every row with the row's values:
-                   // planned once, not again for each row's values.
-                   QStringLiteral(" SET plan_cache_mode = force_generic_plan")),
+                   // planned once, not again for each row's values. They look
+                   // rows up by key, where a bitmap scan only adds its setting
+                   // up (a bitmap and the table's size asked of the system)
+                   // to every row's change.
+                   QStringLiteral(
+                       " SET plan_cache_mode = force_generic_plan SET enable_bitmapscan = off")),
       QStringLiteral("CREATE %1TRIGGER %2 %3 %4 ON %5 FOR EACH ROW EXECUTE FUNCTION %2()")
           .arg(OrReplace, Name,
                Assigns || T.Before ? QStringLiteral("BEFORE") : QStringLiteral("AFTER"),
