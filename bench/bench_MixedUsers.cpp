@@ -3,7 +3,10 @@
 // searches, a device renamed, a component moved to another device, a
 // department moved among its siblings, a device cloned) for a share of a
 // fixed number of steps. Counters: steps a second, the slowest step, the
-// conflicts that were tried again, and failures (which fail the case).
+// conflicts that were tried again, failures (which fail the case), and the
+// processor time a step took in the users' threads and in their server
+// processes (where the server runs on this machine), which tells work that
+// grows with the number of users from time spent waiting.
 #include "BenchDatabase.h"
 #include "DataSet.h"
 #include "Exceptions.h"
@@ -12,6 +15,7 @@
 #include "Transaction.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSqlQuery>
 #include <atomic>
 #include <benchmark/benchmark.h>
@@ -20,6 +24,8 @@
 #include <mutex>
 #include <random>
 #include <thread>
+#include <time.h>
+#include <unistd.h>
 
 namespace {
 
@@ -45,9 +51,35 @@ struct TUserResult {
   qint64 SlowestNs = 0;
   qint64 TreeNs = 0; // in the whole-tree loads
   qint64 AllNs = 0;
+  qint64 ClientCpuNs = 0;  // the thread's processor time over its steps
+  qint64 ServerCpuNs = -1; // its server process's, where it can be read
   int Conflicts = 0;
   QString Failure;
 };
+
+qint64 ThreadCpuNs() {
+  timespec T{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &T);
+  return qint64(T.tv_sec) * 1000000000 + T.tv_nsec;
+}
+
+// The processor time of a local server process (user and system, from
+// /proc), or -1 where it cannot be read (a server on another machine).
+qint64 ProcessCpuNs(qint64 Pid) {
+  QFile F(QStringLiteral("/proc/%1/stat").arg(Pid));
+  if (Pid <= 0 || !F.open(QIODevice::ReadOnly)) return -1;
+  const QByteArray Text = F.readAll();
+  // The fields after the command's name, which may hold blanks itself.
+  const QList<QByteArray> Fields = Text.mid(Text.lastIndexOf(')') + 2).split(' ');
+  if (Fields.size() < 13) return -1;
+  static const long Ticks = sysconf(_SC_CLK_TCK);
+  return (Fields[11].toLongLong() + Fields[12].toLongLong()) * (1000000000 / Ticks);
+}
+
+qint64 ServerPid(TConnection& C) {
+  QSqlQuery Q = C.Execute(QStringLiteral("SELECT pg_backend_pid()"));
+  return Q.next() ? Q.value(0).toLongLong() : -1;
+}
 
 void Procedure(TConnection& C, const char* Name, const TArgs& Args, bool Rows) {
   TDataSet P;
@@ -143,6 +175,8 @@ void User(const TConnection& Shared, int Count, unsigned Seed, const TKeys& K, T
       Start.Changed.notify_all();
       Start.Changed.wait(L, [&Start] { return Start.Go; });
     }
+    const qint64 Server = ServerPid(C);
+    const qint64 ServerBefore = ProcessCpuNs(Server), ClientBefore = ThreadCpuNs();
     std::mt19937 Random(Seed);
     for (int I = 0; I < Count; ++I) {
       QElapsedTimer T;
@@ -154,6 +188,9 @@ void User(const TConnection& Shared, int Count, unsigned Seed, const TKeys& K, T
       R.AllNs += Took;
       if (Kind == 0) R.TreeNs += Took;
     }
+    R.ClientCpuNs = ThreadCpuNs() - ClientBefore;
+    const qint64 ServerAfter = ProcessCpuNs(Server);
+    if (ServerBefore >= 0 && ServerAfter >= 0) R.ServerCpuNs = ServerAfter - ServerBefore;
   } catch (const Exception& E) {
     R.Failure = E.Message() + QLatin1Char(' ') + E.Detail();
   }
@@ -164,7 +201,8 @@ void MixedUsers(benchmark::State& State, TEngine Engine) {
   RegisterServerProcedures();
   const TKeys K = KeysOf(*C);
   const int Users = int(State.range(0));
-  qint64 Slowest = 0, Tree = 0, All = 0;
+  qint64 Slowest = 0, Tree = 0, All = 0, ClientCpu = 0, ServerCpu = 0;
+  bool ServerCpuKnown = true;
   int Conflicts = 0;
   for (auto _ : State) {
     std::vector<TUserResult> Results(size_t(Users), TUserResult{});
@@ -190,10 +228,15 @@ void MixedUsers(benchmark::State& State, TEngine Engine) {
       Conflicts += R.Conflicts;
       Tree += R.TreeNs;
       All += R.AllNs;
+      ClientCpu += R.ClientCpuNs;
+      ServerCpuKnown = ServerCpuKnown && R.ServerCpuNs >= 0;
+      ServerCpu += R.ServerCpuNs;
     }
   }
-  State.counters["StepsPerSecond"] = benchmark::Counter(
-      double(Steps / Users * Users) * double(State.iterations()), benchmark::Counter::kIsRate);
+  const double StepsDone = double(Steps / Users * Users) * double(State.iterations());
+  State.counters["StepsPerSecond"] = benchmark::Counter(StepsDone, benchmark::Counter::kIsRate);
+  State.counters["ClientCpuMsPerStep"] = double(ClientCpu) / 1e6 / StepsDone;
+  if (ServerCpuKnown) State.counters["ServerCpuMsPerStep"] = double(ServerCpu) / 1e6 / StepsDone;
   State.counters["SlowestMs"] = double(Slowest) / 1e6;
   State.counters["Conflicts"] = Conflicts;
   // The share of the users' time spent loading the whole tree.
