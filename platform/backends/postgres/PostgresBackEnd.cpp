@@ -480,10 +480,13 @@ END $$)")
       // pass on the trigger's condition, without running the function and
       // its catalogue queries; so do the owner's members, who hold the
       // owner's rights anyway. The condition names the owner at the time it
-      // is made: after a change of owner the function decides for the new one.
+      // is made, and asks for the grant option that only an owner holds
+      // unasked: after a change of owner the old one, given rights as any
+      // other login, is still checked, and the function decides for the new one.
       QStringLiteral(R"(DO $$ BEGIN EXECUTE format('CREATE TRIGGER %1 BEFORE INSERT OR UPDATE OR
-  DELETE ON %2 FOR EACH ROW WHEN (NOT pg_has_role(%s::oid, ''USAGE'')) EXECUTE FUNCTION %1()',
-  (SELECT relowner FROM pg_class WHERE oid = %3::regclass)); END $$)")
+  DELETE ON %2 FOR EACH ROW WHEN (NOT (pg_has_role(%s::oid, ''USAGE'') AND
+  has_table_privilege(%s::oid, ''INSERT WITH GRANT OPTION''))) EXECUTE FUNCTION %1()',
+  (SELECT relowner FROM pg_class WHERE oid = %3::regclass), %3::regclass::oid); END $$)")
           .arg(Guard, QuoteName(Table), TextLiteral(QuoteName(Table))),
       QStringLiteral("DROP TRIGGER IF EXISTS %1 ON %2").arg(Truncate, QuoteName(Table)),
       QStringLiteral("CREATE TRIGGER %1 BEFORE TRUNCATE ON %2 FOR EACH STATEMENT "
