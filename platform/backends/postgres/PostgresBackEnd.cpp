@@ -482,10 +482,13 @@ END $$)")
       // owner's rights anyway. The condition names the owner at the time it
       // is made, and asks for the grant option that only an owner holds
       // unasked: after a change of owner the old one, given rights as any
-      // other login, is still checked, and the function decides for the new one.
+      // other login, is still checked, and the function decides for the new
+      // one. In a copy restored from a dump the numbers may name nothing or
+      // another role: unless both hold, the function decides.
       QStringLiteral(R"(DO $$ BEGIN EXECUTE format('CREATE TRIGGER %1 BEFORE INSERT OR UPDATE OR
-  DELETE ON %2 FOR EACH ROW WHEN (NOT (pg_has_role(%s::oid, ''USAGE'') AND
-  has_table_privilege(%s::oid, ''INSERT WITH GRANT OPTION''))) EXECUTE FUNCTION %1()',
+  DELETE ON %2 FOR EACH ROW WHEN (NOT (COALESCE(pg_has_role(%s::oid, ''USAGE''), false) AND
+  COALESCE(has_table_privilege(%s::oid, ''INSERT WITH GRANT OPTION''), false)))
+  EXECUTE FUNCTION %1()',
   (SELECT relowner FROM pg_class WHERE oid = %3::regclass), %3::regclass::oid); END $$)")
           .arg(Guard, QuoteName(Table), TextLiteral(QuoteName(Table))),
       QStringLiteral("DROP TRIGGER IF EXISTS %1 ON %2").arg(Truncate, QuoteName(Table)),
