@@ -64,11 +64,13 @@ qint64 ThreadCpuNs() {
 }
 
 // The processor time of a local server process (user and system, from
-// /proc), or -1 where it cannot be read (a server on another machine).
+// /proc), or -1 where it cannot be read: a server on another machine, whose
+// process number may name some other process here.
 qint64 ProcessCpuNs(qint64 Pid) {
   QFile F(QStringLiteral("/proc/%1/stat").arg(Pid));
   if (Pid <= 0 || !F.open(QIODevice::ReadOnly)) return -1;
   const QByteArray Text = F.readAll();
+  if (!Text.contains("(postgres)")) return -1;
   // The fields after the command's name, which may hold blanks itself.
   const QList<QByteArray> Fields = Text.mid(Text.lastIndexOf(')') + 2).split(' ');
   if (Fields.size() < 13) return -1;

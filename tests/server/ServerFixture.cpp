@@ -51,6 +51,6 @@ TGrantedRole::~TGrantedRole() {
     FDb.Execute(QStringLiteral(R"(DROP OWNED BY "%1")").arg(FName));
     FDb.Execute(QStringLiteral(R"(DROP ROLE "%1")").arg(FName));
   } catch (...) {
-    // A test that failed half-way leaves a role the next run drops first.
+    // A role left behind goes with the throwaway server it was made on.
   }
 }

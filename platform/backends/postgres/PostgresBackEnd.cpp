@@ -159,29 +159,37 @@ void TPostgresBackEnd::AfterBulkLoad(TConnection& Db) const {
 // the statistics it writes make the kept plans be made anew. Only a table's
 // owner may: every other login asks the owner's function, which analyses
 // the tables it was made for and passes over any other name.
-void TPostgresBackEnd::RefreshStatistics(TConnection& Db, const QStringList& Tables) const {
+namespace {
+
+// The owner's function that refreshes statistics, and a text array of names.
+const char* const RefreshFunction = "vx_refresh_statistics";
+
+QString NamesArray(const QStringList& Tables) {
   QStringList Names;
   for (const QString& T : Tables)
-    Names << TextLiteral(T);
-  Db.Execute(QStringLiteral(R"(SELECT "vx_refresh_statistics"(ARRAY[%1]::text[]))")
-                 .arg(Names.join(QStringLiteral(", "))));
+    Names << TBackEnd::TextLiteral(T);
+  return QStringLiteral("ARRAY[%1]::text[]").arg(Names.join(QStringLiteral(", ")));
+}
+
+} // namespace
+
+void TPostgresBackEnd::RefreshStatistics(TConnection& Db, const QStringList& Tables) const {
+  Db.Execute(QStringLiteral("SELECT %1(%2)")
+                 .arg(QuoteName(QLatin1String(RefreshFunction)), NamesArray(Tables)));
 }
 
 QStringList TPostgresBackEnd::StatisticsForEveryone(const QStringList& Tables) const {
-  QStringList Names;
-  for (const QString& T : Tables)
-    Names << TextLiteral(T);
   // With the owner's rights and search path; what it does is what the
   // server's own autovacuum does, so any login may ask for it. ANALYZE
   // keeps its lock on a table to the end of the transaction: a table that
   // another import (or autovacuum) is analysing is passed over rather than
   // waited for, so that one import never waits for another to end.
-  return {QStringLiteral(R"(CREATE OR REPLACE FUNCTION "vx_refresh_statistics"("Tables" text[])
+  return {QStringLiteral(R"(CREATE OR REPLACE FUNCTION %2("Tables" text[])
   RETURNS void LANGUAGE plpgsql SECURITY DEFINER SET search_path FROM CURRENT AS $$
 DECLARE "T" text;
 BEGIN
   FOREACH "T" IN ARRAY "Tables" LOOP
-    IF "T" = ANY (ARRAY[%1]::text[]) THEN
+    IF "T" = ANY (%1) THEN
       BEGIN
         EXECUTE format('LOCK TABLE %I IN SHARE UPDATE EXCLUSIVE MODE NOWAIT', "T");
         EXECUTE format('ANALYZE %I', "T");
@@ -191,7 +199,7 @@ BEGIN
     END IF;
   END LOOP;
 END $$)")
-              .arg(Names.join(QStringLiteral(", ")))};
+              .arg(NamesArray(Tables), QuoteName(QLatin1String(RefreshFunction)))};
 }
 
 bool TPostgresBackEnd::DatabaseExists(const QString& DataSource, const QString& Name) const {
