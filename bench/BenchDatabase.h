@@ -19,6 +19,9 @@ TConnection* SharedDatabase(const std::string& Key, TEngine Engine,
 void ReleaseSharedDatabases();
 /// A register of the current schema with the procedures, filled by FillScale.
 TConnection* ScaleRegister(TEngine Engine, const DemoData::TScale& Scale);
+/// A copy of that register of its own, for a round that must not meet what
+/// the rounds before it changed.
+std::unique_ptr<TBenchDatabase> FreshScaleRegister(TEngine Engine, const DemoData::TScale& Scale);
 
 /// Where the benchmarks add entries to a scale register: a device, a model
 /// of a component kind, and that kind.

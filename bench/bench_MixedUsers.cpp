@@ -199,14 +199,17 @@ void User(const TConnection& Shared, int Count, unsigned Seed, const TKeys& K, T
 }
 
 void MixedUsers(benchmark::State& State, TEngine Engine) {
-  TConnection* C = ScaleRegister(Engine, Scale);
-  RegisterServerProcedures();
-  const TKeys K = KeysOf(*C);
   const int Users = int(State.range(0));
   qint64 Slowest = 0, Tree = 0, All = 0, ClientCpu = 0, ServerCpu = 0;
   bool ServerCpuKnown = true;
   int Conflicts = 0;
   for (auto _ : State) {
+    // Each round on a register of its own: the clones, renames and moves of
+    // the rounds and cases before would otherwise make the later ones (the
+    // larger numbers of users) read a larger tree.
+    const std::unique_ptr<TBenchDatabase> Db = FreshScaleRegister(Engine, Scale);
+    TConnection* C = Db->Connection();
+    const TKeys K = KeysOf(*C);
     std::vector<TUserResult> Results(size_t(Users), TUserResult{});
     std::vector<std::thread> Threads;
     TStart Start;
