@@ -464,16 +464,26 @@ QStringList TPostgresBackEnd::DropTriggerText(const TTrigger& T) const {
 }
 
 QStringList TPostgresBackEnd::OwnerWritesOnly(const QString& Table) const {
-  // Privileges first; and a guard that holds when an administrator later
-  // grants a group every right on every table: a row is written, changed or
-  // removed only with the owner's rights (the owner, a superuser, or a
-  // function of the owner's that runs with them, as the triggers do).
-  // Repeatable: run again, it puts the same guard in place.
+  // Privileges first; and row security, which holds when an administrator
+  // later grants a group every right on every table: a row is read by
+  // anyone, but written, changed or removed only with the owner's rights
+  // (the owner and its members, a superuser, or a function of the owner's
+  // that runs with them, as the triggers do). The server leaves row security
+  // out of the owner's statements altogether, so the entries every change
+  // writes cost no check; anyone else's write meets a policy that refuses it
+  // aloud rather than finding no rows. The server asks who owns the table
+  // when the statement runs, so a change of owner or a copy restored from a
+  // dump is judged as it stands. TRUNCATE, which row security does not
+  // cover, has a guard of its own. Repeatable: run again, it puts the same
+  // rules in place (and takes away the row guard of earlier versions).
+  const QString Name = QuoteName(Table);
   const QString Guard = QuoteName(Table + QStringLiteral("_owner_only"));
   const QString Truncate = QuoteName(Table + QStringLiteral("_owner_only_truncate"));
-  return {
-      QStringLiteral("REVOKE ALL ON %1 FROM PUBLIC").arg(QuoteName(Table)),
-      QStringLiteral("GRANT SELECT ON %1 TO PUBLIC").arg(QuoteName(Table)),
+  const QString Refused = QuoteName(Table + QStringLiteral("_refused"));
+  const QString Message = TextLiteral(QStringLiteral("Эти записи меняет только база данных."));
+  QStringList R{
+      QStringLiteral("REVOKE ALL ON %1 FROM PUBLIC").arg(Name),
+      QStringLiteral("GRANT SELECT ON %1 TO PUBLIC").arg(Name),
       QStringLiteral(R"(CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $$
 BEGIN
   IF current_user <> (SELECT pg_get_userbyid(relowner) FROM pg_class WHERE oid = TG_RELID)
@@ -482,28 +492,37 @@ BEGIN
   END IF;
   RETURN CASE WHEN TG_OP = 'DELETE' THEN OLD ELSE NEW END;
 END $$)")
-          .arg(Guard, TextLiteral(QStringLiteral("Эти записи меняет только база данных."))),
-      QStringLiteral("DROP TRIGGER IF EXISTS %1 ON %2").arg(Guard, QuoteName(Table)),
-      // The owner's own writes (every change in the register writes an entry)
-      // pass on the trigger's condition, without running the function and
-      // its catalogue queries; so do the owner's members, who hold the
-      // owner's rights anyway. The condition names the owner at the time it
-      // is made, and asks for the grant option that only an owner holds
-      // unasked: after a change of owner the old one, given rights as any
-      // other login, is still checked, and the function decides for the new
-      // one. In a copy restored from a dump the numbers may name nothing or
-      // another role: unless both hold, the function decides.
-      QStringLiteral(R"(DO $$ BEGIN EXECUTE format('CREATE TRIGGER %1 BEFORE INSERT OR UPDATE OR
-  DELETE ON %2 FOR EACH ROW WHEN (NOT (COALESCE(pg_has_role(%s::oid, ''USAGE''), false) AND
-  COALESCE(has_table_privilege(%s::oid, ''INSERT WITH GRANT OPTION''), false)))
-  EXECUTE FUNCTION %1()',
-  (SELECT relowner FROM pg_class WHERE oid = %3::regclass), %3::regclass::oid); END $$)")
-          .arg(Guard, QuoteName(Table), TextLiteral(QuoteName(Table))),
-      QStringLiteral("DROP TRIGGER IF EXISTS %1 ON %2").arg(Truncate, QuoteName(Table)),
-      QStringLiteral("CREATE TRIGGER %1 BEFORE TRUNCATE ON %2 FOR EACH STATEMENT "
-                     "EXECUTE FUNCTION %3()")
-          .arg(Truncate, QuoteName(Table), Guard),
+          .arg(Guard, Message),
+      // Volatile, so that it is asked for each row at run time, never folded
+      // away when the statement is planned.
+      QStringLiteral(R"(CREATE OR REPLACE FUNCTION %1() RETURNS boolean LANGUAGE plpgsql VOLATILE AS $$
+BEGIN
+  RAISE EXCEPTION USING ERRCODE = '42501', MESSAGE = %2;
+END $$)")
+          .arg(Refused, Message),
+      QStringLiteral("DROP TRIGGER IF EXISTS %1 ON %2").arg(Guard, Name),
+      QStringLiteral("ALTER TABLE %1 ENABLE ROW LEVEL SECURITY").arg(Name),
   };
+  const struct {
+    const char* Suffix;
+    const char* Rule;
+  } Policies[] = {
+      {"_read", "FOR SELECT USING (true)"},
+      {"_no_insert", "FOR INSERT WITH CHECK (%1())"},
+      {"_no_update", "FOR UPDATE USING (%1())"},
+      {"_no_delete", "FOR DELETE USING (%1())"},
+  };
+  for (const auto& P : Policies) {
+    const QString Policy = QuoteName(Table + QLatin1String(P.Suffix));
+    R << QStringLiteral("DROP POLICY IF EXISTS %1 ON %2").arg(Policy, Name)
+      << QStringLiteral("CREATE POLICY %1 ON %2 ").arg(Policy, Name) +
+             QString::fromLatin1(P.Rule).replace(QStringLiteral("%1"), Refused);
+  }
+  R << QStringLiteral("DROP TRIGGER IF EXISTS %1 ON %2").arg(Truncate, Name)
+    << QStringLiteral("CREATE TRIGGER %1 BEFORE TRUNCATE ON %2 FOR EACH STATEMENT "
+                      "EXECUTE FUNCTION %3()")
+           .arg(Truncate, Name, Guard);
+  return R;
 }
 
 QString TPostgresBackEnd::LockRows(const QString& Table, const QString& Key,
