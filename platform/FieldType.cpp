@@ -166,11 +166,25 @@ bool ToDateTime(const QVariant& V, QDateTime& R) {
   case QMetaType::QString:
   case QMetaType::QByteArray: {
     const QString S = V.toString().trimmed();
+    // The rows of one change share its time, and the changes of one
+    // transaction share one time too: the last stored time read is kept,
+    // since making a local time asks the time-zone rules every time (the
+    // zone is read once, at the program's start).
+    thread_local QString LastText;
+    thread_local QDateTime LastTime;
+    if (!S.isEmpty() && S == LastText) {
+      R = LastTime;
+      return true;
+    }
     QDate Day;
     QTime Time;
     if (ParseStoredDay(S, Day, Time)) {
       R = QDateTime(Day, Time);
-      if (R.isValid()) return true;
+      if (R.isValid()) {
+        LastText = S;
+        LastTime = R;
+        return true;
+      }
     }
     R = QDateTime::fromString(S, Qt::ISODateWithMs);
     if (!R.isValid()) R = QDateTime::fromString(S, Qt::ISODate);

@@ -80,6 +80,24 @@ TEST(FieldType, CoercesOrRefuses) {
   EXPECT_EQ(CoerceValue(ftDateTime, QStringLiteral("2024-02-29 13:05:01.250"), QStringLiteral("F"))
                 .toDateTime(),
             QDateTime(QDate(2024, 2, 29), QTime(13, 5, 1, 250)));
+  // A time read again is the same time (the last one read is kept); each
+  // other text, a refused one among them, is read for itself.
+  const struct {
+    const char* Text;
+    QDateTime Time;
+  } Again[] = {{"2024-03-01 08:00:00", QDateTime(QDate(2024, 3, 1), QTime(8, 0))},
+               {"2024-03-01 08:00:00", QDateTime(QDate(2024, 3, 1), QTime(8, 0))},
+               {"2024-03-01 08:00:01", QDateTime(QDate(2024, 3, 1), QTime(8, 0, 1))},
+               {"2024-0a-01 08:00:00", QDateTime()},
+               {"2024-03-01 08:00:00", QDateTime(QDate(2024, 3, 1), QTime(8, 0))}};
+  for (const auto& A : Again) {
+    QVariant Out;
+    EXPECT_EQ(TryCoerceValue(ftDateTime, QString::fromLatin1(A.Text), Out), A.Time.isValid())
+        << A.Text;
+    if (A.Time.isValid()) {
+      EXPECT_EQ(Out.toDateTime(), A.Time) << A.Text;
+    }
+  }
   EXPECT_EQ(
       CoerceValue(ftBCD, QStringLiteral("12.3456"), QStringLiteral("F")).value<TCurrency>().Value,
       123456);
