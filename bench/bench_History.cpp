@@ -4,13 +4,20 @@
 // read, with the history's bytes per entry as a counter; and the first page
 // of the register's journal, newest first, on the same million.
 #include "BenchDatabase.h"
+#include "BenchModule.h"
 #include "DataSet.h"
 #include "History.h"
 #include "KovraADO.h"
 #include "Schema.h"
 #include "ServerProcs.h"
 
+#include "NextModal.h"
+#include "fmJournal.h"
+
+#include <QApplication>
+#include <QLineEdit>
 #include <QSqlQuery>
+#include <QTest>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -172,6 +179,27 @@ void JournalPage(benchmark::State& State, TEngine Engine) {
   }
 }
 
+// The journal's tab on the same million, as a person uses it: the tab made,
+// its first page read and painted; with Text, a word typed into its text
+// filter and Enter pressed (a word some two hundred entries hold, of a million).
+void JournalTab(benchmark::State& State, TEngine Engine, bool Text) {
+  TBenchModule Module(LongHistory(Engine, int(State.range(0))));
+  int Rows = 0;
+  for (auto _ : State) {
+    TJournalFM Form;
+    Form.resize(1200, 800);
+    Form.show();
+    if (Text) {
+      TypeText(Form.edText, QStringLiteral("устройство-3-49"));
+      QTest::keyClick(Form.edText, Qt::Key_Return);
+    }
+    Form.repaint();
+    QApplication::processEvents();
+    Rows = Form.taJournal->RecordCount();
+  }
+  State.counters["Rows"] = Rows;
+}
+
 } // namespace
 
 void RegisterHistoryBenchmarks() {
@@ -200,5 +228,12 @@ void RegisterHistoryBenchmarks() {
     benchmark::RegisterBenchmark(("BM_JournalPage" + S).c_str(), JournalPage, E)
         ->Arg(1000000)
         ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("BM_JournalTab" + S).c_str(), JournalTab, E, false)
+        ->Arg(1000000)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("BM_JournalTabText" + S).c_str(), JournalTab, E, true)
+        ->Arg(1000000)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
   }
 }

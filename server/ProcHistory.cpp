@@ -11,10 +11,6 @@
 
 namespace {
 
-QString Folded(const TBackEnd& D, const QString& Expression) {
-  return D.Upper(QStringLiteral("replace(replace(%1, 'ё', 'е'), 'Ё', 'Е')").arg(Expression));
-}
-
 QList<TColumnDef> ObjectHistoryColumns() {
   return {Col("IdChange", ftInteger),  Col("ChgTime", ftDateTime), Col("ChgUser", ftString, 128),
           Col("Action", ftString, 15), Col("Field", ftString, 60), Col("Old", ftMemo),
@@ -88,13 +84,10 @@ void ChangeJournal(TProcContext& X) {
     Binds << History::TableOfKind(Kind);
   }
   if (const QString Text = X.ParamText(QStringLiteral("@Text")).trimmed(); !Text.isEmpty()) {
-    Where << Folded(D, QStringLiteral(
-                           R"(COALESCE("ChgObject", '') || ' ' || COALESCE("ChgLines", ''))")) +
-                 QStringLiteral(R"( LIKE ? ESCAPE '\')");
-    QString Plain = Text;
-    Plain.replace(QStringLiteral("ё"), QStringLiteral("е"))
-        .replace(QStringLiteral("Ё"), QStringLiteral("Е"));
-    Binds << ContainsPattern(Plain);
+    // Folded as the search folds, letter by letter and without a pattern:
+    // a rare text reads every entry, so each must cost little.
+    Where << D.Holds(QStringLiteral(R"(COALESCE("ChgObject", '') || ' ' || COALESCE("ChgLines", ''))"));
+    Binds << TBackEnd::FoldText(Text);
   }
   QString Sql = QStringLiteral(R"(
       SELECT "IdChange", "ChgTime", "ChgUser", "ChgKind", "ChgTable", "ChgKey", "ChgAction",
