@@ -55,8 +55,7 @@ void ReleaseSharedDatabases() {
 }
 
 TConnection* ScaleRegister(TEngine Engine, const DemoData::TScale& Scale) {
-  return SharedDatabase(ScaleKey(Scale), Engine,
-                        [Scale](TConnection& C) { MakeScale(C, Scale); });
+  return SharedDatabase(ScaleKey(Scale), Engine, [Scale](TConnection& C) { MakeScale(C, Scale); });
 }
 
 std::unique_ptr<TBenchDatabase> FreshScaleRegister(TEngine Engine, const DemoData::TScale& Scale) {

@@ -86,7 +86,8 @@ void ChangeJournal(TProcContext& X) {
   if (const QString Text = X.ParamText(QStringLiteral("@Text")).trimmed(); !Text.isEmpty()) {
     // Folded as the search folds, letter by letter and without a pattern:
     // a rare text reads every entry, so each must cost little.
-    Where << D.Holds(QStringLiteral(R"(COALESCE("ChgObject", '') || ' ' || COALESCE("ChgLines", ''))"));
+    Where << D.Holds(
+        QStringLiteral(R"(COALESCE("ChgObject", '') || ' ' || COALESCE("ChgLines", ''))"));
     Binds << TBackEnd::FoldText(Text);
   }
   QString Sql = QStringLiteral(R"(

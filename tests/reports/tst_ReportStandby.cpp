@@ -17,7 +17,8 @@ protected:
   // What the worker answers, asked in the worker's own thread as the server asks.
   TReportResult Ask(TReportWorker& W, const TReportJob& Job) {
     TReportResult R;
-    QMetaObject::invokeMethod(&W, [&] { R = W.Work(Job); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        &W, [&] { R = W.Work(Job); }, Qt::BlockingQueuedConnection);
     return R;
   }
 };
@@ -57,7 +58,8 @@ TEST_F(ReportStandby, ARequestThatMeetsTheTakeOverIsAnsweredByTheNewPrimary) {
   EXPECT_EQ(After.Status, 200) << After.Html.toStdString() << ' ' << After.Why.toStdString();
   EXPECT_TRUE(After.Html.contains(u"buh-01"));
   EXPECT_TRUE(After.Kept);
-  QMetaObject::invokeMethod(&Worker, [&] { Worker.CloseAll(); }, Qt::BlockingQueuedConnection);
+  QMetaObject::invokeMethod(
+      &Worker, [&] { Worker.CloseAll(); }, Qt::BlockingQueuedConnection);
 }
 
 } // namespace

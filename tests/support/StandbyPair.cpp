@@ -40,8 +40,7 @@ void TStandbyPair::Fail() {
   ASSERT_EQ(P.exitCode(), 0) << P.readAllStandardError().toStdString();
 }
 
-std::unique_ptr<TConnection> TStandbyPair::Connect(const QString& Source,
-                                                   const QString& Database) {
+std::unique_ptr<TConnection> TStandbyPair::Connect(const QString& Source, const QString& Database) {
   auto C = std::make_unique<TConnection>();
   C->SetEngine(engPostgreSQL);
   C->SetDataSource(Source);

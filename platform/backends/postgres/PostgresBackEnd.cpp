@@ -495,7 +495,8 @@ END $$)")
           .arg(Guard, Message),
       // Volatile, so that it is asked for each row at run time, never folded
       // away when the statement is planned.
-      QStringLiteral(R"(CREATE OR REPLACE FUNCTION %1() RETURNS boolean LANGUAGE plpgsql VOLATILE AS $$
+      QStringLiteral(
+          R"(CREATE OR REPLACE FUNCTION %1() RETURNS boolean LANGUAGE plpgsql VOLATILE AS $$
 BEGIN
   RAISE EXCEPTION USING ERRCODE = '42501', MESSAGE = %2;
 END $$)")
