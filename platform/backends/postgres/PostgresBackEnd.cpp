@@ -484,13 +484,14 @@ QStringList TPostgresBackEnd::OwnerWritesOnly(const QString& Table) const {
   QStringList R{
       QStringLiteral("REVOKE ALL ON %1 FROM PUBLIC").arg(Name),
       QStringLiteral("GRANT SELECT ON %1 TO PUBLIC").arg(Name),
+      // The guard of TRUNCATE, a statement trigger: what it returns is not used.
       QStringLiteral(R"(CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $$
 BEGIN
   IF current_user <> (SELECT pg_get_userbyid(relowner) FROM pg_class WHERE oid = TG_RELID)
      AND NOT (SELECT rolsuper FROM pg_roles WHERE rolname = current_user) THEN
     RAISE EXCEPTION USING ERRCODE = '42501', MESSAGE = %2;
   END IF;
-  RETURN CASE WHEN TG_OP = 'DELETE' THEN OLD ELSE NEW END;
+  RETURN NULL;
 END $$)")
           .arg(Guard, Message),
       // Volatile, so that it is asked for each row at run time, never folded
